@@ -1,0 +1,82 @@
+#include "app/runner_options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "platform/storage/saved_time.h"
+
+namespace gw {
+
+namespace {
+
+template <class T>
+T ParseNumber(const std::string& option, const std::string& text) {
+    T value{};
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size())
+        throw std::invalid_argument(option + " expects a number, got \"" + text + "\"");
+    return value;
+}
+
+}  // namespace
+
+const char* RunnerOptions::Usage() {
+    return "usage: groundworks [--headless] [--data-dir DIR] [--assets DIR] [--scene NAME]\n"
+           "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
+           "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n";
+}
+
+RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
+    RunnerOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            o.dataDir = value();
+        } else if (a == "--assets") {
+            o.assetsDir = value();
+        } else if (a == "--scene") {
+            o.scene = value();
+        } else if (a == "--frames") {
+            o.frames = ParseNumber<long long>(a, value());
+            if (*o.frames < 0) throw std::invalid_argument("--frames must not be negative");
+        } else if (a == "--seconds") {
+            o.seconds = ParseNumber<double>(a, value());
+            if (*o.seconds < 0) throw std::invalid_argument("--seconds must not be negative");
+        } else if (a == "--input") {
+            o.inputFile = value();
+        } else if (a == "--screenshot-at") {
+            const std::string& v = value();
+            size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 >= v.size())
+                throw std::invalid_argument("--screenshot-at expects SECONDS:FILE, got \"" + v + "\"");
+            double at = ParseNumber<double>(a, v.substr(0, colon));
+            o.screenshots.push_back({at, v.substr(colon + 1)});
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--seed") {
+            o.seed = ParseNumber<std::uint64_t>(a, value());
+        } else if (a == "--now") {
+            const std::string& v = value();
+            DateTime t = SavedTime::Parse(v);
+            if (t == DateTime::MinValue())
+                throw std::invalid_argument("--now expects \"MM/dd/yyyy HH:mm:ss\", got \"" + v + "\"");
+            o.now = t;
+        } else if (a == "--log") {
+            o.logFile = value();
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else {
+            throw std::invalid_argument("unknown option " + a);
+        }
+    }
+    if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
+    return o;
+}
+
+}  // namespace gw

@@ -1,0 +1,37 @@
+#pragma once
+// The engine's command line. These are options of the runner, not settings of the game.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+
+namespace gw {
+
+struct ScreenshotRequest {
+    double at = 0;  // unscaled seconds since launch
+    std::string file;
+};
+
+struct RunnerOptions {
+    bool headless = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assetsDir;
+    std::optional<std::string> scene;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    std::optional<std::string> inputFile;
+    std::vector<ScreenshotRequest> screenshots;
+    bool autopilot = false;
+    std::optional<std::uint64_t> seed;
+    std::optional<DateTime> now;
+    std::optional<std::string> logFile;
+    bool help = false;
+
+    // Throws std::invalid_argument with a message naming the bad option.
+    static RunnerOptions Parse(const std::vector<std::string>& args);
+    static const char* Usage();
+};
+
+}  // namespace gw

@@ -1,0 +1,395 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/log.h"
+
+namespace gw {
+
+namespace {
+Engine* g_current = nullptr;
+// Waits that end within this much of now count as ended: frame times do not sum exactly.
+constexpr double kEpsilon = 1e-6;
+}  // namespace
+
+struct Engine::Timer {
+    double wakeAt = 0;
+    std::uint64_t seq = 0;
+    Behaviour* owner = nullptr;
+    std::shared_ptr<LifeToken> token;  // null for engine-owned timers
+    std::uintptr_t key = 0;
+    std::function<void()> fn;
+    double repeat = -1;
+    bool cancelled = false;
+    bool destroy = false;
+};
+
+Engine::Engine() : scene_(std::make_unique<Scene>("Empty")), previous_(g_current) { g_current = this; }
+
+Engine::~Engine() {
+    // Objects go first, while the engine is still reachable from their hooks.
+    scene_->DestroyAll();
+    routines_.clear();
+    timers_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::TryGet() { return g_current; }
+
+void Engine::AddSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void Engine::ReportFailure(const Behaviour* b, const char* what, const char* message) {
+    if (b && b->attached()) {
+        log::Error("Exception in {} of {} ({}): {}", what, b->gameObject().path(), b->typeName(), message);
+    } else {
+        log::Error("Exception in {}: {}", what, message);
+    }
+}
+
+void Engine::ActivateScene(std::unique_ptr<Scene> next) {
+    if (!next) throw std::invalid_argument("no scene to activate");
+    next->Suspend();
+    std::vector<GameObject*> keep;
+    for (GameObject* r : scene_->roots())
+        if (r->keptOnSceneLoad() && !r->destroyed()) keep.push_back(r);
+    for (GameObject* r : keep) scene_->MoveRootTo(*r, *next);
+    scene_->DestroyAll();
+    scene_ = std::move(next);
+    // Survivors stay shown: the scene shows them again together with its own objects.
+    scene_->Unsuspend();
+    log::Info("Scene loaded: {}", scene_->name());
+    for (EngineSystem* s : systems_) s->OnSceneLoaded(*scene_);
+}
+
+void Engine::QueueStart(Behaviour* b) { pendingStarts_.emplace_back(b, b->token()); }
+
+void Engine::RunStarts() {
+    if (pendingStarts_.empty()) return;
+    auto list = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    for (auto& [b, tok] : list) {
+        if (!tok->alive) continue;
+        b->startQueued_ = false;
+        if (b->started_) continue;
+        if (!b->isActiveAndEnabled()) continue;  // queued again when it is enabled
+        b->started_ = true;
+        Guard(b, "OnStart", [&] { b->OnStart(); });
+    }
+}
+
+void Engine::Frame(double unscaledDelta) {
+    if (unscaledDelta < 0) unscaledDelta = 0;
+    ++frameCount_;
+    unscaledDeltaTime_ = static_cast<float>(unscaledDelta);
+    unscaledTime_ += unscaledDelta;
+    double scaled = unscaledDelta * timeScale_;
+    deltaTime_ = static_cast<float>(scaled);
+    time_ += scaled;
+
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnBeginFrame();
+
+    // Fixed physics steps in scaled time.
+    physicsAccumulator_ += scaled;
+    int steps = 0;
+    while (physicsAccumulator_ + kEpsilon >= kFixedDeltaTime && steps < kMaxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= kFixedDeltaTime;
+        ++steps;
+        inPhysicsStep_ = true;
+        const auto& list = scene_->behaviours();
+        for (size_t i = 0, n = list.size(); i < n; ++i) {
+            Behaviour* b = scene_->behaviours()[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
+        }
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(kFixedDeltaTime);
+        inPhysicsStep_ = false;
+    }
+    if (steps == kMaxPhysicsStepsPerFrame && physicsAccumulator_ > kFixedDeltaTime) {
+        physicsAccumulator_ = 0;  // too far behind: drop the backlog rather than spiral
+    }
+    if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+    stepsLastFrame_ = steps;
+
+    RunStarts();
+    {
+        Scene& scene = *scene_;
+        for (size_t i = 0, n = scene.behaviours().size(); i < n && i < scene.behaviours().size(); ++i) {
+            Behaviour* b = scene.behaviours()[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnFrame", [&] { b->OnFrame(); });
+        }
+    }
+    RunScheduled();
+    {
+        Scene& scene = *scene_;
+        for (size_t i = 0, n = scene.behaviours().size(); i < n && i < scene.behaviours().size(); ++i) {
+            Behaviour* b = scene.behaviours()[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnAfterFrame", [&] { b->OnAfterFrame(); });
+        }
+    }
+    if (!endOfFrame_.empty()) {
+        auto list = std::move(endOfFrame_);
+        endOfFrame_.clear();
+        for (auto& fn : list) Guard(nullptr, "destroy", fn);
+    }
+    scene_->CollectDestroyed();
+    CollectRoutines();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+}
+
+void Engine::Pause() {
+    if (paused_) return;
+    paused_ = true;
+    for (EngineSystem* s : systems_) s->OnPause();
+}
+
+void Engine::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    for (EngineSystem* s : systems_) s->OnResume();
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (EngineSystem* s : systems_) s->OnQuit();
+}
+
+// ---- Routines ----
+
+namespace detail {
+
+RoutineState* StateOf(std::coroutine_handle<Routine::promise_type> h) { return h.promise().state; }
+
+void SuspendFor(RoutineState* s, WaitKind kind, double seconds) {
+    if (!s) throw std::logic_error("a routine awaited outside StartRoutine");
+    Engine& e = Engine::Get();
+    s->wait = kind;
+    s->wakeAt = (kind == WaitKind::Unscaled ? e.unscaledTime() : e.time()) + seconds;
+    s->frameRequested = e.frameCount();
+    s->seq = e.NextSeq();
+}
+
+void SuspendUntil(RoutineState* s, std::function<bool()> pred) {
+    if (!s) throw std::logic_error("a routine awaited outside StartRoutine");
+    Engine& e = Engine::Get();
+    s->wait = WaitKind::Until;
+    s->until = std::move(pred);
+    s->frameRequested = e.frameCount();
+    s->seq = e.NextSeq();
+}
+
+}  // namespace detail
+
+std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+    RoutineState* s = parent.promise().state;
+    child.promise().state = s;
+    child.promise().continuation = parent;
+    if (s) s->current = child;
+    return child;
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        if (p.state) p.state->current = p.continuation;
+        return p.continuation;
+    }
+    if (p.state) p.state->wait = WaitKind::None;
+    return std::noop_coroutine();
+}
+
+RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    if (!owner.attached() || !owner.gameObject().shownInHierarchy() || owner.destroyed()) {
+        log::Error("Routine not started: {} ({}) is hidden or destroyed",
+                   owner.attached() ? owner.gameObject().path() : std::string("?"), owner.typeName());
+        return 0;
+    }
+    auto state = std::make_unique<RoutineState>();
+    state->id = nextRoutineId_++;
+    state->owner = &owner;
+    state->root = std::move(routine);
+    state->root.handle().promise().state = state.get();
+    state->current = state->root.handle();
+    RoutineState& s = *state;
+    routines_.push_back(std::move(state));
+    Resume(s);
+    return s.id;
+}
+
+void Engine::Resume(RoutineState& s) {
+    RoutineState* outer = running_;
+    running_ = &s;
+    s.wait = WaitKind::None;
+    s.current.resume();
+    running_ = outer;
+    auto root = s.root.handle();
+    if (root.done()) {
+        if (root.promise().error) {
+            try {
+                std::rethrow_exception(root.promise().error);
+            } catch (const std::exception& e) {
+                ReportFailure(s.owner, "routine", e.what());
+            } catch (...) {
+                ReportFailure(s.owner, "routine", "unknown exception");
+            }
+        }
+        s.stopped = true;
+    }
+}
+
+void Engine::StopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r->id == id) r->stopped = true;
+}
+
+void Engine::StopRoutinesOf(const Behaviour* owner) {
+    for (auto& r : routines_)
+        if (r->owner == owner) r->stopped = true;
+}
+
+int Engine::RoutineCount(const Behaviour* owner) const {
+    int n = 0;
+    for (auto& r : routines_)
+        if (r->owner == owner && !r->stopped) ++n;
+    return n;
+}
+
+void Engine::CollectRoutines() {
+    // Frames of stopped routines are destroyed here, never while one of them is running.
+    if (running_) return;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->stopped; }),
+                    routines_.end());
+}
+
+// ---- Delayed calls ----
+
+void Engine::ScheduleCall(Behaviour& owner, std::uintptr_t key, std::function<void()> fn, double delay,
+                          double repeat) {
+    auto t = std::make_unique<Timer>();
+    t->wakeAt = time_ + std::max(0.0, delay);
+    t->seq = NextSeq();
+    t->owner = &owner;
+    t->token = owner.token();
+    t->key = key;
+    t->fn = std::move(fn);
+    t->repeat = repeat;
+    timers_.push_back(std::move(t));
+}
+
+void Engine::ScheduleDestroy(std::function<void()> fn, double delay) {
+    if (delay <= 0) {
+        endOfFrame_.push_back(std::move(fn));
+        return;
+    }
+    auto t = std::make_unique<Timer>();
+    t->wakeAt = time_ + delay;
+    t->seq = NextSeq();
+    t->fn = std::move(fn);
+    t->destroy = true;
+    timers_.push_back(std::move(t));
+}
+
+void Engine::CancelCalls(const Behaviour* owner, std::uintptr_t key) {
+    for (auto& t : timers_)
+        if (t->owner == owner && (key == 0 || t->key == key)) t->cancelled = true;
+}
+
+bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
+    for (auto& t : timers_)
+        if (!t->cancelled && t->owner == owner && (key == 0 || t->key == key) && t->token && t->token->alive)
+            return true;
+    return false;
+}
+
+void Engine::RunScheduled() {
+    struct Ready {
+        double at;
+        std::uint64_t seq;
+        RoutineState* routine;
+        Timer* timer;
+    };
+    std::vector<Ready> ready;
+    for (auto& r : routines_) {
+        if (r->stopped) continue;
+        switch (r->wait) {
+            case WaitKind::Scaled:
+                if (r->wakeAt <= time_ + kEpsilon) ready.push_back({r->wakeAt, r->seq, r.get(), nullptr});
+                break;
+            case WaitKind::Unscaled:
+                if (r->wakeAt <= unscaledTime_ + kEpsilon)
+                    ready.push_back({time_ - (unscaledTime_ - r->wakeAt) * timeScale_, r->seq, r.get(), nullptr});
+                break;
+            case WaitKind::NextFrame:
+                if (r->frameRequested < frameCount_) ready.push_back({-1e300, r->seq, r.get(), nullptr});
+                break;
+            case WaitKind::Until:
+                if (r->frameRequested < frameCount_) {
+                    bool ok = false;
+                    Guard(r->owner, "routine condition", [&] { ok = r->until(); });
+                    if (ok) ready.push_back({-1e300, r->seq, r.get(), nullptr});
+                }
+                break;
+            case WaitKind::None:
+                break;
+        }
+    }
+    for (auto& t : timers_) {
+        if (t->cancelled) continue;
+        if (t->wakeAt <= time_ + kEpsilon) ready.push_back({t->wakeAt, t->seq, nullptr, t.get()});
+    }
+    if (ready.empty()) return;
+    std::sort(ready.begin(), ready.end(),
+              [](const Ready& a, const Ready& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
+    for (const Ready& r : ready) {
+        if (r.routine) {
+            RoutineState& s = *r.routine;
+            if (s.stopped) continue;
+            if (s.owner->destroyed() || !s.owner->gameObject().shownInHierarchy()) {
+                s.stopped = true;
+                continue;
+            }
+            s.until = nullptr;
+            Resume(s);
+        } else {
+            Timer& t = *r.timer;
+            if (t.cancelled) continue;
+            if (t.token && !t.token->alive) {
+                t.cancelled = true;
+                continue;
+            }
+            if (t.destroy) {
+                t.cancelled = true;
+                endOfFrame_.push_back(std::move(t.fn));
+                continue;
+            }
+            if (t.repeat > 0) {
+                t.wakeAt += t.repeat;
+                if (t.wakeAt <= time_) t.wakeAt = time_ + t.repeat;  // never re-run in the same frame
+            } else if (t.repeat == 0) {
+                t.wakeAt = time_ + kFixedDeltaTime;
+            } else {
+                t.cancelled = true;
+            }
+            auto fn = t.fn;  // the call may schedule more timers and grow the list
+            Guard(t.owner, "delayed call", fn);
+        }
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](auto& t) { return t->cancelled; }),
+                  timers_.end());
+}
+
+}  // namespace gw

@@ -1,0 +1,296 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+
+namespace gw {
+
+namespace detail {
+GameObject* GameObjectOf(Transform* t) { return t ? &t->gameObject() : nullptr; }
+Transform* TransformOf(GameObject* g) { return g ? &g->transform() : nullptr; }
+const std::shared_ptr<LifeToken>& TokenOf(GameObject* g) { return g->token(); }
+}  // namespace detail
+
+// ---- Transform ----
+
+void Transform::MarkDirty() {
+    if (dirty_) {
+        ++localVersion_;
+        return;
+    }
+    dirty_ = true;
+    ++localVersion_;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+unsigned Transform::version() const {
+    unsigned v = localVersion_;
+    for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_ * 2654435761u;
+    return v;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+Vec3 Transform::localEulerAngles() const {
+    return {NormalizeAngle(localEuler_.x), NormalizeAngle(localEuler_.y), NormalizeAngle(localEuler_.z)};
+}
+
+void Transform::SetLocalEulerAngles(Vec3 deg) {
+    localEuler_ = deg;
+    localRotation_ = Quat::Euler(deg);
+    MarkDirty();
+}
+
+Quat Transform::localRotation() const { return localRotation_; }
+
+void Transform::SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    localEuler_ = localRotation_.ToEuler();
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+const Mat4& Transform::localToWorld() const {
+    if (dirty_) {
+        Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->localToWorld() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Vec3 Transform::position() const {
+    const Mat4& m = localToWorld();
+    return {m.m[12], m.m[13], m.m[14]};
+}
+
+void Transform::SetPosition(Vec3 p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+Quat Transform::rotation() const {
+    Quat q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    return q;
+}
+
+void Transform::SetRotation(Quat q) {
+    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = Scale(s, t->localScale_);
+    return s;
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 d = target - position();
+    if (d.sqrLength() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(d, up));
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= childCount())
+        throw std::out_of_range("child " + std::to_string(i) + " of " + owner_->name() + " does not exist");
+    return children_[static_cast<size_t>(i)];
+}
+
+int Transform::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
+    if (parent_) {
+        auto it = std::find(list.begin(), list.end(), this);
+        return static_cast<int>(it - list.begin());
+    }
+    const auto& roots = owner_->scene().roots();
+    auto it = std::find(roots.begin(), roots.end(), owner_);
+    return static_cast<int>(it - roots.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+        i = std::clamp(i, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + i, this);
+    } else {
+        Scene& s = owner_->scene();
+        s.RemoveRoot(owner_);
+        s.AddRoot(owner_, i);
+    }
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return cur == this ? nullptr : const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool keep) {
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(this)) throw std::invalid_argument("cannot parent an object under itself");
+    if (parent && &parent->owner_->scene() != &owner_->scene())
+        throw std::invalid_argument("cannot parent an object under an object of another scene");
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    Scene& scene = owner_->scene();
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else {
+        scene.RemoveRoot(owner_);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        owner_->keepOnLoad_ = false;
+    } else {
+        scene.AddRoot(owner_);
+    }
+    if (keep) {
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        dirty_ = false;  // force propagation
+        MarkDirty();
+        SetRotation(wr);
+        SetPosition(wp);
+    } else {
+        dirty_ = false;
+        MarkDirty();
+    }
+    bool parentShown = parent_ ? parent_->owner_->shownInHierarchy() : !scene.suspended();
+    owner_->UpdateHierarchyState(parentShown);
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is not in 0-31");
+    layer_ = layer;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
+    return p;
+}
+
+bool GameObject::IsLive(const Behaviour* c) { return !c->destroyed_; }
+
+void GameObject::SetShown(bool shown) {
+    if (destroyed_) return;
+    shown_ = shown;
+    bool parentShown = transform_.parent() ? transform_.parent()->gameObject().shownInHierarchy()
+                                           : !scene_->suspended();
+    UpdateHierarchyState(parentShown);
+}
+
+void GameObject::UpdateHierarchyState(bool parentShown) {
+    bool now = parentShown && shown_ && !destroyed_;
+    if (now == shownInHierarchy_) {
+        return;
+    }
+    shownInHierarchy_ = now;
+    Engine* engine = Engine::TryGet();
+    if (now) {
+        // Creation and enable hooks, component by component, then the children.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Behaviour* b = components_[i].get();
+            if (!shownInHierarchy_) return;  // a hook hid us again
+            b->Activate();
+        }
+        for (size_t i = 0; i < transform_.children().size(); ++i)
+            transform_.children()[i]->gameObject().UpdateHierarchyState(shownInHierarchy_);
+    } else {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Behaviour* b = components_[i].get();
+            b->Deactivate();
+            if (engine) engine->StopRoutinesOf(b);
+        }
+        for (size_t i = 0; i < transform_.children().size(); ++i)
+            transform_.children()[i]->gameObject().UpdateHierarchyState(false);
+    }
+}
+
+void GameObject::KeepOnSceneLoad() {
+    if (transform_.parent()) transform_.SetParent(nullptr, true);
+    keepOnLoad_ = true;
+}
+
+Behaviour& GameObject::Attach(std::unique_ptr<Behaviour> c) {
+    if (destroyed_) throw std::logic_error("cannot add a component to destroyed object " + name_);
+    Behaviour& ref = *c;
+    ref.owner_ = this;
+    components_.push_back(std::move(c));
+    scene_->RegisterBehaviour(&ref);
+    if (shownInHierarchy_) ref.Activate();
+    return ref;
+}
+
+Behaviour* GameObject::GetComponentByName(std::string_view typeName) const {
+    auto& reg = ComponentRegistry::Get();
+    for (auto& c : components_) {
+        if (c->destroyed_) continue;
+        const ComponentType* t = reg.Find(*c);
+        if (t && t->name == typeName) return c.get();
+    }
+    return nullptr;
+}
+
+bool GameObject::SendMessage(std::string_view method) {
+    bool any = false;
+    auto& reg = ComponentRegistry::Get();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Behaviour* c = components_[i].get();
+        if (c->destroyed_) continue;
+        const ComponentType* t = reg.Find(*c);
+        const MethodDesc* m = t ? t->FindMethod(method) : nullptr;
+        if (!m || m->arity != 0) continue;
+        any = true;
+        std::string what = "message " + std::string(method);
+        if (Engine* e = Engine::TryGet()) {
+            e->Guard(c, what.c_str(), [&] { m->call(*c, {}); });
+        } else {
+            m->call(*c, {});
+        }
+    }
+    return any;
+}
+
+}  // namespace gw

@@ -1,0 +1,199 @@
+#pragma once
+// Scene objects: a name, a tag, a physics layer, a shown flag, a transform with ordered children and a list
+// of components. Objects are owned by their scene; reach them through Link<T> when they may go away.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/link.h"
+#include "platform/core/math.h"
+
+namespace gw {
+
+class Scene;
+class GameObject;
+class Behaviour;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // Local placement. Euler angles are stored as written and read back in [0, 360) on each axis.
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p);
+    Vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(Vec3 deg);
+    Quat localRotation() const;
+    void SetLocalRotation(Quat q);
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s);
+
+    // World placement.
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+    Quat rotation() const;
+    void SetRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().ToEuler(); }
+    void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+    Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint(p); }
+    Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint(p); }
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return rotation().Inverse() * d; }
+    void Translate(Vec3 delta) { SetPosition(position() + delta); }
+    void Rotate(Vec3 eulerDeg) { SetLocalRotation(localRotation() * Quat::Euler(eulerDeg)); }
+    void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
+
+    // Hierarchy. Re-parenting keeps the world placement unless told otherwise.
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* parent, bool keepWorldPlacement = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;  // throws std::out_of_range
+    const std::vector<Transform*>& children() const { return children_; }
+    int siblingIndex() const;
+    void SetSiblingIndex(int i);
+    // A descendant by name ("Arm" or a path "Boom/Arm/Bucket"), including hidden ones; null if none.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+    // Bumped whenever this transform or an ancestor moves; physics and rendering use it to skip work.
+    unsigned version() const;
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    void MarkDirty();
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};  // as written
+    Vec3 localScale_{1, 1, 1};
+    Quat localRotation_{};
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    mutable Mat4 world_;
+    mutable bool dirty_ = true;
+    unsigned localVersion_ = 0;
+};
+
+class GameObject : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);  // 0-31
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return *scene_; }
+    // "Root/Child/Grandchild" from the scene root.
+    std::string path() const;
+
+    // Shown is this object's own flag; shown in hierarchy also needs every ancestor shown.
+    bool shown() const { return shown_; }
+    bool shownInHierarchy() const { return shownInHierarchy_; }
+    void Show() { SetShown(true); }
+    void Hide() { SetShown(false); }
+    void SetShown(bool shown);
+
+    // Survives scene loads (root objects only: a child is re-parented to the root first).
+    void KeepOnSceneLoad();
+    bool keptOnSceneLoad() const { return keepOnLoad_; }
+    bool destroyed() const { return destroyed_; }
+
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    // Adds a component made elsewhere (the scene loader, cloning).
+    Behaviour& Attach(std::unique_ptr<Behaviour> c);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get()); p && IsLive(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get()); p && IsLive(c.get())) out.push_back(p);
+        return out;
+    }
+    // This object first, then its descendants depth-first; hidden objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeHidden = false) const {
+        if (!includeHidden && !shownInHierarchy_) return nullptr;
+        if (auto* p = GetComponent<T>()) return p;
+        for (Transform* ch : transform_.children())
+            if (auto* p = ch->gameObject().GetComponentInChildren<T>(includeHidden)) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeHidden = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeHidden);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->transform_.parent() ? &g->transform_.parent()->gameObject() : nullptr)
+            if (auto* p = g->GetComponent<T>()) return p;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    // A component by its registered type name ("Text", "ParkingPoint"); null if none.
+    Behaviour* GetComponentByName(std::string_view typeName) const;
+
+    // Calls every method registered under this name on this object's components (0-argument methods).
+    // Returns false when no component had one.
+    bool SendMessage(std::string_view method);
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Behaviour;
+    static bool IsLive(const Behaviour* c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeHidden) const {
+        if (!includeHidden && !shownInHierarchy_) return;
+        for (auto* p : GetComponents<T>()) out.push_back(p);
+        for (Transform* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, includeHidden);
+    }
+    void UpdateHierarchyState(bool parentShown);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool shown_ = true;
+    bool shownInHierarchy_ = false;
+    bool keepOnLoad_ = false;
+    bool destroyed_ = false;
+    Scene* scene_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Behaviour>> components_;
+};
+
+}  // namespace gw

@@ -1,0 +1,132 @@
+#include "platform/core/log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace gw {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::shared_ptr<spdlog::logger> console;
+    std::shared_ptr<spdlog::logger> file;
+    bool consoleOn = true;
+    std::vector<LogCapture*> captures;
+};
+
+LogState& State() {
+    static LogState s;
+    return s;
+}
+
+std::shared_ptr<spdlog::logger> MakeConsole() {
+    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    auto logger = std::make_shared<spdlog::logger>("console", sink);
+    logger->set_pattern("%^[%l]%$ %v");
+    logger->set_level(spdlog::level::info);
+    return logger;
+}
+
+}  // namespace
+
+namespace log {
+
+void Write(LogLevel level, std::string_view message) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto lvl = level == LogLevel::Error ? spdlog::level::err : spdlog::level::info;
+    if (s.consoleOn) {
+        if (!s.console) s.console = MakeConsole();
+        s.console->log(lvl, "{}", message);
+    }
+    if (s.file) {
+        s.file->log(lvl, "{}", message);
+        if (level == LogLevel::Error) s.file->flush();
+    }
+    for (LogCapture* c : s.captures) c->Add(level, message);
+}
+
+void OpenFile(const std::string& path) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        s.file = std::make_shared<spdlog::logger>("file", sink);
+        s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+        s.file->flush_on(spdlog::level::err);
+    } catch (const spdlog::spdlog_ex& e) {
+        s.file.reset();
+        if (!s.console) s.console = MakeConsole();
+        s.console->error("Cannot open log file {}: {}", path, e.what());
+    }
+}
+
+void CloseFile() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) s.file->flush();
+    s.file.reset();
+}
+
+void SetConsole(bool on) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.consoleOn = on;
+}
+
+}  // namespace log
+
+LogCapture::LogCapture() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+void LogCapture::Add(LogLevel level, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({level, std::string(text)});
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+std::vector<std::string> LogCapture::texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    for (const auto& l : lines_) out.push_back(l.text);
+    return out;
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool LogCapture::ContainsPart(std::string_view part) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.text.find(part) != std::string::npos; });
+}
+
+int LogCapture::Count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace gw

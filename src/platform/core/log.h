@@ -1,0 +1,63 @@
+#pragma once
+// The engine log: plain lines at information or error level, to the console and to log.txt in the data
+// folder. Tests attach a LogCapture to read the exact lines.
+#include <fmt/core.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+enum class LogLevel { Info, Error };
+
+namespace log {
+void Write(LogLevel level, std::string_view message);
+// Opens (appending) the log file; until then lines go to the console only.
+void OpenFile(const std::string& path);
+void CloseFile();
+// Console output can be silenced (tests, benchmarks); the file and captures still receive every line.
+void SetConsole(bool on);
+
+template <class... A>
+void Info(fmt::format_string<A...> f, A&&... args) {
+    Write(LogLevel::Info, fmt::format(f, std::forward<A>(args)...));
+}
+template <class... A>
+void Error(fmt::format_string<A...> f, A&&... args) {
+    Write(LogLevel::Error, fmt::format(f, std::forward<A>(args)...));
+}
+inline void Info(std::string_view s) { Write(LogLevel::Info, s); }
+inline void Error(std::string_view s) { Write(LogLevel::Error, s); }
+}  // namespace log
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+    bool operator==(const LogLine&) const = default;
+};
+
+// Collects every line written while it lives (thread-safe). Captures nest.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const;
+    std::vector<std::string> texts() const;
+    bool Contains(std::string_view text) const;       // an exact line
+    bool ContainsPart(std::string_view part) const;   // a line containing part
+    int Count(std::string_view text) const;
+    void Clear();
+
+    void Add(LogLevel level, std::string_view text);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace gw

@@ -1,0 +1,306 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/event.h"
+#include "platform/core/reflect.h"
+
+namespace gw {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() { DestroyAll(); }
+
+Scene& Scene::Current() { return Engine::Get().scene(); }
+
+void Scene::AddRoot(GameObject* g, int index) {
+    if (index < 0 || index > static_cast<int>(roots_.size())) {
+        roots_.push_back(g);
+    } else {
+        roots_.insert(roots_.begin() + index, g);
+    }
+}
+
+void Scene::RemoveRoot(GameObject* g) { roots_.erase(std::remove(roots_.begin(), roots_.end(), g), roots_.end()); }
+
+void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    if (parent && &parent->gameObject().scene() != this)
+        throw std::invalid_argument("parent of " + name + " belongs to another scene");
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& g = *obj;
+    objects_.push_back(std::move(obj));
+    if (parent) {
+        g.transform_.parent_ = parent;
+        parent->children_.push_back(&g.transform_);
+        g.UpdateHierarchyState(parent->gameObject().shownInHierarchy());
+    } else {
+        AddRoot(&g);
+        g.UpdateHierarchyState(!suspended_);
+    }
+    return g;
+}
+
+void Scene::Suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->UpdateHierarchyState(false);
+}
+
+void Scene::Unsuspend() {
+    if (!suspended_) return;
+    suspended_ = false;
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->UpdateHierarchyState(true);
+}
+
+GameObject& Scene::CloneTree(const GameObject& src, Transform* parent,
+                             std::vector<std::pair<const Object*, Object*>>& map) {
+    GameObject& g = CreateObject(src.name(), parent);
+    // Built hidden so no hook runs before the fields and links are in place.
+    g.shown_ = false;
+    g.UpdateHierarchyState(false);
+    g.tag_ = src.tag_;
+    g.layer_ = src.layer_;
+    g.transform_.localPosition_ = src.transform_.localPosition_;
+    g.transform_.localEuler_ = src.transform_.localEuler_;
+    g.transform_.localRotation_ = src.transform_.localRotation_;
+    g.transform_.localScale_ = src.transform_.localScale_;
+    g.transform_.MarkDirty();
+    map.emplace_back(&src, &g);
+    auto& reg = ComponentRegistry::Get();
+    for (auto& c : src.components_) {
+        if (c->destroyed_) continue;
+        const ComponentType* type = reg.Find(*c);
+        if (!type || !type->create) {
+            log::Error("Cannot copy component {} of {}: its type is not registered", c->typeName(), src.path());
+            continue;
+        }
+        std::unique_ptr<Behaviour> copy = type->create();
+        ComponentRegistry::CopyFields(*type, *copy, *c);
+        copy->enabled_ = c->enabled_;
+        map.emplace_back(c.get(), copy.get());
+        g.Attach(std::move(copy));
+    }
+    for (Transform* ch : src.transform_.children()) {
+        GameObject& child = CloneTree(ch->gameObject(), &g.transform_, map);
+        child.shown_ = ch->gameObject().shown_;
+    }
+    return g;
+}
+
+namespace {
+
+Object* Remapped(Object* target, const std::vector<std::pair<const Object*, Object*>>& map) {
+    for (auto& [from, to] : map)
+        if (from == target) return to;
+    return nullptr;
+}
+
+void RemapValue(const TypeDesc& t, void* value, const std::vector<std::pair<const Object*, Object*>>& map) {
+    switch (t.kind) {
+        case FieldKind::ObjectLink:
+        case FieldKind::ComponentLink:
+            if (Object* to = Remapped(t.linkedTarget(value), map)) t.setLinkTarget(value, to);
+            break;
+        case FieldKind::Array:
+            for (size_t i = 0, n = t.size(value); i < n; ++i) RemapValue(*t.element, t.at(value, i), map);
+            break;
+        case FieldKind::Record:
+            for (auto& f : t.fields) RemapValue(*f.type, f.access(value), map);
+            break;
+        case FieldKind::Event:
+            for (auto& call : static_cast<Event*>(value)->calls)
+                if (Object* to = Remapped(call.target.get(), map)) call.target = static_cast<GameObject*>(to);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    GameObject& root = CloneTree(original, parent, map);
+    auto& reg = ComponentRegistry::Get();
+    for (auto& [from, to] : map) {
+        auto* b = dynamic_cast<Behaviour*>(to);
+        if (!b) continue;
+        const ComponentType* type = reg.Find(*b);
+        for (auto& f : type->fields) RemapValue(*f.type, f.access(b), map);
+    }
+    root.SetShown(original.shown_);
+    return root;
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    GameObject& root = CloneTree(original, parent, map);
+    auto& reg = ComponentRegistry::Get();
+    for (auto& [from, to] : map) {
+        auto* b = dynamic_cast<Behaviour*>(to);
+        if (!b) continue;
+        const ComponentType* type = reg.Find(*b);
+        for (auto& f : type->fields) RemapValue(*f.type, f.access(b), map);
+    }
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotation);
+    root.SetShown(original.shown_);
+    return root;
+}
+
+void Scene::DestroyComponent(Behaviour* b) {
+    if (b->destroyed_) return;
+    Engine* e = Engine::TryGet();
+    b->Deactivate();
+    b->destroyed_ = true;
+    if (b->created_) {
+        if (e) e->Guard(b, "OnDestroy", [&] { b->OnDestroy(); }); else b->OnDestroy();
+    }
+    b->MarkDead();
+    if (e) {
+        e->StopRoutinesOf(b);
+        e->CancelCalls(b, 0);
+    }
+    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+    anyDead_ = true;
+}
+
+void Scene::DestroyTree(GameObject* g) {
+    if (g->destroyed_) return;
+    // Children first go hidden with their parent; then every component is destroyed, deepest last.
+    g->UpdateHierarchyState(false);
+    g->destroyed_ = true;
+    for (size_t i = 0; i < g->components_.size(); ++i) DestroyComponent(g->components_[i].get());
+    for (size_t i = 0; i < g->transform_.children_.size(); ++i) DestroyTree(&g->transform_.children_[i]->gameObject());
+    g->MarkDead();
+    anyDead_ = true;
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    if (!object || object->destroyed_) return;
+    DestroyTree(object);
+    // Detach from the hierarchy at once so finds and child lists no longer see it.
+    if (Transform* p = object->transform_.parent_) {
+        auto& list = p->children_;
+        list.erase(std::remove(list.begin(), list.end(), &object->transform_), list.end());
+        object->transform_.parent_ = nullptr;
+    } else {
+        RemoveRoot(object);
+    }
+}
+
+void Scene::DestroyNow(Behaviour* component) {
+    if (!component) return;
+    DestroyComponent(component);
+}
+
+void Scene::Destroy(GameObject* object, double delay) {
+    if (!object || object->destroyed_) return;
+    Engine* e = Engine::TryGet();
+    if (!e) {
+        DestroyNow(object);
+        return;
+    }
+    // Scheduled on the engine's timeline, dropped if the object goes first.
+    Link<GameObject> target(object);
+    e->ScheduleDestroy([this, target] {
+        if (GameObject* g = target.get()) DestroyNow(g);
+    }, delay);
+}
+
+void Scene::Destroy(Behaviour* component, double delay) {
+    if (!component || component->destroyed_) return;
+    Engine* e = Engine::TryGet();
+    if (!e) {
+        DestroyNow(component);
+        return;
+    }
+    Link<Behaviour> target(component);
+    e->ScheduleDestroy([this, target] {
+        if (Behaviour* b = target.get()) DestroyNow(b);
+    }, delay);
+}
+
+void Scene::CollectDestroyed() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& o : objects_) {
+        auto& comps = o->components_;
+        comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }), comps.end());
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
+                   objects_.end());
+}
+
+void Scene::DestroyAll() {
+    for (size_t i = 0; i < roots_.size(); ++i) DestroyTree(roots_[i]);
+    roots_.clear();
+    behaviours_.clear();
+    for (auto& o : objects_) o->components_.clear();
+    objects_.clear();
+    anyDead_ = false;
+}
+
+void Scene::MoveRootTo(GameObject& root, Scene& other) {
+    if (root.transform_.parent_) throw std::logic_error("only root objects move between scenes");
+    RemoveRoot(&root);
+    other.AddRoot(&root);
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->scene_ = &other;
+        for (auto it = objects_.begin(); it != objects_.end(); ++it)
+            if (it->get() == g) {
+                other.objects_.push_back(std::move(*it));
+                objects_.erase(it);
+                break;
+            }
+        for (auto& c : g->components_) {
+            if (c->destroyed_) continue;
+            std::replace(behaviours_.begin(), behaviours_.end(), c.get(), static_cast<Behaviour*>(nullptr));
+            other.behaviours_.push_back(c.get());
+            anyDead_ = true;
+        }
+        for (Transform* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
+    }
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->shownInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::FindPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+        if (r->destroyed_ || r->name_ != first) continue;
+        if (slash == std::string_view::npos) return r;
+        if (Transform* t = r->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->shownInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->shownInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+}  // namespace gw

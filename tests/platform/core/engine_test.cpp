@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/reflect.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+class Tracer : public Behaviour {
+public:
+    std::string id;
+    void OnCreate() override { Log("create"); }
+    void OnEnable() override { Log("enable"); }
+    void OnStart() override { Log("start"); }
+    void OnFrame() override { Log("frame"); }
+    void OnAfterFrame() override { Log("after"); }
+    void OnPhysicsStep() override { Log("physics"); }
+    void OnDisable() override { Log("disable"); }
+    void OnDestroy() override { Log("destroy"); }
+    void Log(const std::string& what) {
+        if (g_trace) g_trace->push_back(id + ":" + what);
+    }
+};
+
+struct TraceScope {
+    std::vector<std::string> trace;
+    TraceScope() { g_trace = &trace; }
+    ~TraceScope() { g_trace = nullptr; }
+};
+
+TEST(Engine, OneFrameRunsHooksInOrder) {
+    TraceScope t;
+    test::TestWorld world(0.02);
+    auto& a = world.Add<Tracer>("A");
+    a.id = "a";
+    // Hooks run at attach time only after the id is set, so record from here on.
+    t.trace.clear();
+    world.Step();
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"a:start", "a:frame", "a:after"}));
+    t.trace.clear();
+    world.Step();
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"a:physics", "a:frame", "a:after"}));
+}
+
+TEST(Engine, CreateRunsWhenFirstShownAndStartOnce) {
+    TraceScope t;
+    test::TestWorld world;
+    auto& g = world.Create("G");
+    g.Hide();
+    auto& tr = g.AddComponent<Tracer>();
+    tr.id = "g";
+    world.Step();
+    EXPECT_TRUE(t.trace.empty());
+    g.Show();
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"g:create", "g:enable"}));
+    world.Step();
+    g.Hide();
+    g.Show();
+    world.Step();
+    int starts = 0;
+    for (auto& s : t.trace) starts += s == "g:start";
+    EXPECT_EQ(starts, 1);
+}
+
+class Waiter : public Behaviour {
+public:
+    std::vector<double> wakes;
+    Routine WaitOnce(double s) {
+        co_await Wait(s);
+        wakes.push_back(Time::time());
+    }
+};
+
+TEST(Engine, RoutinesWaitScaledTimeAndEndWhenHidden) {
+    test::TestWorld world(1.0 / 60.0);
+    auto& w = world.Add<Waiter>("W");
+    w.StartRoutine(w.WaitOnce(1.0));
+    w.StartRoutine(w.WaitOnce(1.0));
+    world.Step(59);
+    EXPECT_TRUE(w.wakes.empty());
+    world.Step();
+    EXPECT_EQ(w.wakes.size(), 2u);
+
+    w.StartRoutine(w.WaitOnce(0.5));
+    w.gameObject().Hide();
+    w.gameObject().Show();
+    world.RunFor(1.0);
+    EXPECT_EQ(w.wakes.size(), 2u);
+}
+
+TEST(Engine, TimeScaleSlowsRoutinesAndPhysics) {
+    test::TestWorld world(0.02);
+    auto& w = world.Add<Waiter>("W");
+    world.engine().SetTimeScale(0.01f);
+    w.StartRoutine(w.WaitOnce(0.02));
+    world.Step(99);
+    EXPECT_TRUE(w.wakes.empty());
+    world.Step();
+    EXPECT_EQ(w.wakes.size(), 1u);
+    world.engine().SetTimeScale(0);
+    world.Step(10);
+    EXPECT_EQ(world.engine().physicsStepsLastFrame(), 0);
+}
+
+class Thrower : public Behaviour {
+public:
+    void OnFrame() override { throw std::runtime_error("boom"); }
+};
+
+TEST(Engine, ExceptionInOneComponentDoesNotStopOthers) {
+    TraceScope t;
+    test::TestWorld world;
+    world.Add<Thrower>("Bad");
+    auto& ok = world.Add<Tracer>("Good");
+    ok.id = "ok";
+    world.Step(2);
+    EXPECT_TRUE(world.log().Contains("Exception in OnFrame of Bad (gw::(anonymous namespace)::Thrower): boom"))
+        << world.log().texts().size();
+    int frames = 0;
+    for (auto& s : t.trace) frames += s == "ok:frame";
+    EXPECT_EQ(frames, 2);
+}
+
+}  // namespace
+}  // namespace gw
