@@ -1,11 +1,14 @@
 #include "app/runner.h"
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/run_config.h"
 #include "platform/storage/data_folders.h"
 #include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
@@ -17,6 +20,7 @@ struct Runner::Impl {
     DataFolders folders;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<PlayerStateSystem> store;
+    std::vector<std::unique_ptr<EngineSystem>> systems;
 };
 
 Runner::Runner(RunnerOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
@@ -41,17 +45,39 @@ int Runner::Run() {
     s.store = std::make_unique<PlayerStateSystem>();
     s.engine->AddSystem(s.store.get());
 
-    s.engine->ActivateScene(std::make_unique<Scene>(o.scene ? *o.scene : "Empty"));
+    RunConfig config;
+    config.headless = o.headless || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    config.assets = s.folders.assets;
+    config.dataFolder = s.folders.persistent;
+    config.startScene = o.scene;
+    config.inputFile = o.inputFile;
+    config.screenshots = o.screenshots;
+    config.autopilot = o.autopilot;
+    RunConfig::SetCurrent(config);
+    s.systems = SystemRegistry::CreateAll(config);
+    for (auto& sys : s.systems) s.engine->AddSystem(sys.get());
+    // Until a scene system takes over the start scene, the run begins in an empty one.
+    if (s.engine->scene().name() == "Empty") s.engine->ActivateScene(std::make_unique<Scene>(o.scene ? *o.scene : "Empty"));
 
-    // Headless runs use a fixed frame time and go as fast as the CPU allows.
-    const double frameTime = 1.0 / 60.0;
+    // Headless runs use a fixed frame time and go as fast as the CPU allows; windowed runs follow the
+    // display (the window's buffer swap waits for vsync) and measure real frame times.
+    const double fixedFrame = 1.0 / 60.0;
+    auto last = std::chrono::steady_clock::now();
     long long frame = 0;
+    double elapsed = 0;
     while (!s.engine->quitRequested()) {
         if (o.frames && frame >= *o.frames) break;
-        if (o.seconds && static_cast<double>(frame) * frameTime >= *o.seconds - 1e-9) break;
-        s.engine->Frame(frameTime);
+        if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
+        double dt = fixedFrame;
+        if (!config.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = frame == 0 ? fixedFrame : std::chrono::duration<double>(now - last).count();
+            dt = std::min(dt, 0.1);  // a stall (a dragged window) is not a leap in game time
+            last = now;
+        }
+        s.engine->Frame(dt);
+        elapsed += dt;
         ++frame;
-        if (!o.frames && !o.seconds && frame >= 600) break;  // until windowed runs exist: 10 s
     }
     s.engine->Shutdown();
     return 0;

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/core/run_config.h"
 
 namespace gw {
-
-struct ScreenshotRequest {
-    double at = 0;  // unscaled seconds since launch
-    std::string file;
-};
 
 struct RunnerOptions {
     bool headless = false;
