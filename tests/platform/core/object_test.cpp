@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/event.h"
+#include "platform/core/reflect.h"
+#include "support/test_world.h"
+
+namespace gw {
+
+class Spawner : public Behaviour {
+public:
+    int count = 3;
+    Link<GameObject> partner;
+    Link<Transform> arm;
+    Array<int> steps;
+    int created = 0;
+    void OnCreate() override { ++created; }
+    void Bump() { ++count; }
+};
+REGISTER_COMPONENT(Spawner, count, partner, arm, steps);
+REGISTER_METHODS(Spawner, Bump);
+
+namespace {
+
+TEST(Transform, EulerAnglesReadBackNormalised) {
+    test::TestWorld world;
+    auto& g = world.Create("G");
+    struct Case {
+        Vec3 written, read;
+    } cases[] = {{{-0.5f, 0, 0}, {359.5f, 0, 0}}, {{360, 0, 0}, {0, 0, 0}}, {{0, 725, -90}, {0, 5, 270}}};
+    for (auto& c : cases) {
+        g.transform().SetLocalEulerAngles(c.written);
+        Vec3 r = g.transform().localEulerAngles();
+        EXPECT_NEAR(r.x, c.read.x, 1e-3);
+        EXPECT_NEAR(r.y, c.read.y, 1e-3);
+        EXPECT_NEAR(r.z, c.read.z, 1e-3);
+    }
+}
+
+TEST(Transform, ChildFollowsParentAndReparentKeepsWorldPlacement) {
+    test::TestWorld world;
+    auto& parent = world.Create("P");
+    auto& child = world.Create("C", &parent.transform());
+    child.transform().SetLocalPosition({0, 0, 2});
+    parent.transform().SetLocalPosition({1, 0, 0});
+    parent.transform().SetLocalEulerAngles({0, 90, 0});
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 3, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    child.transform().SetParent(nullptr);
+    Vec3 q = child.transform().position();
+    EXPECT_NEAR(q.x, 3, 1e-4);
+    EXPECT_NEAR(child.transform().localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(world.scene().FindPath("C"), &child);
+}
+
+TEST(Objects, LinksReadAbsentAfterDestroyAndThrowOnUse) {
+    test::TestWorld world;
+    auto& a = world.Create("A");
+    auto& s = world.Add<Spawner>("S");
+    s.partner = &a;
+    world.scene().Destroy(&a);
+    EXPECT_TRUE(s.partner);  // destroyed at the end of the frame
+    world.Step();
+    EXPECT_FALSE(s.partner);
+    EXPECT_THROW((void)s.partner->name(), MissingLink);
+    EXPECT_THROW(s.steps[2], std::out_of_range);
+}
+
+TEST(Objects, InstantiateCopiesFieldsAndRemapsInnerLinks) {
+    test::TestWorld world;
+    auto& tmpl = world.Create("Truck");
+    auto& arm = world.Create("Arm", &tmpl.transform());
+    auto& outside = world.Create("Outside");
+    auto& s = tmpl.AddComponent<Spawner>();
+    s.count = 7;
+    s.arm = &arm.transform();
+    s.partner = &outside;
+    s.steps = {1, 2};
+    auto& copy = world.scene().Instantiate(tmpl);
+    auto* cs = copy.GetComponent<Spawner>();
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->count, 7);
+    EXPECT_EQ(cs->steps.size(), 2u);
+    EXPECT_EQ(cs->arm.get(), copy.transform().Find("Arm"));
+    EXPECT_EQ(cs->partner.get(), &outside);
+    EXPECT_EQ(cs->created, 1);
+}
+
+TEST(Objects, MessagesAndEventsCallRegisteredMethods) {
+    test::TestWorld world;
+    auto& s = world.Add<Spawner>("S");
+    EXPECT_TRUE(s.gameObject().SendMessage("Bump"));
+    EXPECT_FALSE(s.gameObject().SendMessage("Nope"));
+    Event e;
+    e.calls.push_back({&s.gameObject(), "Spawner", "Bump", {}});
+    e.Invoke();
+    EXPECT_EQ(s.count, 5);
+}
+
+class Caller : public Behaviour {
+public:
+    int calls = 0;
+    void Tick() { ++calls; }
+};
+
+TEST(DelayedCalls, RunOnTimeRepeatAndDropWithTheirComponent) {
+    test::TestWorld world(0.1);
+    auto& c = world.Add<Caller>("C");
+    c.Invoke(&Caller::Tick, 0.3);
+    world.Step(2);
+    EXPECT_EQ(c.calls, 0);
+    world.Step();
+    EXPECT_EQ(c.calls, 1);
+
+    c.InvokeRepeating(&Caller::Tick, 0.1, 0.2);
+    world.Step(5);  // at 0.1, 0.3, 0.5 after starting
+    EXPECT_EQ(c.calls, 4);
+    c.CancelInvoke(&Caller::Tick);
+    world.Step(5);
+    EXPECT_EQ(c.calls, 4);
+
+    // Hidden objects keep their delayed calls; destroyed components drop them.
+    c.Invoke(&Caller::Tick, 0.1);
+    c.gameObject().Hide();
+    world.Step();
+    EXPECT_EQ(c.calls, 5);
+    c.Invoke(&Caller::Tick, 0.1);
+    world.scene().DestroyNow(&c.gameObject());
+    world.Step(3);
+    EXPECT_FALSE(world.log().ContainsPart("Exception"));
+}
+
+class Looper : public Behaviour {
+public:
+    int ticks = 0;
+    Routine Count(int n) {
+        for (int i = 0; i < n; ++i) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    }
+    Routine Nested() {
+        co_await Count(2);
+        ticks += 100;
+    }
+    Routine Fails() {
+        co_await NextFrame();
+        throw std::runtime_error("routine broke");
+    }
+};
+
+TEST(Routines, IndependentInstancesNestedAndFailing) {
+    test::TestWorld world;
+    auto& l = world.Add<Looper>("L");
+    l.StartRoutine(l.Count(3));
+    l.StartRoutine(l.Count(3));
+    world.Step(5);
+    EXPECT_EQ(l.ticks, 6);
+    l.ticks = 0;
+    l.StartRoutine(l.Nested());
+    world.Step(3);
+    EXPECT_EQ(l.ticks, 102);
+    l.StartRoutine(l.Fails());
+    world.Step(2);
+    EXPECT_TRUE(world.log().ContainsPart("routine broke"));
+    EXPECT_EQ(l.runningRoutines(), 0);
+
+    l.StartRoutine(l.Count(100));
+    world.scene().DestroyNow(&l);
+    world.Step(3);  // the routine went with its component
+}
+
+TEST(Routines, UntilWaitsForItsCondition) {
+    test::TestWorld world;
+    auto& l = world.Add<Looper>("L");
+    bool go = false;
+    auto r = [&]() -> Routine {
+        co_await Until([&] { return go; });
+        l.ticks = 42;
+    };
+    l.StartRoutine(r());
+    world.Step(3);
+    EXPECT_EQ(l.ticks, 0);
+    go = true;
+    world.Step();
+    EXPECT_EQ(l.ticks, 42);
+}
+
+TEST(Scenes, ActivationKeepsSurvivorsAndLogsTheLoad) {
+    test::TestWorld world;
+    auto& keep = world.Create("Keep");
+    keep.AddComponent<Spawner>();
+    keep.KeepOnSceneLoad();
+    world.Create("Drop");
+    world.engine().ActivateScene(std::make_unique<Scene>("Next"));
+    EXPECT_EQ(world.scene().name(), "Next");
+    EXPECT_NE(world.scene().FindPath("Keep"), nullptr);
+    EXPECT_EQ(world.scene().FindPath("Drop"), nullptr);
+    EXPECT_TRUE(world.log().Contains("Scene loaded: Next"));
+    EXPECT_EQ(world.scene().FindPath("Keep")->GetComponent<Spawner>()->created, 1);
+    world.Step();
+}
+
+}  // namespace
+}  // namespace gw
