@@ -1,0 +1,424 @@
+#include "platform/storage/player_state.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace gw {
+namespace fs = std::filesystem;
+
+PlayerState* PlayerState::shared_ = nullptr;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE player_state(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
+
+// The file is not a usable store: move it aside and start fresh. Every other failure (busy, permissions, I/O)
+// is reported as it is, so a healthy file is never thrown away.
+struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool IsDamageCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return msg ? msg : sqlite3_errstr(rc);
+}
+
+void Check(sqlite3* db, int rc, const fs::path& file, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        return;
+    }
+    std::string text = "Player state store " + file.string() + ": " + what + ": " + Describe(db, rc);
+    if (IsDamageCode(rc)) {
+        throw Damaged(Describe(db, rc));
+    }
+    throw std::runtime_error(text);
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement(sqlite3* db, const char* sql, const fs::path& file) {
+        Check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), file, sql);
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    std::string Text(int col) const {
+        const unsigned char* t = sqlite3_column_text(stmt, col);
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, col)))
+                 : std::string();
+    }
+};
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+// Renames the file and its WAL companions; a stale -wal left beside a fresh database would be replayed into
+// it.
+fs::path MoveAside(const fs::path& file) {
+    fs::path base = file.string() + ".damaged-" + Timestamp();
+    fs::path aside = base;
+    for (int n = 1; fs::exists(aside); ++n) {
+        aside = base.string() + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        throw std::runtime_error("Player state store " + file.string() +
+                                 " is damaged and cannot be moved aside: " + ec.message());
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path companion = file.string() + suffix;
+        if (fs::exists(companion, ec)) {
+            fs::rename(companion, aside.string() + suffix, ec);
+            if (ec) {
+                fs::remove(companion, ec);
+            }
+            if (ec) {
+                throw std::runtime_error("Player state store: cannot remove stale " + companion.string() +
+                                         ": " + ec.message());
+            }
+        }
+    }
+    return aside;
+}
+
+}  // namespace
+
+// --- The process-wide store ---
+
+PlayerState& PlayerState::CreateSharedInMemory() {
+    shared_ = InMemory().release();
+    return *shared_;
+}
+
+void PlayerState::SetShared(std::unique_ptr<PlayerState> store) {
+    // Deliberately never destroyed at exit: the runner flushes at quit, and static destruction order would
+    // make logging from a late destructor unsafe.
+    delete shared_;
+    shared_ = store ? store.release() : InMemory().release();
+}
+
+void PlayerState::OpenShared(const fs::path& dataFolder) {
+    SetShared(Open(dataFolder / kFileName));
+}
+
+// --- Opening ---
+
+std::unique_ptr<PlayerState> PlayerState::InMemory() {
+    return std::unique_ptr<PlayerState>(new PlayerState());
+}
+
+std::unique_ptr<PlayerState> PlayerState::Open(const fs::path& file) {
+    std::unique_ptr<PlayerState> store(new PlayerState());
+    store->path_ = file;
+    try {
+        store->OpenDatabase();
+    } catch (const Damaged& e) {
+        store->CloseDatabase();
+        store->values_.clear();
+        fs::path aside = MoveAside(file);
+        log::Error("Player state store {} is damaged ({}); moved it to {} and starting with a fresh store",
+                   file.string(), e.what(), aside.string());
+        try {
+            store->OpenDatabase();
+        } catch (const Damaged& again) {
+            throw std::runtime_error("Player state store " + file.string() +
+                                     ": a fresh database is damaged too: " + again.what());
+        }
+    }
+    return store;
+}
+
+void PlayerState::OpenDatabase() {
+    const fs::path& file = path_;
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = Describe(db_, rc);
+        CloseDatabase();
+        throw std::runtime_error("Player state store " + file.string() + " cannot be opened: " + why);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Another instance of the game may hold the lock for a moment; waiting beats calling the file damaged.
+    sqlite3_busy_timeout(db_, 2000);
+
+    // Everything up to the journal switch only reads, so a foreign or damaged file is moved aside untouched.
+    {
+        Statement check(db_, "PRAGMA quick_check", file);
+        Check(db_, sqlite3_step(check.stmt), file, "PRAGMA quick_check");
+        std::string verdict = check.Text(0);
+        if (verdict != "ok") {
+            // The report is one line per problem; the first few say enough for the log.
+            for (char& c : verdict) {
+                c = c == '\n' ? ';' : c;
+            }
+            if (verdict.size() > 160) {
+                verdict = verdict.substr(0, 160) + "...";
+            }
+            throw Damaged("integrity check: " + verdict);
+        }
+    }
+
+    // Schema: exactly our table, or an empty database that becomes ours.
+    int tables = 0;
+    bool found = false;
+    {
+        Statement list(db_, "SELECT name FROM sqlite_schema WHERE type='table'", file);
+        while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+            ++tables;
+            if (list.Text(0) == "player_state") {
+                found = true;
+            }
+        }
+        Check(db_, rc, file, "reading the schema");
+    }
+    if (!found && tables > 0) {
+        throw Damaged("no player_state table");
+    }
+    if (found) {
+        struct Column {
+            const char* name;
+            const char* type;
+            int notNull;
+            int pk;
+        };
+        static constexpr Column kColumns[] = {
+            {"key", "TEXT", 0, 1}, {"type", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+        Statement info(db_, "PRAGMA table_info(player_state)", file);
+        size_t n = 0;
+        while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+            if (n >= std::size(kColumns)) {
+                throw Damaged("player_state has extra columns");
+            }
+            const Column& c = kColumns[n++];
+            if (info.Text(1) != c.name || info.Text(2) != c.type ||
+                sqlite3_column_int(info.stmt, 3) != c.notNull || sqlite3_column_int(info.stmt, 5) != c.pk) {
+                throw Damaged("player_state has an unexpected column " + info.Text(1) + " " + info.Text(2));
+            }
+        }
+        Check(db_, rc, file, "reading the table layout");
+        if (n != std::size(kColumns)) {
+            throw Damaged("player_state lacks columns");
+        }
+        LoadRows();
+    }
+
+    // WAL: a commit is one append to the log, so a crash mid-write leaves the last committed state. FULL
+    // syncs the log at every commit (at most about once a second), so even power loss keeps what was flushed.
+    {
+        Statement journal(db_, "PRAGMA journal_mode=WAL", file);
+        Check(db_, sqlite3_step(journal.stmt), file, "PRAGMA journal_mode=WAL");
+    }
+    Check(db_, sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), file,
+          "PRAGMA synchronous");
+    if (!found) {
+        Check(db_, sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr), file, "creating the table");
+    }
+
+    Check(db_, sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr), file, "BEGIN");
+    Check(db_,
+          sqlite3_prepare_v2(db_,
+                             "INSERT INTO player_state(key, type, value) VALUES(?1, ?2, ?3) "
+                             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                             -1, &upsert_, nullptr),
+          file, "INSERT");
+    Check(db_, sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr), file, "COMMIT");
+    Check(db_, sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr), file, "ROLLBACK");
+}
+
+void PlayerState::LoadRows() {
+    Statement rows(db_, "SELECT key, type, value FROM player_state", path_);
+    int rc;
+    while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(rows.stmt, 0) == SQLITE_NULL) {
+            continue;
+        }
+        Value v;
+        switch (sqlite3_column_int(rows.stmt, 1)) {
+            case 0:
+                v.type = Type::Int;
+                v.i = static_cast<int32_t>(sqlite3_column_int64(rows.stmt, 2));
+                break;
+            case 1:
+                v.type = Type::Float;
+                v.f = static_cast<float>(sqlite3_column_double(rows.stmt, 2));
+                break;
+            case 2:
+                v.type = Type::String;
+                v.s = rows.Text(2);
+                break;
+            default:
+                throw Damaged("key " + rows.Text(0) + " has unknown type " + rows.Text(1));
+        }
+        values_.insert_or_assign(rows.Text(0), std::move(v));
+    }
+    Check(db_, rc, path_, "reading the values");
+}
+
+void PlayerState::CloseDatabase() noexcept {
+    for (sqlite3_stmt** s : {&begin_, &upsert_, &commit_, &rollback_}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+PlayerState::~PlayerState() {
+    try {
+        Flush();
+    } catch (const std::exception& e) {
+        log::Error("Player state store {}: last changes not written: {}", path_.string(), e.what());
+    }
+    CloseDatabase();
+}
+
+// --- Reading and writing ---
+
+int32_t PlayerState::ReadInt(std::string_view key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.type == Type::Int ? it->second.i : 0;
+}
+
+float PlayerState::ReadFloat(std::string_view key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.type == Type::Float ? it->second.f : 0.0f;
+}
+
+std::string PlayerState::ReadString(std::string_view key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.type == Type::String ? it->second.s : std::string();
+}
+
+bool PlayerState::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void PlayerState::MarkPending(Map::value_type& entry) {
+    if (!entry.second.pending) {
+        entry.second.pending = true;
+        pending_.push_back(&entry);
+    }
+}
+
+void PlayerState::WriteInt(std::string_view key, int32_t value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), Value{}).first;
+    } else if (it->second.type == Type::Int && it->second.i == value) {
+        return;  // several keys are written every frame with the same value
+    }
+    Value& v = it->second;
+    v.type = Type::Int;
+    v.i = value;
+    v.s.clear();
+    MarkPending(*it);
+}
+
+void PlayerState::WriteFloat(std::string_view key, float value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), Value{}).first;
+    } else if (it->second.type == Type::Float &&
+               std::bit_cast<uint32_t>(it->second.f) == std::bit_cast<uint32_t>(value)) {
+        return;  // bitwise, so 0.0 and -0.0 differ and NaN equals itself
+    }
+    Value& v = it->second;
+    v.type = Type::Float;
+    v.f = value;
+    v.s.clear();
+    MarkPending(*it);
+}
+
+void PlayerState::WriteString(std::string_view key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), Value{}).first;
+    } else if (it->second.type == Type::String && it->second.s == value) {
+        return;
+    }
+    Value& v = it->second;
+    v.type = Type::String;
+    v.s.assign(value);
+    MarkPending(*it);
+}
+
+// --- Writing behind ---
+
+void PlayerState::Flush() {
+    if (pending_.empty()) {
+        return;
+    }
+    if (!db_) {
+        for (auto* e : pending_) {
+            e->second.pending = false;
+        }
+        pending_.clear();
+        return;
+    }
+    auto fail = [&](int rc, const char* what) {
+        std::string why = Describe(db_, rc);
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+        }
+        throw std::runtime_error("Player state store " + path_.string() + ": " + what + ": " + why);
+    };
+    int rc = sqlite3_step(begin_);
+    sqlite3_reset(begin_);
+    if (rc != SQLITE_DONE) {
+        fail(rc, "cannot begin a transaction");
+    }
+    for (auto* e : pending_) {
+        const std::string& key = e->first;
+        const Value& v = e->second;
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, static_cast<int>(v.type));
+        switch (v.type) {
+            case Type::Int:
+                sqlite3_bind_int(upsert_, 3, v.i);
+                break;
+            case Type::Float:
+                sqlite3_bind_double(upsert_, 3, v.f);
+                break;
+            case Type::String:
+                sqlite3_bind_text(upsert_, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+                break;
+        }
+        rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) {
+            fail(rc, ("cannot write key " + key).c_str());
+        }
+    }
+    rc = sqlite3_step(commit_);
+    sqlite3_reset(commit_);
+    if (rc != SQLITE_DONE) {
+        fail(rc, "cannot commit");
+    }
+    for (auto* e : pending_) {
+        e->second.pending = false;
+    }
+    pending_.clear();
+}
+
+}  // namespace gw

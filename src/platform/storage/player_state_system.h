@@ -1,0 +1,41 @@
+#pragma once
+// Makes the player state store durable: writes the changed keys behind at every scene load, when the game
+// pauses (focus lost, minimised, overlay), at quit, and no later than one second after a change.
+#include <chrono>
+#include <functional>
+
+#include "platform/core/system.h"
+
+namespace gw {
+
+class PlayerState;
+
+class PlayerStateSystem : public EngineSystem {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using TimeSource = std::function<TimePoint()>;
+    static constexpr std::chrono::milliseconds kWriteBehind{1000};
+
+    // Serves the process-wide store (whichever is installed when a frame begins) unless given one.
+    explicit PlayerStateSystem(TimeSource now = &std::chrono::steady_clock::now);
+    explicit PlayerStateSystem(PlayerState& store, TimeSource now = &std::chrono::steady_clock::now);
+
+    void OnBeginFrame() override;
+    void OnSceneLoaded(Scene& scene) override;
+    void OnPause() override;
+    void OnQuit() override;
+
+    // Writes now; a failure is logged and retried at the next deadline.
+    void FlushNow();
+
+private:
+    PlayerState& Store() const;
+
+    PlayerState* store_ = nullptr;
+    TimeSource now_;
+    TimePoint lastFrame_;
+    TimePoint deadline_;
+    bool armed_ = false;
+};
+
+}  // namespace gw

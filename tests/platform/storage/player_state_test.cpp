@@ -1,0 +1,373 @@
+#include "platform/storage/player_state.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/storage/temp_folder.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+std::unique_ptr<PlayerState> OpenIn(const TempFolder& dir) {
+    return PlayerState::Open(dir / PlayerState::kFileName);
+}
+
+// Reads a value straight from the file, as another process would see it.
+std::string RawValue(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type || ':' || value FROM player_state WHERE key = ?", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::string out = "absent";
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void Exec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PlayerStateTest, FreshStoreReadsAbsentValues) {
+    TempFolder dir;
+    std::unique_ptr<PlayerState> stores[] = {PlayerState::InMemory(), OpenIn(dir)};
+    for (auto& store : stores) {
+        EXPECT_EQ(store->ReadInt("TotalCoins"), 0);
+        EXPECT_EQ(store->ReadInt("TotalDiamonds"), 0);
+        EXPECT_EQ(store->ReadInt("Product3"), 0);
+        EXPECT_EQ(store->ReadFloat("MainColorR"), 0.0f);
+        EXPECT_EQ(store->ReadString("LastSavedTime"), "");
+        EXPECT_FALSE(store->HasKey("TotalCoins"));
+        EXPECT_EQ(store->size(), 0u);
+    }
+}
+
+TEST(PlayerStateTest, KeysAreCaseSensitive) {
+    auto store = PlayerState::InMemory();
+    store->WriteInt("TotalCoins", 500);
+    store->WriteInt("totalcoins", 7);
+    EXPECT_EQ(store->ReadInt("TotalCoins"), 500);
+    EXPECT_EQ(store->ReadInt("totalcoins"), 7);
+    EXPECT_EQ(store->ReadInt("TOTALCOINS"), 0);
+}
+
+TEST(PlayerStateTest, ProductIdTwelveKeepsItsCountUnderProduct12) {
+    TempFolder dir;
+    OpenIn(dir)->WriteInt("Product" + std::to_string(12), 3);
+    auto store = OpenIn(dir);
+    EXPECT_EQ(store->ReadInt("Product12"), 3);
+    EXPECT_FALSE(store->HasKey("Product1"));
+    EXPECT_FALSE(store->HasKey("Product"));
+}
+
+TEST(PlayerStateTest, ValuesSurviveCloseAndReopen) {
+    TempFolder dir;
+    const std::string withNul("a\0b", 3);
+    {
+        auto store = OpenIn(dir);
+        store->WriteInt("TotalCoins", 10500);
+        store->WriteInt("DailyRewardToShowNow", -1);
+        store->WriteInt("Min", std::numeric_limits<int32_t>::min());
+        store->WriteInt("Zero", 0);
+        store->WriteFloat("MainColorR", 0.1f);
+        store->WriteFloat("Tiny", std::numeric_limits<float>::denorm_min());
+        store->WriteString("LastSavedTime", "03/05/2024 07:08:09");
+        store->WriteString("Empty", "");
+        store->WriteString("Unicode", "Baggerfahrer \xC3\xBC \xE2\x9C\x93");
+        store->WriteString(withNul, withNul);
+        store->Flush();
+    }
+    auto store = OpenIn(dir);
+    EXPECT_EQ(store->ReadInt("TotalCoins"), 10500);
+    EXPECT_EQ(store->ReadInt("DailyRewardToShowNow"), -1);
+    EXPECT_EQ(store->ReadInt("Min"), std::numeric_limits<int32_t>::min());
+    EXPECT_TRUE(store->HasKey("Zero"));
+    EXPECT_EQ(store->ReadFloat("MainColorR"), 0.1f);  // bit-exact, not a double rounding of it
+    EXPECT_EQ(store->ReadFloat("Tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(store->ReadString("LastSavedTime"), "03/05/2024 07:08:09");
+    EXPECT_TRUE(store->HasKey("Empty"));
+    EXPECT_EQ(store->ReadString("Unicode"), "Baggerfahrer \xC3\xBC \xE2\x9C\x93");
+    EXPECT_EQ(store->ReadString(withNul), withNul);
+    EXPECT_EQ(store->size(), 10u);
+}
+
+TEST(PlayerStateTest, FileHoldsTheDocumentedSchema) {
+    TempFolder dir;
+    {
+        auto store = OpenIn(dir);
+        store->WriteInt("TotalCoins", 5);
+        store->WriteFloat("MainColorA", 0.5f);
+        store->WriteString("StoreBackScene", "MainMenu");
+    }
+    const fs::path file = dir / PlayerState::kFileName;
+    EXPECT_EQ(RawValue(file, "TotalCoins"), "0:5");
+    EXPECT_EQ(RawValue(file, "MainColorA"), "1:0.5");
+    EXPECT_EQ(RawValue(file, "StoreBackScene"), "2:MainMenu");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'player_state'", -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                 "CREATE TABLE player_state(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST(PlayerStateTest, WriteOfAnotherTypeReplacesTheValue) {
+    TempFolder dir;
+    {
+        auto store = OpenIn(dir);
+        store->WriteInt("Key", 4);
+        store->Flush();
+        store->WriteString("Key", "four");
+        EXPECT_EQ(store->ReadString("Key"), "four");
+        EXPECT_EQ(store->ReadInt("Key"), 0);  // a read of another type sees the absent value
+    }
+    auto store = OpenIn(dir);
+    EXPECT_EQ(store->ReadString("Key"), "four");
+    EXPECT_EQ(store->ReadInt("Key"), 0);
+    EXPECT_EQ(store->ReadFloat("Key"), 0.0f);
+}
+
+TEST(PlayerStateTest, WritesStayInMemoryUntilFlush) {
+    TempFolder dir;
+    auto store = OpenIn(dir);
+    const fs::path file = dir / PlayerState::kFileName;
+    store->WriteInt("TotalCoins", 100);
+    EXPECT_TRUE(store->HasPendingChanges());
+    EXPECT_EQ(RawValue(file, "TotalCoins"), "absent");
+    store->Flush();
+    EXPECT_FALSE(store->HasPendingChanges());
+    EXPECT_EQ(RawValue(file, "TotalCoins"), "0:100");
+}
+
+TEST(PlayerStateTest, FlushWritesOnlyTheChangedKeys) {
+    TempFolder dir;
+    auto store = OpenIn(dir);
+    const fs::path file = dir / PlayerState::kFileName;
+    store->WriteInt("A", 1);
+    store->WriteInt("B", 1);
+    store->Flush();
+    // Behind the store's back, so a rewrite of A would show.
+    Exec(file, "UPDATE player_state SET value = 99 WHERE key = 'A'");
+    store->WriteInt("B", 2);
+    store->WriteInt("A", 1);  // the value it already holds: not a change
+    store->Flush();
+    EXPECT_EQ(RawValue(file, "A"), "0:99");
+    EXPECT_EQ(RawValue(file, "B"), "0:2");
+}
+
+TEST(PlayerStateTest, RewritingTheSameValueIsNoChange) {
+    auto store = PlayerState::InMemory();
+    store->WriteInt("HasHandPickedUp", 0);
+    store->WriteFloat("MainColorR", 0.25f);
+    store->WriteString("StoreBackScene", "MainMenu");
+    store->Flush();
+    store->WriteInt("HasHandPickedUp", 0);
+    store->WriteFloat("MainColorR", 0.25f);
+    store->WriteString("StoreBackScene", "MainMenu");
+    EXPECT_FALSE(store->HasPendingChanges());
+    store->WriteFloat("MainColorR", -0.0f);
+    store->WriteFloat("MainColorR", 0.0f);
+    EXPECT_TRUE(store->HasPendingChanges());
+}
+
+// A crash at any moment leaves the last committed flush: whole, never mixed with a later half-written one.
+TEST(PlayerStateTest, KilledProcessLeavesTheFlushedValues) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    constexpr int kKeys = 200;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto store = PlayerState::Open(file);
+        for (int32_t gen = 1;; ++gen) {
+            for (int k = 0; k < kKeys; ++k) {
+                store->WriteInt("Key" + std::to_string(k), gen);
+            }
+            store->WriteString("Generation", std::to_string(gen));
+            store->Flush();
+            if (::write(pipeFds[1], &gen, sizeof gen) != sizeof gen) {
+                ::_exit(3);
+            }
+            store->WriteInt("AfterFlush", gen);  // goes out with the next flush
+        }
+    }
+    ::close(pipeFds[1]);
+    int32_t flushed = 0;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(::read(pipeFds[0], &flushed, sizeof flushed), ssize_t(sizeof flushed));
+    }
+    ::usleep(3000);  // into the middle of a later flush, most likely
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(pipeFds[0]);
+
+    LogCapture log;
+    auto store = PlayerState::Open(file);
+    EXPECT_TRUE(log.lines().empty());
+    const int32_t gen = store->ReadInt("Key0");
+    EXPECT_GE(gen, flushed);
+    EXPECT_EQ(store->ReadString("Generation"), std::to_string(gen));
+    for (int k = 0; k < kKeys; ++k) {
+        ASSERT_EQ(store->ReadInt("Key" + std::to_string(k)), gen) << k;
+    }
+    // Written after flush gen-1, so part of flush gen; the one written after flush gen died with the child.
+    EXPECT_EQ(store->ReadInt("AfterFlush"), gen - 1);
+}
+
+void ExpectMovedAsideAndFresh(const TempFolder& dir, const std::string& originalBytes) {
+    const fs::path file = dir / PlayerState::kFileName;
+    LogCapture log;
+    auto store = PlayerState::Open(file);
+    EXPECT_EQ(store->size(), 0u);
+    EXPECT_EQ(store->ReadInt("TotalCoins"), 0);
+
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("Player state store " + file.string() + " is damaged"),
+              std::string::npos)
+        << log.lines()[0].text;
+
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("player_state.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos) {
+            ++aside;
+            EXPECT_TRUE(ReadAll(e.path()) == originalBytes)
+                << "the file was changed before it was moved aside";
+            EXPECT_NE(log.lines()[0].text.find(e.path().string()), std::string::npos);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+
+    // The fresh store works and lasts.
+    store->WriteInt("TotalCoins", 5);
+    store.reset();
+    EXPECT_EQ(PlayerState::Open(file)->ReadInt("TotalCoins"), 5);
+}
+
+TEST(PlayerStateTest, GarbageFileIsMovedAside) {
+    TempFolder dir;
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) {
+        garbage.push_back(static_cast<char>((i * 7919) % 251));
+    }
+    std::ofstream(dir / PlayerState::kFileName, std::ios::binary) << garbage;
+    ExpectMovedAsideAndFresh(dir, garbage);
+}
+
+TEST(PlayerStateTest, DatabaseOfAnotherSchemaIsMovedAside) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    Exec(file,
+         "CREATE TABLE player_state(key TEXT PRIMARY KEY, value TEXT); INSERT INTO player_state VALUES('a', "
+         "'b')");
+    ExpectMovedAsideAndFresh(dir, ReadAll(file));
+}
+
+TEST(PlayerStateTest, DatabaseOfAnotherProgramIsMovedAside) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    Exec(file, "CREATE TABLE bookmarks(url TEXT)");
+    ExpectMovedAsideAndFresh(dir, ReadAll(file));
+}
+
+TEST(PlayerStateTest, CorruptDatabaseIsMovedAside) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    {
+        auto store = OpenIn(dir);
+        for (int k = 0; k < 2000; ++k) {
+            store->WriteString("Key" + std::to_string(k), std::string(40, 'v'));
+        }
+    }
+    // Keep the header (so it is still "a database") and scribble over the b-tree pages.
+    std::string bytes = ReadAll(file);
+    ASSERT_GT(bytes.size(), 16384u);
+    for (size_t i = 4096; i < bytes.size(); i += 3) {
+        bytes[i] = static_cast<char>(0xA5);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ExpectMovedAsideAndFresh(dir, bytes);
+}
+
+TEST(PlayerStateTest, UnknownValueTypeIsDamage) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    Exec(file,
+         "CREATE TABLE player_state(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+         "INSERT INTO player_state VALUES('TotalCoins', 7, 1)");
+    ExpectMovedAsideAndFresh(dir, ReadAll(file));
+}
+
+TEST(PlayerStateTest, FileThatCannotBeCreatedIsAClearError) {
+    TempFolder dir;
+    std::ofstream(dir / "plain-file") << "x";
+    const fs::path file = dir / "plain-file" / PlayerState::kFileName;
+    try {
+        PlayerState::Open(file);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+}
+
+TEST(PlayerStateTest, ClassLevelOperationsReachTheProcessWideStore) {
+    TempFolder dir;
+    PlayerState::OpenShared(dir.path());
+    PlayerState::SetInt("TotalCoins", 250);
+    PlayerState::SetFloat("MainColorG", 0.75f);
+    PlayerState::SetString("VANTSceneToLoadName", "Gameplay");
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 250);
+    EXPECT_EQ(PlayerState::GetFloat("MainColorG"), 0.75f);
+    EXPECT_EQ(PlayerState::GetString("VANTSceneToLoadName"), "Gameplay");
+    EXPECT_EQ(PlayerState::Shared().path(), dir / PlayerState::kFileName);
+
+    PlayerState::SetShared(nullptr);  // flushes and closes the durable one
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 0);
+    EXPECT_TRUE(PlayerState::Shared().path().empty());
+    EXPECT_EQ(PlayerState::Open(dir / PlayerState::kFileName)->ReadInt("TotalCoins"), 250);
+}
+
+}  // namespace
+}  // namespace gw
