@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file text access in the game's two data folders. A write goes to a temporary file beside the target
+// and is renamed over it, so a crash never leaves a half-written file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gw::DataFiles {
+
+// The folders of this run (from the runner's configuration).
+std::filesystem::path PersistentFolder();
+std::filesystem::path PackagedFolder();
+
+// Refuses absolute names and names that climb out of the folder ("..").
+std::optional<std::filesystem::path> PersistentPath(std::string_view relativeName);
+std::optional<std::filesystem::path> PackagedPath(std::string_view relativeName);
+
+// The file's bytes, or none when it is missing or unreadable.
+std::optional<std::string> ReadText(const std::filesystem::path& file);
+// Temp file + rename; false (logged) on failure, leaving any old file as it was.
+bool WriteTextAtomic(const std::filesystem::path& file, std::string_view text);
+// Appends one line (a newline is added); false (logged) on failure.
+bool AppendLine(const std::filesystem::path& file, std::string_view line);
+
+}  // namespace gw::DataFiles
