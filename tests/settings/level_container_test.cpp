@@ -98,9 +98,9 @@ TEST_F(LevelContainerTest, AbsentLevelsIsWrittenWithoutLevelsElement) {
     EXPECT_FALSE(c->Levels);
 }
 
-TEST_F(LevelContainerTest, ReadsSerializerOutputWithBomAndCrlf) {
+TEST_F(LevelContainerTest, ReadsToolOutputWithBomAndCrlf) {
     auto c =
-        LevelContainer::Load(fs::path(GW_SOURCE_DIR) / "tests/fixtures/level_list/serializer_output.xml");
+        LevelContainer::Load(fs::path(GW_SOURCE_DIR) / "tests/fixtures/level_list/tool_output.xml");
     ASSERT_TRUE(c && c->Levels);
     ASSERT_EQ(c->Levels->size(), 2u);
     EXPECT_EQ(c->Levels->at(0), (Level{{0, 1.5f, -20}, 2}));

@@ -227,10 +227,13 @@ void PlayerState::OpenDatabase() {
         Statement journal(db_, "PRAGMA journal_mode=WAL", file);
         Check(db_, sqlite3_step(journal.stmt), file, "PRAGMA journal_mode=WAL");
     }
-    Check(db_, sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), file,
-          "PRAGMA synchronous");
+    {
+        Statement sync(db_, "PRAGMA synchronous=FULL", file);
+        Check(db_, sqlite3_step(sync.stmt), file, "PRAGMA synchronous=FULL");
+    }
     if (!found) {
-        Check(db_, sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr), file, "creating the table");
+        Statement create(db_, kCreateTable, file);
+        Check(db_, sqlite3_step(create.stmt), file, "creating the table");
     }
 
     Check(db_, sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr), file, "BEGIN");

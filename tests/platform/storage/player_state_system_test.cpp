@@ -1,6 +1,7 @@
 #include "platform/storage/player_state_system.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 
@@ -87,6 +88,36 @@ TEST_F(PlayerStateSystemTest, PauseSceneLoadAndQuitWriteAtOnce) {
     system_.OnQuit();
     EXPECT_FALSE(store_->HasPendingChanges());
     EXPECT_EQ(PlayerState::Open(dir_ / PlayerState::kFileName)->ReadInt("A"), 3);
+}
+
+// The file lost its table behind the store's back: the write fails whole, nothing is lost, and it is tried
+// again later.
+TEST_F(PlayerStateSystemTest, FailedWriteIsLoggedAndKeptForLater) {
+    store_->WriteInt("TotalCoins", 7);
+    store_->Flush();
+    store_->WriteInt("TotalCoins", 8);
+    store_->WriteInt("TotalDiamonds", 3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / PlayerState::kFileName).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE player_state RENAME TO parked", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    LogCapture log;
+    system_.OnPause();
+    EXPECT_TRUE(store_->HasPendingChanges());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("Player state not saved: "), std::string::npos) << log.lines()[0].text;
+
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE parked RENAME TO player_state", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(store_->ReadInt("TotalCoins"), 8);
+    RunUntilWritten(2s);
+    EXPECT_FALSE(store_->HasPendingChanges());
+    auto reopened = PlayerState::Open(dir_ / PlayerState::kFileName);
+    EXPECT_EQ(reopened->ReadInt("TotalCoins"), 8);
+    EXPECT_EQ(reopened->ReadInt("TotalDiamonds"), 3);
 }
 
 TEST(PlayerStateSystemSharedTest, ServesTheProcessWideStore) {

@@ -15,7 +15,7 @@ DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 TEST(DateTimeTest, CountsMillisecondsFromYearOne) {
     EXPECT_EQ(DateTime::FromCivil(1, 1, 1).millis(), 0);
     EXPECT_EQ(DateTime::FromCivil(1, 1, 2).millis(), 86'400'000);
-    // .NET: new DateTime(2000, 1, 1).Ticks / 10000
+    // 730119 days from 1 January of year 1
     EXPECT_EQ(DateTime::FromCivil(2000, 1, 1).millis(), 63'082'281'600'000);
     const DateTime t = DateTime::FromCivil(2024, 2, 29, 23, 59, 58, 999);
     EXPECT_EQ(t.year(), 2024);
