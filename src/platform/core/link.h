@@ -24,8 +24,8 @@ public:
 class Object {
 public:
     Object() : token_(std::make_shared<LifeToken>()) {}
-    Object(const Object&) : token_(std::make_shared<LifeToken>()) {}
-    Object& operator=(const Object&) { return *this; }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
     virtual ~Object() { token_->alive = false; }
 
     bool alive() const { return token_->alive; }
