@@ -1,0 +1,98 @@
+#pragma once
+// Scene flow: the scenes of the build (assets/scenes/build.json, the start scene first), loading one at
+// once or across frames, and the start scene on the first frame.
+//
+//   SceneManager::LoadScene("MainMenu");                 // replaces the scene at the end of this frame
+//   auto op = SceneManager::LoadSceneAsync("Gameplay");  // op->progress(), op->isDone()
+//
+// A name that is not in the build, or a file that is refused, leaves the current scene in place and logs
+// the reason.
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/system.h"
+
+namespace gw {
+
+class SceneBuild;
+struct ParsedScene;
+
+// An asynchronous load. Progress runs from 0 to 0.9 while the file is read and its objects are made, stays
+// at 0.9 until activation is allowed, and is 1 once the scene has replaced the current one.
+class AsyncSceneLoad {
+public:
+    explicit AsyncSceneLoad(std::string sceneName) : sceneName_(std::move(sceneName)) {}
+
+    const std::string& sceneName() const { return sceneName_; }
+    float progress() const { return progress_ < limit_ ? progress_ : limit_; }
+    bool isDone() const { return done_; }
+    // The file was refused (the reason is logged); the current scene stays.
+    bool failed() const { return failed_; }
+    bool allowSceneActivation = true;
+
+    // Holds the reported progress, and activation with it, at or below limit: for looking at a loading screen.
+    void SetProgressLimit(float limit) { limit_ = limit; }
+
+private:
+    friend class SceneManager;
+    std::string sceneName_;
+    float progress_ = 0;
+    float limit_ = 1;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+class SceneManager : public EngineSystem {
+public:
+    // The build list is read from assets at once; startScene (else the build's first) loads on the first frame.
+    explicit SceneManager(std::filesystem::path assets, std::optional<std::string> startScene = std::nullopt);
+    ~SceneManager() override;
+
+    // The manager of the running engine; null when there is none.
+    static SceneManager* Current();
+    // Game-facing forms of Load and LoadAsync on the current manager.
+    static void LoadScene(const std::string& name);
+    static std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
+
+    // Replaces the current scene at the end of the current frame, or at once outside a frame. False (logged)
+    // when the name is not in the build.
+    bool Load(const std::string& name);
+    // Null (logged) when the name is not in the build.
+    std::shared_ptr<AsyncSceneLoad> LoadAsync(const std::string& name);
+
+    const std::vector<std::string>& buildScenes() const { return build_; }
+    bool InBuild(const std::string& name) const;
+    // The asynchronous load in progress, if any.
+    std::shared_ptr<AsyncSceneLoad> currentAsyncLoad() const;
+    // How much of an asynchronous load is built per frame (objects, components, filled components).
+    void SetAsyncUnitsPerFrame(int units) { unitsPerFrame_ = units < 1 ? 1 : units; }
+
+    void OnBeginFrame() override;
+    void OnRender() override;
+
+private:
+    struct Pending {
+        std::shared_ptr<AsyncSceneLoad> op;
+        std::future<std::shared_ptr<const ParsedScene>> parsing;
+        std::unique_ptr<SceneBuild> build;
+    };
+    void LoadNow(const std::string& name);
+    void StepAsync();
+    void Fail(Pending& p, const std::string& error);
+
+    std::filesystem::path assets_;
+    std::optional<std::string> startScene_;
+    std::vector<std::string> build_;
+    bool started_ = false;
+    bool inFrame_ = false;
+    std::optional<std::string> pendingLoad_;
+    std::deque<Pending> async_;
+    int unitsPerFrame_ = 64;
+};
+
+}  // namespace gw
