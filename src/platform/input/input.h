@@ -23,7 +23,7 @@ struct Touch {
 // One pointer transition of this frame, in the order it happened (the UI event system walks these, so a
 // press and release within one frame still make a click).
 struct PointerTransition {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Cancel };  // Cancel: lifted without a click (focus lost)
     Kind kind = Kind::Down;
     int pointer = kMousePointer;
     int button = 0;

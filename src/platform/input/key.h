@@ -12,15 +12,11 @@ enum class Key {
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     UpArrow, DownArrow, LeftArrow, RightArrow,
     Space, Enter, Escape, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    Shift, Ctrl, Alt,  // either side
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Minus, Equals, Comma, Period, Slash,
     Count  // not a key: the number of keys
 };
-
-// Both Shift keys count as Shift, both Ctrl keys as Ctrl (for queries only).
-constexpr Key kShift = Key::LeftShift;
-constexpr Key kCtrl = Key::LeftCtrl;
 
 // "A", "Alpha1" or "1", "Escape" (also "Back"), "UpArrow" (also "Up"), "Shift", "Ctrl", "F1"…; case-insensitive.
 std::optional<Key> KeyFromName(std::string_view name);
