@@ -6,12 +6,14 @@
 // The start-up notice decision and the notice fields belong with the notices (startup notice files); the
 // rewarded video and icon ad list with the icon ads; both are defined next to those components.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ads/advertisement_types.h"
 #include "ads/vant_settings.h"
 #include "platform/core/array.h"
 #include "platform/core/behaviour.h"
+#include "platform/adsdk/korvo.h"
 #include "platform/core/link.h"
 
 namespace gw {
@@ -32,11 +34,13 @@ public:
     static inline bool initialized = false;
     static inline bool AllowedSilverkiteInitialization = false;
     static inline Link<AdInitializer> intance;  // the latest started controller
-    static inline PublisherAccount ApplicationUploadBrand = PublisherAccount::QuillMarks;
+    static inline Brand ApplicationUploadBrand = Brand::GroundworksGames;
     static inline float AD_SHOW_DELAY = 0;
     static inline double LastTime = -1;  // game time of the last moment that passed the delay gate
     static inline int TotalFailuresToTest = 10;
     static inline int CurrentFailureIndex = 0;
+    static inline std::shared_ptr<adsdk::KorvoInterstitial> interstitial;
+    static inline std::shared_ptr<adsdk::KorvoBanner> bannerView;
 
     // Icon ads, set by the ad settings document.
     static inline Array<IconAd> Icons;

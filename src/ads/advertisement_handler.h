@@ -28,6 +28,9 @@ public:
     // Shared so that a moment in progress keeps its event when a new document replaces the list.
     Array<std::shared_ptr<AdvertisementEvent>> AdEvents;
     Array<AdvertisementType> FailureStack;
+    // The Silverkite network's own app id and signature, handed to it when it is created.
+    std::string SilverkiteAppID;
+    std::string SilverkiteAppSignature;
 
     // Applies a parsed document. Call only with a document that passed ValidateDocument.
     void LoadAdsSettingsFromXMLDocument(const pugi::xml_document& document);

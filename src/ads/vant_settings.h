@@ -5,20 +5,13 @@
 
 #include "platform/core/array.h"
 #include "platform/core/reflect.h"
+#include "settings/brand.h"
 
 namespace gw {
 
-// The publisher accounts the game can be published under, in the order names are matched.
-enum class PublisherAccount : int {
-    QuillMarks = 0,
-    QuillMarksKids = 1,
-    QuillMarksPlay = 2,
-};
-REGISTER_ENUM(PublisherAccount, QuillMarks, QuillMarksKids, QuillMarksPlay)
-
 // The MeriVale SDK key of one publisher account.
 struct PublisherSdkKey {
-    PublisherAccount Account = PublisherAccount::QuillMarks;
+    Brand Account = Brand::GroundworksGames;
     std::string Key;
 };
 REGISTER_RECORD(PublisherSdkKey, Account, Key)
@@ -31,8 +24,8 @@ REGISTER_RECORD(PublisherSdkKey, Account, Key)
 struct VANTSettings {
     static constexpr const char* kResourceName = "VANT Ids";
 
-    GW_VANT_FIELD(PublisherAccount, APPLICATION_UPLOAD_BRAND_ANDROID, PublisherAccount::QuillMarks)
-    GW_VANT_FIELD(PublisherAccount, APPLICATION_UPLOAD_BRAND_IOS, PublisherAccount::QuillMarks)
+    GW_VANT_FIELD(Brand, APPLICATION_UPLOAD_BRAND_ANDROID, Brand::GroundworksGames)
+    GW_VANT_FIELD(Brand, APPLICATION_UPLOAD_BRAND_IOS, Brand::GroundworksGames)
     GW_VANT_FIELD(std::string, ANDROID_PACKAGE, "ANDROID_PACKAGE")
     GW_VANT_FIELD(std::string, NAME, "NAME")
     GW_VANT_FIELD(std::string, BUNDLE_VERSION, "BUNDLE_VERSION")
@@ -73,7 +66,7 @@ struct VANTSettings {
     // Forgets the loaded settings; the next Instance() loads the resource again (tests, a fresh run).
     static void Reset();
     // The SDK key of an account, empty when none is set.
-    std::string MeriValeSdkKeyFor(PublisherAccount account) const;
+    std::string MeriValeSdkKeyFor(Brand account) const;
 };
 
 #undef GW_VANT_FIELD
