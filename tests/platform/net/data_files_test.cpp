@@ -1,0 +1,52 @@
+#include "platform/net/data_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/core/run_config.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DataFiles, WritesReplaceWholeFilesAndNamesStayInsideTheFolder) {
+    const fs::path dir = fs::temp_directory_path() / ("gw_data_files_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    RunConfig cfg;
+    cfg.dataFolder = dir / "persistent";
+    cfg.assets = dir / "assets";
+    RunConfig::SetCurrent(cfg);
+
+    auto file = DataFiles::PersistentPath("com.example.xml");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, dir / "persistent" / "com.example.xml");
+    EXPECT_FALSE(DataFiles::ReadText(*file));
+    EXPECT_TRUE(DataFiles::WriteTextAtomic(*file, "first version, longer"));
+    EXPECT_TRUE(DataFiles::WriteTextAtomic(*file, "second"));
+    EXPECT_EQ(DataFiles::ReadText(*file), "second");
+    EXPECT_FALSE(fs::exists(dir / "persistent" / "com.example.xml.tmp"));
+
+    EXPECT_EQ(DataFiles::PackagedPath("VANTAds/ManualXML/a.xml"), dir / "assets" / "data" / "VANTAds/ManualXML/a.xml");
+    EXPECT_FALSE(DataFiles::PersistentPath("../outside.xml"));
+    EXPECT_FALSE(DataFiles::PersistentPath("a/../../outside.xml"));
+    EXPECT_FALSE(DataFiles::PersistentPath("/etc/passwd"));
+    EXPECT_FALSE(DataFiles::PersistentPath(""));
+
+    auto lines = DataFiles::PersistentPath("analytics.jsonl");
+    EXPECT_TRUE(DataFiles::AppendLine(*lines, "{\"a\":1}"));
+    EXPECT_TRUE(DataFiles::AppendLine(*lines, "{\"a\":2}"));
+    EXPECT_EQ(DataFiles::ReadText(*lines), "{\"a\":1}\n{\"a\":2}\n");
+
+    // A write that cannot happen (the target is a folder) leaves nothing half-written.
+    fs::create_directories(dir / "persistent" / "taken");
+    EXPECT_FALSE(DataFiles::WriteTextAtomic(dir / "persistent" / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "persistent" / "taken"));
+    EXPECT_FALSE(fs::exists(dir / "persistent" / "taken.tmp"));
+
+    RunConfig::SetCurrent(RunConfig{});
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gw

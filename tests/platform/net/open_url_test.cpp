@@ -1,0 +1,102 @@
+#include "platform/net/open_url.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/core/log.h"
+#include "platform/core/run_config.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OpenUrl, AcceptsOnlyWebAndMarketAddresses) {
+    struct Case {
+        const char* address;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"https://example.com/privacy", true},
+        {"HTTP://example.com", true},
+        {"market://details?id=com.example.game", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"intent://x", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n--help", false},
+        {"-https://x", false},
+        {"", false},
+        {"https:", false},
+        {"market:", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsOpenableUrl(c.address), c.ok) << c.address;
+}
+
+TEST(OpenUrl, HeadlessRunsOnlyLogAndRefusalsAreLogged) {
+    RunConfig cfg;
+    cfg.headless = true;
+    RunConfig::SetCurrent(cfg);
+    LogCapture log;
+    EXPECT_TRUE(OpenUrl("https://example.com/store"));
+    EXPECT_TRUE(log.Contains("Open address (headless): https://example.com/store"));
+    EXPECT_FALSE(OpenUrl("file:///etc/passwd"));
+    EXPECT_TRUE(log.Contains("Refused to open address: file:///etc/passwd"));
+}
+
+TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
+    const fs::path dir = fs::temp_directory_path() / ("gw_open_url_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "opener.sh";
+    const fs::path record = dir / "args.txt";
+    const fs::path injected = dir / "injected";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << "'\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    RunConfig cfg;
+    cfg.headless = false;
+    RunConfig::SetCurrent(cfg);
+    SetUrlOpener(script.string());
+
+    // Shell syntax inside the address must reach the opener untouched and run nothing.
+    const std::string address = "https://example.com/?q=1;touch${IFS}" + injected.string() + "&x=$(id)|`id`";
+    EXPECT_TRUE(OpenUrl(address));
+    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(record);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        all = line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(all, address);
+    EXPECT_FALSE(fs::exists(injected));
+
+    SetUrlOpener("xdg-open");
+    RunConfig::SetCurrent(RunConfig{});
+    fs::remove_all(dir);
+}
+
+TEST(OpenUrl, MissingOpenerIsReportedNotFatal) {
+    RunConfig cfg;
+    cfg.headless = false;
+    RunConfig::SetCurrent(cfg);
+    SetUrlOpener("/nonexistent/opener");
+    LogCapture log;
+    EXPECT_FALSE(OpenUrl("https://example.com"));
+    EXPECT_TRUE(log.ContainsPart("Could not start /nonexistent/opener"));
+    SetUrlOpener("xdg-open");
+    RunConfig::SetCurrent(RunConfig{});
+}
+
+}  // namespace
+}  // namespace gw
