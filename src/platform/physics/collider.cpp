@@ -1,0 +1,33 @@
+#include "platform/physics/collider.h"
+
+#include "platform/core/reflect.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace gw {
+
+Collider::~Collider() {
+    if (auto* w = PhysicsWorld::Active()) w->Remove(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (!attached()) return nullptr;
+    for (Transform* t = &transform(); t; t = t->parent())
+        for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>())
+            if (rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+void Collider::OnEnable() {
+    if (auto* w = PhysicsWorld::Active()) w->Add(*this);
+}
+
+void Collider::OnDisable() {
+    if (auto* w = PhysicsWorld::Active()) w->Remove(*this);
+}
+
+REGISTER_COMPONENT(BoxCollider, isTrigger, center, size);
+REGISTER_COMPONENT(SphereCollider, isTrigger, center, radius);
+REGISTER_COMPONENT(CapsuleCollider, isTrigger, center, radius, height, direction);
+
+}  // namespace gw

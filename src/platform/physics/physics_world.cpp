@@ -1,0 +1,876 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace gw {
+
+namespace {
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+Vec3 AbsVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float Component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
+
+constexpr int kColliderTag = 1;
+constexpr int kBodyTag = 2;
+constexpr float kMinExtent = 0.001f;
+// Contacts deeper than this count as touching; Bullet keeps points a little apart as well.
+constexpr float kTouchDistance = 0.001f;
+
+struct ShapeKey {
+    Collider::Shape kind = Collider::Shape::Box;
+    Vec3 center{};
+    Vec3 extent{};
+    float radius = 0;
+    float height = 0;
+    int direction = 1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey KeyOf(const Collider& c) {
+    ShapeKey k;
+    k.kind = c.shape();
+    Vec3 s = AbsVec(c.transform().lossyScale());
+    switch (k.kind) {
+        case Collider::Shape::Box: {
+            auto& b = static_cast<const BoxCollider&>(c);
+            k.center = Scale(b.center, s);
+            k.extent = Scale(AbsVec(b.size), s);
+            break;
+        }
+        case Collider::Shape::Sphere: {
+            auto& b = static_cast<const SphereCollider&>(c);
+            k.center = Scale(b.center, s);
+            k.radius = std::fabs(b.radius) * std::max({s.x, s.y, s.z});
+            break;
+        }
+        case Collider::Shape::Capsule: {
+            auto& b = static_cast<const CapsuleCollider&>(c);
+            k.center = Scale(b.center, s);
+            k.direction = std::clamp(b.direction, 0, 2);
+            float across = k.direction == 0 ? std::max(s.y, s.z) : k.direction == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            k.radius = std::fabs(b.radius) * across;
+            k.height = std::fabs(b.height) * Component(s, k.direction);
+            break;
+        }
+    }
+    return k;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
+    switch (k.kind) {
+        case Collider::Shape::Box: {
+            Vec3 h = k.extent * 0.5f;
+            return std::make_unique<btBoxShape>(
+                btVector3(std::max(h.x, kMinExtent), std::max(h.y, kMinExtent), std::max(h.z, kMinExtent)));
+        }
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(k.radius, kMinExtent));
+        case Collider::Shape::Capsule: {
+            float r = std::max(k.radius, kMinExtent);
+            float between = std::max(k.height - 2 * r, 0.0f);
+            if (k.direction == 0) return std::make_unique<btCapsuleShapeX>(r, between);
+            if (k.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
+            return std::make_unique<btCapsuleShape>(r, between);
+        }
+    }
+    return std::make_unique<btSphereShape>(kMinExtent);
+}
+
+// Bullet damps by (1 - d)^dt; the designer's drag means v / (1 + drag * dt) per step.
+btScalar BulletDamping(float drag) {
+    if (drag <= 0) return 0;
+    double dt = Engine::kFixedDeltaTime;
+    double d = 1.0 - std::pow(1.0 + drag * dt, -1.0 / dt);
+    return static_cast<btScalar>(std::clamp(d, 0.0, 1.0));
+}
+
+btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation().Normalized()), ToBt(t.position())); }
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct BodyEntry;
+
+    struct ColliderEntry {
+        Collider* collider = nullptr;
+        std::uint64_t seq = 0;
+        BodyEntry* owner = nullptr;  // the body it belongs to, if any
+        bool trigger = false;
+        bool built = false;
+        ShapeKey key;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> object;  // static collider or trigger ghost; null for body parts
+        int childIndex = -1;
+        unsigned version = ~0u;
+        bool moved = false;  // a static one that the hierarchy has moved since it was built
+        btTransform childLocal = btTransform::getIdentity();
+    };
+
+    struct BodyEntry {
+        Rigidbody* rb = nullptr;
+        std::uint64_t seq = 0;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> body;
+        std::vector<ColliderEntry*> children;
+        unsigned writtenVersion = ~0u;
+        bool kinematic = false;
+        float mass = -1;
+        float drag = -1, angularDrag = -1;
+        bool gravity = true;
+        Vec3 com{};
+        bool needsShape = true;
+    };
+
+    struct Contact {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        Vec3 point{};
+        Vec3 relativeVelocity{};  // b's velocity minus a's
+        bool toldA = false, toldB = false;  // which sides heard the enter, so only they hear the exit
+    };
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btGhostPairCallback ghostCallback;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::unordered_map<Collider*, std::unique_ptr<ColliderEntry>> colliders;
+    std::unordered_map<Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
+    std::map<PairKey, Contact> triggerPairs;
+    std::map<PairKey, Contact> collisionPairs;
+    std::uint64_t nextSeq = 1;
+    bool structureDirty = false;
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
+        world.setGravity(btVector3(0, -9.81f, 0));
+    }
+
+    ~Impl() {
+        for (auto& [c, e] : colliders)
+            if (e->object) world.removeCollisionObject(e->object.get());
+        for (auto& [r, b] : bodies)
+            if (b->body) world.removeRigidBody(b->body.get());
+    }
+
+    // ---- lookup ----
+
+    ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) const {
+        if (!o) return nullptr;
+        if (o->getUserIndex() == kColliderTag) return static_cast<ColliderEntry*>(o->getUserPointer());
+        if (o->getUserIndex() == kBodyTag) {
+            auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+            if (childIndex >= 0 && static_cast<size_t>(childIndex) < b->children.size())
+                return b->children.at(static_cast<size_t>(childIndex));
+            if (b->children.size() == 1) return b->children.front();
+        }
+        return nullptr;
+    }
+
+    BodyEntry* BodyOf(Rigidbody* rb) const {
+        if (!rb) return nullptr;
+        auto it = bodies.find(rb);
+        return it == bodies.end() ? nullptr : it->second.get();
+    }
+
+    // ---- structure ----
+
+    void RemoveObject(ColliderEntry& e) {
+        if (e.object) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(), &dispatcher);
+            world.removeCollisionObject(e.object.get());
+            e.object.reset();
+        }
+    }
+
+    void BuildObject(ColliderEntry& e) {
+        e.key = KeyOf(*e.collider);
+        e.shape = MakeShape(e.key);
+        const Transform& t = e.collider->transform();
+        btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e.key.center));
+        if (e.trigger) {
+            auto ghost = std::make_unique<btPairCachingGhostObject>();
+            ghost->setCollisionShape(e.shape.get());
+            ghost->setWorldTransform(pose);
+            ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // A sleeping ghost next to a sleeping body would stop seeing it.
+            ghost->setActivationState(DISABLE_DEACTIVATION);
+            e.object = std::move(ghost);
+            e.object->setUserIndex(kColliderTag);
+            e.object->setUserPointer(&e);
+            // Still triggers do not watch still colliders: nothing there can ever change.
+            int mask = (e.owner || e.moved) ? btBroadphaseProxy::AllFilter
+                                            : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+            world.addCollisionObject(e.object.get(), btBroadphaseProxy::SensorTrigger, mask);
+        } else {
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shape.get());
+            info.m_startWorldTransform = pose;
+            auto body = std::make_unique<btRigidBody>(info);
+            e.object = std::move(body);
+            e.object->setUserIndex(kColliderTag);
+            e.object->setUserPointer(&e);
+            if (e.moved) {
+                e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                e.object->setActivationState(DISABLE_DEACTIVATION);
+                world.addRigidBody(static_cast<btRigidBody*>(e.object.get()), btBroadphaseProxy::KinematicFilter,
+                                   btBroadphaseProxy::AllFilter);
+            } else {
+                world.addRigidBody(static_cast<btRigidBody*>(e.object.get()), btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            }
+        }
+        e.version = t.version();
+    }
+
+    void RebuildBodyShape(BodyEntry& b) {
+        b.needsShape = false;
+        std::sort(b.children.begin(), b.children.end(),
+                  [](const ColliderEntry* x, const ColliderEntry* y) { return x->seq < y->seq; });
+        // Out of the world before its old parts go away.
+        if (b.body) world.removeRigidBody(b.body.get());
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        const Transform& bt = b.rb->transform();
+        for (size_t i = 0; i < b.children.size(); ++i) {
+            ColliderEntry* c = b.children.at(i);
+            c->key = KeyOf(*c->collider);
+            c->shape = MakeShape(c->key);
+            c->childIndex = static_cast<int>(i);
+            c->childLocal = ChildLocal(bt, *c, b.com);
+            c->version = c->collider->transform().version();
+            compound->addChildShape(c->childLocal, c->shape.get());
+        }
+        bool fresh = !b.body;
+        if (fresh) {
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, compound.get());
+            b.body = std::make_unique<btRigidBody>(info);
+            b.body->setUserIndex(kBodyTag);
+            b.body->setUserPointer(&b);
+            b.body->setWorldTransform(BodyPose(b));
+        } else {
+            b.body->setCollisionShape(compound.get());
+        }
+        b.compound = std::move(compound);
+        b.mass = -1;  // mass properties depend on the shape
+        ApplyMass(b);
+        world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        if (fresh) b.writtenVersion = b.rb->transform().version();
+    }
+
+    btTransform BodyPose(const BodyEntry& b) const {
+        return PoseOf(b.rb->transform()) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
+    }
+
+    // A part's placement relative to the body's centre of mass.
+    static btTransform ChildLocal(const Transform& bodyT, const ColliderEntry& c, Vec3 com) {
+        const Transform& ct = c.collider->transform();
+        Quat bodyInv = bodyT.rotation().Normalized().Inverse();
+        Quat ctRot = ct.rotation().Normalized();
+        Vec3 worldCenter = ct.position() + ctRot * c.key.center;
+        Vec3 local = bodyInv * (worldCenter - bodyT.position()) - com;
+        return btTransform(ToBt((bodyInv * ctRot).Normalized()), ToBt(local));
+    }
+
+    void ApplyMass(BodyEntry& b) {
+        Rigidbody& rb = *b.rb;
+        float mass = std::max(rb.mass, 1e-4f);
+        bool kinematic = rb.isKinematic;
+        if (b.mass == mass && b.kinematic == kinematic) return;
+        b.mass = mass;
+        b.kinematic = kinematic;
+        btRigidBody& body = *b.body;
+        if (kinematic) {
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.setActivationState(DISABLE_DEACTIVATION);
+            rb.velocity_ = {};
+            rb.angularVelocity_ = {};
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+            if (inertia.isZero()) inertia = btVector3(mass, mass, mass) * btScalar(0.4f);
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(mass, inertia);
+            body.updateInertiaTensor();
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        ApplyGravity(b, true);
+    }
+
+    void ApplyGravity(BodyEntry& b, bool force = false) {
+        bool g = b.rb->useGravity;
+        if (g == b.gravity && !force) return;
+        b.gravity = g;
+        btRigidBody& body = *b.body;
+        if (g && !b.kinematic) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(world.getGravity());
+        } else {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    // Decides for every collider whether it is a static part, a body part or a trigger, and rebuilds what
+    // changed. Runs only after registrations or hierarchy changes.
+    void SyncStructure() {
+        if (!structureDirty) return;
+        structureDirty = false;
+        for (auto& [rb, b] : bodies) {
+            Vec3 com = rb->centerOfMass;
+            if (!(com == b->com)) {
+                b->com = com;
+                b->needsShape = true;
+            }
+        }
+        for (auto& [c, e] : colliders) {
+            BodyEntry* want = BodyOf(c->attachedRigidbody());
+            bool trigger = c->isTrigger;
+            if (e->built && want == e->owner && trigger == e->trigger) continue;
+            if (e->owner && !e->trigger) {
+                auto& ch = e->owner->children;
+                ch.erase(std::remove(ch.begin(), ch.end(), e.get()), ch.end());
+                e->owner->needsShape = true;
+            }
+            RemoveObject(*e);
+            e->owner = want;
+            e->trigger = trigger;
+            e->built = true;
+            e->childIndex = -1;
+            if (want && !trigger) {
+                want->children.push_back(e.get());
+                want->needsShape = true;
+            } else {
+                BuildObject(*e);
+            }
+        }
+        for (auto& [rb, b] : bodies)
+            if (b->needsShape) RebuildBodyShape(*b);
+    }
+
+    // Before a step (or a cast): objects moved by the scene take their new places.
+    void SyncPoses() {
+        for (auto& [c, e] : colliders) {
+            if (c->isTrigger != e->trigger) {
+                structureDirty = true;
+                continue;
+            }
+            const Transform& t = c->transform();
+            unsigned v = t.version();
+            if (e->object) {
+                ShapeKey k = KeyOf(*c);
+                if (!(k == e->key)) {
+                    RemoveObject(*e);
+                    BuildObject(*e);
+                    continue;
+                }
+                if (v == e->version) continue;
+                e->version = v;
+                // Moved by the hierarchy: a re-parent may have put it under a body.
+                if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
+                if (!e->owner && !e->moved) {
+                    // First move: from now on it is a moving part and meets other static things.
+                    e->moved = true;
+                    RemoveObject(*e);
+                    BuildObject(*e);
+                    continue;
+                }
+                btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e->key.center));
+                e->object->setWorldTransform(pose);
+                e->object->setInterpolationWorldTransform(pose);
+                world.updateSingleAabb(e->object.get());
+            } else if (e->owner) {
+                if (!(KeyOf(*c) == e->key)) {
+                    e->owner->needsShape = true;
+                    structureDirty = true;
+                    continue;
+                }
+                if (v == e->version) continue;
+                e->version = v;
+                if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
+                btTransform local = ChildLocal(e->owner->rb->transform(), *e, e->owner->com);
+                if (!(local.getOrigin() == e->childLocal.getOrigin()) ||
+                    !(local.getRotation() == e->childLocal.getRotation())) {
+                    e->childLocal = local;
+                    e->owner->compound->updateChildTransform(e->childIndex, local, true);
+                    e->owner->body->activate(true);
+                }
+            }
+        }
+        for (auto& [rb, b] : bodies) {
+            if (!b->body) continue;
+            unsigned v = rb->transform().version();
+            if (v == b->writtenVersion) continue;
+            // Placed by the game (or following its object while kinematic).
+            b->writtenVersion = v;
+            btTransform pose = BodyPose(*b);
+            b->body->setWorldTransform(pose);
+            b->body->setInterpolationWorldTransform(pose);
+            b->body->activate(true);
+            world.updateSingleAabb(b->body.get());
+        }
+        SyncStructure();
+    }
+
+    void ApplyBodyInputs() {
+        for (auto& [rb, b] : bodies) {
+            if (!b->body) continue;
+            ApplyMass(*b);
+            ApplyGravity(*b);
+            if (rb->drag != b->drag || rb->angularDrag != b->angularDrag) {
+                b->drag = rb->drag;
+                b->angularDrag = rb->angularDrag;
+                b->body->setDamping(BulletDamping(rb->drag), BulletDamping(rb->angularDrag));
+            }
+            btRigidBody& body = *b->body;
+            if (b->kinematic) {
+                rb->force_ = rb->torque_ = rb->impulse_ = rb->angularImpulse_ = {};
+                rb->velocityWritten_ = rb->angularWritten_ = false;
+                continue;
+            }
+            bool wake = false;
+            if (rb->velocityWritten_) {
+                body.setLinearVelocity(ToBt(rb->velocity_));
+                rb->velocityWritten_ = false;
+                wake = true;
+            }
+            if (rb->angularWritten_) {
+                body.setAngularVelocity(ToBt(rb->angularVelocity_));
+                rb->angularWritten_ = false;
+                wake = true;
+            }
+            if (rb->force_.sqrLength() > 0 || rb->torque_.sqrLength() > 0) {
+                body.applyCentralForce(ToBt(rb->force_));
+                body.applyTorque(ToBt(rb->torque_));
+                wake = true;
+            }
+            if (rb->impulse_.sqrLength() > 0 || rb->angularImpulse_.sqrLength() > 0) {
+                body.applyCentralImpulse(ToBt(rb->impulse_));
+                body.applyTorqueImpulse(ToBt(rb->angularImpulse_));
+                wake = true;
+            }
+            rb->force_ = rb->torque_ = rb->impulse_ = rb->angularImpulse_ = {};
+            if (wake) body.activate(true);
+        }
+    }
+
+    void WriteBack() {
+        for (auto& [rb, b] : bodies) {
+            if (!b->body || b->kinematic) continue;
+            const btTransform& t = b->body->getWorldTransform();
+            btTransform objectPose = t * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
+            Transform& tr = rb->transform();
+            tr.SetPosition(FromBt(objectPose.getOrigin()));
+            tr.SetRotation(FromBt(objectPose.getRotation()).Normalized());
+            b->writtenVersion = tr.version();
+            rb->velocity_ = FromBt(b->body->getLinearVelocity());
+            rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
+        }
+    }
+
+    Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) const {
+        if (!e.owner || !e.owner->body) return {};
+        return FromBt(e.owner->body->getVelocityInLocalPoint(point - e.owner->body->getCenterOfMassPosition()));
+    }
+
+    static PairKey KeyFor(const ColliderEntry* a, const ColliderEntry* b) {
+        return a->seq < b->seq ? PairKey{a->seq, b->seq} : PairKey{b->seq, a->seq};
+    }
+
+    // ---- events ----
+
+    struct Event {
+        enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        PairKey key;
+        Link<Collider> a, b;
+        Vec3 point{};
+        Vec3 relativeVelocity{};
+        Contact contact;
+    };
+
+    std::vector<Event> CollectEvents() {
+        std::map<PairKey, Contact> triggers, collisions;
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                const btManifoldPoint& pt = m->getContactPoint(p);
+                if (pt.getDistance() > kTouchDistance) continue;
+                ColliderEntry* a = Resolve(m->getBody0(), pt.m_index0);
+                ColliderEntry* b = Resolve(m->getBody1(), pt.m_index1);
+                if (!a || !b || a == b) continue;
+                if (&a->collider->gameObject() == &b->collider->gameObject()) continue;
+                if (a->owner && a->owner == b->owner) continue;  // parts of one body never meet
+                if (!a->owner && !b->owner && !a->moved && !b->moved) continue;  // nor two still things
+                PairKey key = KeyFor(a, b);
+                if (a->seq > b->seq) std::swap(a, b);
+                auto& into = (a->trigger || b->trigger) ? triggers : collisions;
+                if (into.count(key)) continue;
+                btVector3 wp = pt.getPositionWorldOnB();
+                into[key] = Contact{a->collider, b->collider, FromBt(wp), VelocityAt(*b, wp) - VelocityAt(*a, wp)};
+            }
+        }
+        std::vector<Event> events;
+        for (auto& [key, c] : triggerPairs) {
+            auto still = triggers.find(key);
+            if (still == triggers.end()) {
+                events.push_back({Event::TriggerExit, key, c.a, c.b, c.point, {}, c});
+            } else {
+                still->second.toldA = c.toldA;
+                still->second.toldB = c.toldB;
+            }
+        }
+        for (auto& [key, c] : triggers)
+            if (!triggerPairs.count(key)) events.push_back({Event::TriggerEnter, key, c.a, c.b, c.point, {}, c});
+        for (auto& [key, c] : collisions)
+            if (!collisionPairs.count(key))
+                events.push_back({Event::CollisionEnter, key, c.a, c.b, c.point, c.relativeVelocity, c});
+        triggerPairs = std::move(triggers);
+        collisionPairs = std::move(collisions);
+        return events;
+    }
+
+    // The objects that hear about a collider's contacts: its own, and its body's when that is an ancestor.
+    static std::vector<GameObject*> Listeners(const Collider& c) {
+        std::vector<GameObject*> out{&c.gameObject()};
+        if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
+            out.push_back(&rb->gameObject());
+        return out;
+    }
+
+    template <class F>
+    static void Deliver(const Collider& self, const char* what, F&& call) {
+        for (GameObject* go : Listeners(self)) {
+            std::vector<std::pair<Behaviour*, std::shared_ptr<LifeToken>>> targets;
+            for (auto& comp : go->components()) targets.emplace_back(comp.get(), comp->token());
+            for (auto& [b, token] : targets) {
+                if (!token->alive || !b->isActiveAndEnabled()) continue;
+                Engine::Get().Guard(b, what, [&] { call(*b); });
+            }
+        }
+    }
+
+    void DeliverTrigger(bool enter, Collider& self, Collider& other) {
+        Link<Collider> otherLink(&other);
+        Deliver(self, enter ? "OnTriggerEnter" : "OnTriggerExit", [&](Behaviour& beh) {
+            if (Collider* o = otherLink.get()) enter ? beh.OnTriggerEnter(*o) : beh.OnTriggerExit(*o);
+        });
+    }
+
+    void DeliverExit(const Contact& c) {
+        Link<Collider> a(c.a), b(c.b);
+        if (c.toldA && a.get() && b.get()) DeliverTrigger(false, *a, *b);
+        if (c.toldB && a.get() && b.get()) DeliverTrigger(false, *b, *a);
+    }
+
+    void DeliverEnter(const PairKey& key, Link<Collider>& a, Link<Collider>& b) {
+        for (int side = 0; side < 2; ++side) {
+            auto it = triggerPairs.find(key);
+            if (it == triggerPairs.end() || !a.get() || !b.get()) return;  // ended meanwhile
+            (side == 0 ? it->second.toldA : it->second.toldB) = true;
+            if (side == 0) DeliverTrigger(true, *a, *b); else DeliverTrigger(true, *b, *a);
+        }
+    }
+
+    void Dispatch(std::vector<Event>& events) {
+        for (Event& ev : events) {
+            Collider* a = ev.a.get();
+            Collider* b = ev.b.get();
+            if (!a || !b) continue;
+            switch (ev.kind) {
+                case Event::TriggerExit:
+                    if (triggerPairs.count(ev.key)) continue;  // it came back meanwhile
+                    DeliverExit(ev.contact);
+                    break;
+                case Event::TriggerEnter:
+                    DeliverEnter(ev.key, ev.a, ev.b);
+                    break;
+                case Event::CollisionEnter: {
+                    if (!collisionPairs.count(ev.key)) continue;
+                    Collision forA{b, &b->gameObject(), ev.point, ev.relativeVelocity};
+                    Deliver(*a, "OnCollisionEnter", [&](Behaviour& beh) { beh.OnCollisionEnter(forA); });
+                    if (!ev.a.get() || !ev.b.get()) break;
+                    Collision forB{a, &a->gameObject(), ev.point, -ev.relativeVelocity};
+                    Deliver(*b, "OnCollisionEnter", [&](Behaviour& beh) { beh.OnCollisionEnter(forB); });
+                    break;
+                }
+            }
+        }
+    }
+
+    // A collider leaving the world ends its overlaps now, with an exit on both sides.
+    void DropPairs(const ColliderEntry& e) {
+        std::vector<Contact> ended;
+        for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+            if (it->first.first == e.seq || it->first.second == e.seq) {
+                ended.push_back(it->second);
+                it = triggerPairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = collisionPairs.begin(); it != collisionPairs.end();)
+            it = (it->first.first == e.seq || it->first.second == e.seq) ? collisionPairs.erase(it) : std::next(it);
+        for (Contact& c : ended) DeliverExit(c);
+    }
+
+    // ---- queries ----
+
+    bool Accept(const ColliderEntry* e, const CastFilter& f) const {
+        if (!e) return false;
+        if (!(LayerBit(e->collider->gameObject().layer()) & f.layerMask)) return false;
+        if (!f.includeTriggers && e->trigger) return false;
+        if (f.ignore && e->owner && e->owner->rb == f.ignore) return false;
+        return true;
+    }
+};
+
+// ---- PhysicsWorld ----
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : PhysicsWorld() {
+    engine_ = &engine;
+    engine.AddSystem(this);
+    Adopt(engine.scene());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (engine_ && Engine::TryGet() == engine_) engine_->RemoveSystem(this);
+    for (auto& [rb, b] : impl_->bodies) rb->velocityWritten_ = rb->angularWritten_ = false;
+}
+
+PhysicsWorld* PhysicsWorld::Active() {
+    Engine* e = Engine::TryGet();
+    return e ? e->GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::Adopt(Scene& scene) {
+    for (Rigidbody* rb : scene.FindAll<Rigidbody>())
+        if (rb->isActiveAndEnabled()) Add(*rb);
+    for (Collider* c : scene.FindAll<Collider>())
+        if (c->isActiveAndEnabled()) Add(*c);
+}
+
+void PhysicsWorld::OnSceneLoaded(Scene& scene) { Adopt(scene); }
+
+void PhysicsWorld::Add(Collider& c) {
+    auto& slot = impl_->colliders[&c];
+    if (slot) return;
+    slot = std::make_unique<Impl::ColliderEntry>();
+    slot->collider = &c;
+    slot->seq = impl_->nextSeq++;
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    auto it = impl_->colliders.find(&c);
+    if (it == impl_->colliders.end()) return;
+    std::unique_ptr<Impl::ColliderEntry> e = std::move(it->second);
+    impl_->colliders.erase(it);
+    if (e->owner && !e->trigger) {
+        auto& ch = e->owner->children;
+        ch.erase(std::remove(ch.begin(), ch.end(), e.get()), ch.end());
+        e->owner->needsShape = true;
+        impl_->structureDirty = true;
+        // The body must not keep a shape that points at this part's geometry.
+        impl_->SyncStructure();
+    }
+    impl_->RemoveObject(*e);
+    impl_->DropPairs(*e);
+}
+
+void PhysicsWorld::Add(Rigidbody& b) {
+    auto& slot = impl_->bodies[&b];
+    if (slot) return;
+    slot = std::make_unique<Impl::BodyEntry>();
+    slot->rb = &b;
+    slot->seq = impl_->nextSeq++;
+    slot->com = b.centerOfMass;
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& b) {
+    auto it = impl_->bodies.find(&b);
+    if (it == impl_->bodies.end()) return;
+    std::unique_ptr<Impl::BodyEntry> entry = std::move(it->second);
+    impl_->bodies.erase(it);
+    for (auto& [c, e] : impl_->colliders) {
+        if (e->owner != entry.get()) continue;
+        e->owner = nullptr;
+        e->built = false;
+        e->childIndex = -1;
+    }
+    if (entry->body) impl_->world.removeRigidBody(entry->body.get());
+    impl_->structureDirty = true;
+    impl_->SyncStructure();
+}
+
+void PhysicsWorld::ApplyKinematic(Rigidbody& b) {
+    Impl::BodyEntry* e = impl_->BodyOf(&b);
+    if (!e || !e->body) return;
+    impl_->ApplyMass(*e);
+}
+
+void PhysicsWorld::OnPhysicsStep(double dt) {
+    Impl& s = *impl_;
+    s.SyncStructure();
+    s.SyncPoses();
+    s.ApplyBodyInputs();
+    s.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    s.WriteBack();
+    std::vector<Impl::Event> events = s.CollectEvents();
+    s.Dispatch(events);
+}
+
+namespace {
+
+struct NearestRay : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld::Impl* impl;
+    const PhysicsWorld::CastFilter* filter;
+    PhysicsWorld::Impl::ColliderEntry* entry = nullptr;
+    btVector3 normal;
+    NearestRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {}
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        auto* e = impl->Resolve(r.m_collisionObject, child);
+        if (!impl->Accept(e, *filter) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        entry = e;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld::Impl* impl;
+    const PhysicsWorld::CastFilter* filter;
+    std::vector<std::pair<float, RaycastHit>> hits;
+    btVector3 from, to;
+    AllRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {}
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        auto* e = impl->Resolve(r.m_collisionObject, child);
+        if (!impl->Accept(e, *filter)) return m_closestHitFraction;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit h;
+        h.collider = e->collider;
+        h.point = FromBt(from.lerp(to, r.m_hitFraction));
+        h.normal = FromBt(n.normalized());
+        hits.emplace_back(r.m_hitFraction, h);
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;  // keep going: every hit is wanted
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const CastFilter& filter) {
+    Vec3 dir = direction.normalized();
+    if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
+    float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    impl_->SyncPoses();
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    NearestRay cb(impl_.get(), &filter);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.entry) return false;
+    hit.collider = cb.entry->collider;
+    hit.distance = cb.m_closestHitFraction * reach;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = FromBt(cb.normal.normalized());
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 const CastFilter& filter) {
+    Vec3 dir = direction.normalized();
+    if (dir.sqrLength() == 0 || !(maxDistance > 0)) return {};
+    float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    impl_->SyncPoses();
+    AllRay cb(impl_.get(), &filter);
+    cb.from = ToBt(origin);
+    cb.to = ToBt(origin + dir * reach);
+    impl_->world.rayTest(cb.from, cb.to, cb);
+    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    std::vector<RaycastHit> out;
+    for (auto& [f, h] : cb.hits) {
+        h.distance = f * reach;
+        out.push_back(h);
+    }
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask) {
+    impl_->SyncPoses();
+    btSphereShape shape(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    struct Cb : btCollisionWorld::ContactResultCallback {
+        const Impl* impl;
+        const btCollisionObject* probe;
+        CastFilter filter;
+        std::vector<Collider*> found;
+        bool needsCollision(btBroadphaseProxy*) const override { return true; }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > kTouchDistance) return 0;
+            bool probeFirst = w0->getCollisionObject() == probe;
+            const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            auto* e = impl->Resolve(other, probeFirst ? i1 : i0);
+            if (impl->Accept(e, filter) && std::find(found.begin(), found.end(), e->collider) == found.end())
+                found.push_back(e->collider);
+            return 0;
+        }
+    } cb;
+    cb.impl = impl_.get();
+    cb.probe = &probe;
+    cb.filter.layerMask = layerMask;
+    impl_->world.contactTest(&probe, cb);
+    return cb.found;
+}
+
+Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    impl_->world.setGravity(ToBt(g));
+    for (auto& [rb, b] : impl_->bodies)
+        if (b->body) impl_->ApplyGravity(*b, true);
+}
+
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+
+REGISTER_SYSTEM(PhysicsWorld, 200, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {
+    return std::make_unique<PhysicsWorld>();
+});
+
+}  // namespace gw
