@@ -54,7 +54,7 @@ private:
     PointerState& Pointer(int id);
     void Press(PointerState& p, Vec2 pos, int button);
     void Move(PointerState& p, Vec2 pos);
-    void Release(PointerState& p, Vec2 pos);
+    void Release(PointerState& p, Vec2 pos, bool cancelled);
     void Scroll(float notches);
     void Hover(PointerState& p, GameObject* over);
 

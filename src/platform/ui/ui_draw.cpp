@@ -1,0 +1,219 @@
+#include "platform/ui/ui_draw.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/scene.h"
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_sprites.h"
+#include "platform/ui/ui_tree.h"
+
+namespace gw {
+namespace {
+
+struct Frame {
+    ImDrawList* dl;
+    float height;  // screen height, to flip y into ImGui's top-left origin
+    ImVec2 At(Vec2 p) const { return {p.x, height - p.y}; }
+    ImVec2 At(float x, float y) const { return {x, height - y}; }
+};
+
+ImU32 ToColor(Color c) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(Clamp01(std::isfinite(v) ? v : 0) * 255)); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Fits the sprite's aspect inside r, centred.
+Rect FitAspect(const Rect& r, const SpriteInfo& s) {
+    if (s.width <= 0 || s.height <= 0 || r.width <= 0 || r.height <= 0) return r;
+    float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
+    Rect out = r;
+    if (r.width / r.height > aspect) {
+        out.width = r.height * aspect;
+        out.x = r.x + (r.width - out.width) * 0.5f;
+    } else {
+        out.height = r.width / aspect;
+        out.y = r.y + (r.height - out.height) * 0.5f;
+    }
+    return out;
+}
+
+// A textured (or white-pixel) fan from the centre of r along its border, sweeping `sweep` degrees.
+void RadialFill(const Frame& f, const Rect& r, ImTextureID tex, ImU32 col, float startDeg, float sweepDeg,
+                bool clockwise) {
+    if (sweepDeg <= 0 || r.width <= 0 || r.height <= 0) return;
+    Vec2 c = r.center();
+    float hw = r.width * 0.5f, hh = r.height * 0.5f;
+    float dir = clockwise ? -1.0f : 1.0f;
+    // Sample angles every 5 degrees plus the rect's corners, so the border stays exact.
+    std::vector<float> steps{0, sweepDeg};
+    for (float a = 5; a < sweepDeg; a += 5) steps.push_back(a);
+    float corner = std::atan2(hh, hw) * kRad2Deg;
+    for (float k : {corner, 180 - corner, 180 + corner, 360 - corner}) {
+        float rel = std::fmod((k - startDeg) * dir + 720.0f, 360.0f);
+        if (rel > 0 && rel < sweepDeg) steps.push_back(rel);
+    }
+    std::sort(steps.begin(), steps.end());
+    ImVec2 whiteUv = ImGui::GetFontTexUvWhitePixel();
+    auto uvOf = [&](Vec2 p) -> ImVec2 {
+        if (!tex) return whiteUv;
+        return {(p.x - r.x) / r.width, 1 - (p.y - r.y) / r.height};
+    };
+    auto border = [&](float rel) {
+        float a = (startDeg + dir * rel) * kDeg2Rad;
+        float cx = std::cos(a), cy = std::sin(a);
+        float t = std::min(std::fabs(cx) > 1e-6f ? hw / std::fabs(cx) : FLT_MAX,
+                           std::fabs(cy) > 1e-6f ? hh / std::fabs(cy) : FLT_MAX);
+        return Vec2{c.x + cx * t, c.y + cy * t};
+    };
+    ImTextureID texture = tex ? tex : ImGui::GetIO().Fonts->TexID;
+    f.dl->PushTextureID(texture);
+    int tris = static_cast<int>(steps.size()) - 1;
+    f.dl->PrimReserve(tris * 3, tris * 3);
+    for (int i = 0; i < tris; ++i) {
+        Vec2 a = border(steps.at(static_cast<std::size_t>(i)));
+        Vec2 b = border(steps.at(static_cast<std::size_t>(i) + 1));
+        for (Vec2 p : {c, a, b}) {
+            f.dl->PrimWriteIdx(static_cast<ImDrawIdx>(f.dl->_VtxCurrentIdx));
+            f.dl->PrimWriteVtx(f.At(p), uvOf(p), col);
+        }
+    }
+    f.dl->PopTextureID();
+}
+
+void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color) {
+    if (color.a <= 0) return;
+    ImU32 col = ToColor(color);
+    auto sprite = UiSprites::Find(img.sprite);
+    ImTextureID tex = sprite ? static_cast<ImTextureID>(sprite->texture) : nullptr;
+    Rect r = (sprite && img.preserveAspect) ? FitAspect(n.rect, *sprite) : n.rect;
+    if (r.width <= 0 || r.height <= 0) return;
+    float rounding = std::min(6.0f * n.scale, std::min(r.width, r.height) * 0.5f);
+    Rect part = r;
+    ImVec2 uv0{0, 0}, uv1{1, 1};
+    if (img.type == ImageType::Filled) {
+        float amount = img.fillAmount;
+        if (amount <= 0) return;
+        if (img.fillMethod == FillMethod::Radial360) {
+            static constexpr float kStart[] = {-90, 0, 90, 180};  // bottom, right, top, left
+            float start = kStart[std::clamp(img.fillOrigin, 0, 3)];
+            RadialFill(f, r, tex, col, start, amount * 360.0f, img.fillClockwise);
+            return;
+        }
+        bool fromEnd = img.fillOrigin == 1;
+        if (img.fillMethod == FillMethod::Horizontal) {
+            part.width = r.width * amount;
+            if (fromEnd) part.x = r.xMax() - part.width;
+            uv0.x = fromEnd ? 1 - amount : 0;
+            uv1.x = fromEnd ? 1 : amount;
+        } else {
+            part.height = r.height * amount;
+            if (fromEnd) part.y = r.yMax() - part.height;
+            uv0.y = fromEnd ? 0 : 1 - amount;  // texture v runs downwards
+            uv1.y = fromEnd ? amount : 1;
+        }
+    }
+    ImVec2 topLeft = f.At(part.x, part.yMax()), bottomRight = f.At(part.xMax(), part.y);
+    if (tex) {
+        f.dl->AddImage(tex, topLeft, bottomRight, uv0, uv1, col);
+    } else {
+        f.dl->AddRectFilled(topLeft, bottomRight, col, std::min(rounding, std::min(part.width, part.height) * 0.5f));
+    }
+}
+
+void DrawText(const Frame& f, const UiNode& n, const Text& t, Color color) {
+    if (t.text.empty() || t.fontSize <= 0 || color.a <= 0) return;
+    ImFont* font = ImGui::GetFont();
+    if (!font) return;
+    float size = static_cast<float>(t.fontSize) * n.scale;
+    float wrapScale = size / font->FontSize;
+    // Break into lines: explicit newlines, then word wrap at the rect's width.
+    std::vector<std::string_view> lines;
+    std::string_view all = t.text;
+    while (true) {
+        std::size_t nl = all.find('\n');
+        std::string_view para = all.substr(0, nl);
+        const char* s = para.data();
+        const char* end = para.data() + para.size();
+        if (s == end) lines.push_back(para);
+        while (s < end) {
+            const char* cut = end;
+            if (t.wrap && n.rect.width > 0) {
+                cut = font->CalcWordWrapPositionA(wrapScale, s, end, n.rect.width);
+                if (cut == s) cut = s + 1;  // a word wider than the rect still moves on
+            }
+            lines.emplace_back(s, static_cast<std::size_t>(cut - s));
+            s = cut;
+            while (s < end && *s == ' ') ++s;
+        }
+        if (nl == std::string_view::npos) break;
+        all = all.substr(nl + 1);
+    }
+    int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+    float total = size * static_cast<float>(lines.size());
+    float top = row == 0 ? n.rect.yMax() : row == 1 ? n.rect.center().y + total * 0.5f : n.rect.y + total;
+    ImU32 col = ToColor(color);
+    float boldOffset = std::max(1.0f, size / 30.0f);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines.at(i);
+        float w = font->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+        float x = column == 0 ? n.rect.x : column == 1 ? n.rect.center().x - w * 0.5f : n.rect.xMax() - w;
+        ImVec2 at = f.At(x, top - size * static_cast<float>(i));
+        f.dl->AddText(font, size, at, col, line.data(), line.data() + line.size());
+        if (t.bold) f.dl->AddText(font, size, {at.x + boldOffset, at.y}, col, line.data(), line.data() + line.size());
+    }
+}
+
+}  // namespace
+
+void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
+    if (!drawList || screenSize.x <= 0 || screenSize.y <= 0) return;
+    std::vector<UiNode> nodes = BuildUiTree(scene, screenSize);
+    // Buttons tint their graphics; toggles hide their check marks while off.
+    std::unordered_map<const Graphic*, Color> tints;
+    for (const UiNode& n : nodes) {
+        for (Selectable* s : n.object->GetComponents<Selectable>()) {
+            if (!s->isActiveAndEnabled()) continue;
+            if (Graphic* g = s->graphic()) {
+                Color t = n.interactable ? s->tint() : s->disabledColor;
+                auto [it, fresh] = tints.emplace(g, t);
+                if (!fresh) it->second = Multiply(it->second, t);
+            }
+            if (auto* toggle = dynamic_cast<Toggle*>(s); toggle && !toggle->isOn)
+                if (Graphic* mark = toggle->graphic.get()) tints[mark] = Color::Clear();
+        }
+    }
+    Frame f{drawList, screenSize.y};
+    Rect full{0, 0, screenSize.x, screenSize.y};
+    for (const UiNode& n : nodes) {
+        if (n.alpha <= 0) continue;
+        const Mask* mask = n.object->GetComponent<Mask>();
+        if (mask && mask->enabled() && !mask->showMaskGraphic) continue;
+        bool clipped = !(n.clip == full);
+        if (clipped) drawList->PushClipRect(f.At(n.clip.x, n.clip.yMax()), f.At(n.clip.xMax(), n.clip.y), true);
+        for (auto& c : n.object->components()) {
+            auto* g = dynamic_cast<const Graphic*>(c.get());
+            if (!g || !g->isActiveAndEnabled()) continue;
+            Color color = g->color;
+            if (auto it = tints.find(g); it != tints.end()) color = Multiply(color, it->second);
+            color.a *= n.alpha;
+            if (auto* img = dynamic_cast<const Image*>(g)) DrawImage(f, n, *img, color);
+            else if (auto* text = dynamic_cast<const Text*>(g)) DrawText(f, n, *text, color);
+        }
+        if (clipped) drawList->PopClipRect();
+    }
+}
+
+}  // namespace gw
