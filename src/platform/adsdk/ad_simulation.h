@@ -57,6 +57,9 @@ struct AdOverlay {
     bool fullScreen() const { return kind != OverlayKind::Banner; }
 };
 
+// Runs a game callback from a network; an exception is logged and the simulation goes on.
+void SafeCall(const char* what, const std::function<void()>& fn);
+
 // The process-wide simulation. Advanced by the AdOverlays system every frame (also while the game is
 // paused), in unscaled time.
 class AdSimulation {
@@ -120,10 +123,15 @@ private:
 class AdOverlays : public EngineSystem {
 public:
     explicit AdOverlays(bool headless = true);
+    ~AdOverlays() override;
+    AdOverlays(const AdOverlays&) = delete;
+    AdOverlays& operator=(const AdOverlays&) = delete;
     void OnBeginFrame() override;
-    void OnRender() override;
     // Draws the overlays with Dear ImGui (inside an ImGui frame).
     static void DrawOverlays();
+
+private:
+    int overlayId_ = 0;
 };
 
 }  // namespace gw::adsdk
