@@ -95,6 +95,13 @@ void Engine::Frame(double unscaledDelta) {
     ++frameCount_;
     unscaledDeltaTime_ = static_cast<float>(unscaledDelta);
     unscaledTime_ += unscaledDelta;
+    if (paused_) {
+        // A paused app runs no game frame; systems still poll (window, ad overlays) and draw.
+        deltaTime_ = 0;
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnBeginFrame();
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+        return;
+    }
     double scaled = unscaledDelta * timeScale_;
     deltaTime_ = static_cast<float>(scaled);
     time_ += scaled;
