@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/asset_names.h"
@@ -226,6 +227,7 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
             GameObject* g = ResolveLink(target->get<std::string>(), At(ci, ".target"));
             out.target = g;
             out.component = compName;
+            out.method = m;
             if (type) {
                 if (!g->GetComponentByName(compName))
                     FailValue(At(ci, ".component"), g->path() + " has no " + compName + " component");
@@ -432,7 +434,6 @@ public:
             Instance(j, n, parentPath, file, linkRoot, isRoot);
             return;
         }
-        OnlyKeys(j, {"name", "tag", "layer", "shown", "keepOnSceneLoad", "transform", "components", "children"}, at);
         if (nameOverride) {
             n.name = *nameOverride;
         } else {
@@ -440,6 +441,7 @@ public:
         }
         std::string path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
         ValueContext self{file, path, "", linkRoot, nullptr};
+        OnlyKeys(j, {"name", "tag", "layer", "shown", "keepOnSceneLoad", "transform", "components", "children"}, self);
         Header(j, n, self, isRoot);
         ++out_.objects;
         if (auto it = j.find("components"); it != j.end()) Components(*it, n, path, file, linkRoot);
@@ -548,19 +550,22 @@ private:
             if (p == prefab) FailValue(at, "prefab \"" + prefab + "\" contains itself");
         const json& tpl = Prefab(prefab, at);
         std::string prefabFile = "Prefab file prefabs/" + prefab + ".json";
-        std::string name;
+        // The copy's name: the instance's, else the template's (a template that is itself a copy names its own).
+        std::optional<std::string> name;
         if (j.contains("name")) {
             name = Name(j, at);
+        } else if (tpl.is_object() && !tpl.contains("name") && tpl.contains("prefab")) {
+            name.reset();
         } else {
             name = Name(tpl, {prefabFile, "", "", 0, nullptr});
         }
-        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         int root = out_.linkRoots++;
         prefabStack.push_back(prefab);
         // The template's own root is a root of its file; whether the copy may survive loads is the scene's call.
-        Object(tpl, n, parentPath, prefabFile, root, true, &name);
+        Object(tpl, n, parentPath, prefabFile, root, true, name ? &*name : nullptr);
         prefabStack.pop_back();
-        n.name = name;
+        if (name) n.name = *name;
+        std::string path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
         n.keep = false;
         n.linkRoots.push_back(root);
         ValueContext self{file, path, "", linkRoot, nullptr};

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/prefabs.h"
+#include "platform/core/resources.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/scene_manager.h"
+#include "platform/storage/temp_folder.h"
+#include "platform/core/scene_test_types.h"
+#include "support/test_world.h"
+
+namespace gw::scene_test {
+
+REGISTER_COMPONENT(Target, label);
+REGISTER_METHODS(Target, Ping, Take, Say, Point);
+REGISTER_COMPONENT(Kitchen, flag, count, ratio, precise, title, v2, v3, v4, tint, plainTint, mode, self, place, part,
+                   anyPart, nobody, numbers, objects, tuning, tunings, onPress);
+REGISTER_COMPONENT(Counter);
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(GW_SOURCE_DIR) / "tests/fixtures/scenes";
+
+// Points the run's assets folder somewhere for one test.
+struct AssetsScope {
+    explicit AssetsScope(const std::filesystem::path& p) {
+        RunConfig c = RunConfig::Current();
+        old = c.assets;
+        c.assets = p;
+        RunConfig::SetCurrent(c);
+        Prefabs::ClearCache();
+    }
+    ~AssetsScope() {
+        RunConfig c = RunConfig::Current();
+        c.assets = old;
+        RunConfig::SetCurrent(c);
+        Prefabs::ClearCache();
+    }
+    std::filesystem::path old;
+};
+
+TEST(SceneLoader, EveryFieldKindReadsBackAsWritten) {
+    test::TestWorld world;
+    world.engine().ActivateScene(scene_files::LoadScene(kFixtures, "Kitchen"));
+    Scene& s = world.scene();
+    GameObject* root = s.FindPath("Root");
+    GameObject* child = s.FindPath("Root/Child");
+    GameObject* other = s.FindPath("Other");
+    ASSERT_TRUE(root && child && other);
+    EXPECT_EQ(root->tag(), "Player");
+    EXPECT_EQ(root->layer(), 7);
+    EXPECT_EQ(root->transform().localPosition(), (Vec3{1, 2, 3}));
+    EXPECT_NEAR(root->transform().localEulerAngles().y, 270, 1e-3);
+    EXPECT_EQ(root->transform().localScale(), (Vec3{2, 2, 2}));
+    EXPECT_FALSE(child->shown());
+    EXPECT_TRUE(other->keptOnSceneLoad());
+
+    auto* k = root->GetComponent<Kitchen>();
+    ASSERT_NE(k, nullptr);
+    EXPECT_FALSE(k->enabled());
+    EXPECT_TRUE(k->flag);
+    EXPECT_EQ(k->count, 42);
+    EXPECT_FLOAT_EQ(k->ratio, 0.25f);
+    EXPECT_DOUBLE_EQ(k->precise, 1.5e-9);
+    EXPECT_EQ(k->title, "Groundworks");
+    EXPECT_EQ(k->v2, (Vec2{1, 2}));
+    EXPECT_EQ(k->v3, (Vec3{1, 2, 3}));
+    EXPECT_EQ(k->v4, (Vec4{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(k->tint.r, 1.0f);
+    EXPECT_NEAR(k->tint.g, 128 / 255.0f, 1e-6);
+    EXPECT_NEAR(k->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(k->plainTint, (Color{0.5f, 0.25f, 1, 1}));
+    EXPECT_EQ(k->mode, Mode::Loud);
+    EXPECT_EQ(k->self.get(), root);
+    EXPECT_EQ(k->place.get(), &child->transform());
+    EXPECT_EQ(k->part.get(), child->GetComponent<Target>());
+    EXPECT_EQ(k->anyPart.get(), child->GetComponent<Target>());
+    EXPECT_FALSE(k->nobody);
+    EXPECT_EQ(k->numbers, (Array<int>{3, 1, 2}));
+    ASSERT_EQ(k->objects.count(), 3);
+    EXPECT_EQ(k->objects[0].get(), child);
+    EXPECT_FALSE(k->objects[1]);
+    EXPECT_EQ(k->objects[2].get(), other);
+    EXPECT_FLOAT_EQ(k->tuning.speed, 2.5f);
+    EXPECT_EQ(k->tuning.name, "fast");
+    EXPECT_EQ(k->tuning.mode, Mode::Quiet);
+    ASSERT_EQ(k->tunings.count(), 2);
+    EXPECT_FLOAT_EQ(k->tunings[0].speed, 1);
+    EXPECT_EQ(k->tunings[1].name, "second");
+
+    k->onPress.Invoke();
+    auto* t = child->GetComponent<Target>();
+    EXPECT_EQ(t->pings, 1);
+    EXPECT_EQ(t->taken, 7);
+    EXPECT_EQ(t->said, "hello");
+    EXPECT_EQ(t->pointed.get(), other);
+}
+
+TEST(SceneLoader, PrefabInstanceTakesOverridesAndKeepsItsOwnLinks) {
+    test::TestWorld world;
+    world.engine().ActivateScene(scene_files::LoadScene(kFixtures, "Kitchen"));
+    GameObject* copy = world.scene().FindPath("Root/Copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->tag(), "Gadget");
+    EXPECT_EQ(copy->transform().localPosition(), (Vec3{0, 5, 0}));
+    GameObject* label = world.scene().FindPath("Root/Copy/Label");
+    GameObject* icon = world.scene().FindPath("Root/Copy/Icon");
+    ASSERT_TRUE(label && icon);
+    EXPECT_EQ(label->GetComponent<Target>()->label, "overridden");
+    EXPECT_EQ(copy->GetComponent<Target>()->label, "plain");
+    EXPECT_FALSE(icon->shown());
+    EXPECT_EQ(icon->tag(), "AnimatedIcon");
+    auto* k = copy->GetComponent<Kitchen>();
+    EXPECT_EQ(k->self.get(), copy);  // "." inside the prefab
+    EXPECT_EQ(k->part.get(), label->GetComponent<Target>());
+    EXPECT_EQ(k->anyPart.get(), world.scene().FindPath("Root/Child")->GetComponent<Target>());  // scene path
+}
+
+struct BadCase {
+    const char* what;
+    const char* json;
+    const char* error;
+};
+
+const BadCase kBadFiles[] = {
+    {"unknown component", R"({"objects":[{"name":"Root","components":[{"type":"Counter"},{"type":"Nope"}]}]})",
+     R"(Scene file scenes/Bad.json: Root: components: unknown component "Nope")"},
+    {"unknown field", R"({"objects":[{"name":"Root","components":[{"type":"Counter"},{"type":"Kitchen","fields":{"nope":1}}]}]})",
+     "Scene file scenes/Bad.json: Root: Kitchen.nope: unknown field"},
+    {"unknown enum value", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"mode":"Shouty"}}]}]})",
+     R"(Scene file scenes/Bad.json: Root: Kitchen.mode: "Shouty" is not a Mode (one of: Quiet, Loud))"},
+    {"unknown method", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"onPress":[{"target":"Root","component":"Target","method":"Jump"}]}}]}]})",
+     R"(Scene file scenes/Bad.json: Root: Kitchen.onPress[0].method: Target has no method "Jump")"},
+    {"missing link target", R"({"objects":[{"name":"Root","components":[{"type":"Counter"},{"type":"Kitchen","fields":{"self":"Root/Missing"}}]}]})",
+     R"(Scene file scenes/Bad.json: Root: Kitchen.self: no object at "Root/Missing")"},
+    {"wrong value type", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"count":"three"}}]}]})",
+     R"(Scene file scenes/Bad.json: Root: Kitchen.count: expected a whole number, got "three")"},
+    {"short vector", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"v3":[1,2]}}]}]})",
+     "Scene file scenes/Bad.json: Root: Kitchen.v3: expected an array of 3 numbers, got [1,2]"},
+    {"link to an object without the component", R"({"objects":[{"name":"Root","components":[{"type":"Counter"},{"type":"Kitchen","fields":{"part":"Root"}}]}]})",
+     "Scene file scenes/Bad.json: Root: Kitchen.part: Root has no component of the type this field links to"},
+    {"event target without the component", R"({"objects":[{"name":"Root","components":[{"type":"Counter"},{"type":"Kitchen","fields":{"onPress":[{"target":"Root","component":"Target","method":"Ping"}]}}]}]})",
+     "Scene file scenes/Bad.json: Root: Kitchen.onPress[0].component: Root has no Target component"},
+    {"wrong argument type", R"({"objects":[{"name":"Root","components":[{"type":"Target"},{"type":"Kitchen","fields":{"onPress":[{"target":"Root","component":"Target","method":"Take","argument":"seven"}]}}]}]})",
+     R"(Scene file scenes/Bad.json: Root: Kitchen.onPress[0].argument: expected a whole number, got "seven")"},
+    {"unknown record field", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"tuning":{"sped":1}}}]}]})",
+     "Scene file scenes/Bad.json: Root: Kitchen.tuning.sped: unknown field of Tuning"},
+    {"typo in an object key", R"({"objects":[{"name":"Root","chidlren":[]}]})",
+     R"(Scene file scenes/Bad.json: Root: unknown key "chidlren")"},
+    {"broken JSON", R"({"objects":[ )", "Scene file scenes/Bad.json: not valid JSON"},
+    {"missing prefab", R"({"objects":[{"name":"Root","children":[{"prefab":"Ghost"}]}]})",
+     R"(Scene file scenes/Bad.json: Root: prefab: no prefab "Ghost")"},
+    {"prefab containing itself", R"({"objects":[{"prefab":"Loop"}]})", R"(prefab "Loop" contains itself)"},
+    {"override of a missing path", R"({"objects":[{"prefab":"Widget","overrides":[{"path":"Nope","shown":false}]}]})",
+     R"(Scene file scenes/Bad.json: Widget: overrides: the prefab copy has no object at "Nope")"},
+    {"prefab escaping the assets folder", R"({"objects":[{"prefab":"../scenes/Bad"}]})", "expected a prefab name"},
+};
+
+TEST(SceneLoader, EachKindOfBadFileIsRefusedWholeWithItsError) {
+    test::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "scenes");
+    std::filesystem::create_directories(tmp / "prefabs");
+    std::filesystem::copy_file(kFixtures / "prefabs/Widget.json", tmp / "prefabs/Widget.json");
+    std::ofstream(tmp / "prefabs/Loop.json") << R"({"prefab":"Loop"})";
+    std::ofstream(tmp / "scenes/build.json") << R"({"scenes":["Bad"]})";
+    for (const BadCase& c : kBadFiles) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(tmp / "scenes/Bad.json", std::ios::trunc) << c.json;
+        test::TestWorld world;
+        SceneManager manager(tmp.path());
+        world.engine().AddSystem(&manager);
+        Counter::created = 0;
+        manager.Load("Bad");
+        EXPECT_TRUE(world.log().ContainsPart(c.error)) << (world.log().texts().empty() ? "" : world.log().texts().back());
+        EXPECT_EQ(world.scene().name(), "Empty");
+        EXPECT_EQ(Counter::created, 0);
+        world.engine().RemoveSystem(&manager);
+    }
+}
+
+TEST(Prefabs, CopiesAreIndependentAndLinkInsideThemselves) {
+    AssetsScope assets(kFixtures);
+    test::TestWorld world;
+    GameObject& parent = world.Create("Parent");
+    GameObject* a = Prefabs::Instantiate("Widget", &parent.transform());
+    GameObject* b = Prefabs::Instantiate("Widget");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->transform().parent(), &parent.transform());
+    EXPECT_EQ(b->transform().parent(), nullptr);
+    EXPECT_TRUE(a->shownInHierarchy());
+    EXPECT_EQ(a->GetComponent<Kitchen>()->self.get(), a);
+    EXPECT_EQ(b->GetComponent<Kitchen>()->part.get(), b->transform().Find("Label")->gameObject().GetComponent<Target>());
+
+    EXPECT_EQ(Prefabs::Instantiate("Ghost"), nullptr);
+    EXPECT_TRUE(world.log().Contains("Prefab file prefabs/Ghost.json: no such file"));
+}
+
+TEST(Resources, LoadsByNameOnlyWhenPresentAndOfTheAskedType) {
+    AssetsScope assets(kFixtures);
+    test::TestWorld world;
+    auto tuning = Resources::Load<Tuning>("Tuning");
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_FLOAT_EQ(tuning->speed, 4);
+    EXPECT_EQ(tuning->name, "packaged");
+    EXPECT_EQ(tuning->mode, Mode::Loud);
+
+    EXPECT_EQ(Resources::Load<Tuning>("WrongType"), nullptr);
+    EXPECT_TRUE(world.log().Contains("Resource file resources/WrongType.json: holds a SomethingElse, not a Tuning"));
+    EXPECT_EQ(Resources::Load<Tuning>("Missing"), nullptr);
+    EXPECT_EQ(Resources::Load<Tuning>("../scenes/build"), nullptr);
+    EXPECT_TRUE(Resources::LoadText("Tuning", "Tuning").has_value());
+    EXPECT_FALSE(Resources::LoadText("Tuning", "Other").has_value());
+}
+
+}  // namespace
+}  // namespace gw::scene_test

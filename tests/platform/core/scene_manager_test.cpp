@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/scene_manager.h"
+#include "platform/core/scene_test_types.h"
+#include "platform/storage/temp_folder.h"
+#include "support/test_world.h"
+
+namespace gw::scene_test {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(GW_SOURCE_DIR) / "tests/fixtures/scenes";
+
+struct ManagedWorld {
+    explicit ManagedWorld(const std::filesystem::path& assets = kFixtures,
+                          std::optional<std::string> start = std::nullopt)
+        : manager(assets, std::move(start)) {
+        world.engine().AddSystem(&manager);
+    }
+    ~ManagedWorld() { world.engine().RemoveSystem(&manager); }
+    test::TestWorld world;
+    SceneManager manager;
+};
+
+TEST(SceneManager, StartSceneComesFromTheBuildOrTheRunOnTheFirstFrame) {
+    {
+        ManagedWorld w;
+        EXPECT_EQ(w.manager.buildScenes(), (std::vector<std::string>{"Start", "Kitchen", "Second"}));
+        w.world.Step();
+        EXPECT_EQ(w.world.scene().name(), "Start");
+        EXPECT_TRUE(w.world.log().Contains("Scene loaded: Start"));
+    }
+    {
+        ManagedWorld w(kFixtures, "Second");
+        w.world.Step();
+        EXPECT_EQ(w.world.scene().name(), "Second");
+    }
+}
+
+// Asks for a scene from inside a frame and notes which scene the rest of the frame saw.
+class LoadCaller : public Behaviour {
+public:
+    std::string sceneAfterFrame;
+    void OnFrame() override { SceneManager::LoadScene("Second"); }
+    void OnAfterFrame() override { sceneAfterFrame = Scene::Current().name(); }
+};
+
+TEST(SceneManager, LoadDuringAFrameReplacesTheSceneWhenTheFrameEnds) {
+    ManagedWorld w;
+    w.world.Step();
+    auto& caller = w.world.Add<LoadCaller>("Caller");
+    w.world.Step();
+    EXPECT_EQ(w.world.scene().name(), "Second");
+    // The caller lived to the end of its frame (it is gone with the old scene now).
+    EXPECT_EQ(w.world.log().Count("Scene loaded: Second"), 1);
+    (void)caller;
+
+    w.manager.Load("Start");  // outside a frame: at once
+    EXPECT_EQ(w.world.scene().name(), "Start");
+}
+
+TEST(SceneManager, NamesOutsideTheBuildAreRefusedAndTheSceneStays) {
+    ManagedWorld w;
+    w.world.Step();
+    for (const char* name : {"Nowhere", "", "../scenes/Start"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(w.manager.Load(name));
+        EXPECT_EQ(w.manager.LoadAsync(name), nullptr);
+        EXPECT_TRUE(w.world.log().Contains(std::string("Cannot load scene \"") + name + "\": it is not in the build"));
+        w.world.Step(3);
+        EXPECT_EQ(w.world.scene().name(), "Start");
+    }
+}
+
+TEST(SceneManager, AsyncLoadReportsProgressAndWaitsForActivation) {
+    Counter::created = 0;
+    ManagedWorld w;
+    w.world.Step();
+    w.manager.SetAsyncUnitsPerFrame(1);
+    auto op = w.manager.LoadAsync("Second");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    float last = op->progress();
+    bool sawMiddle = false;
+    EXPECT_TRUE(w.world.StepUntil([&] {
+        EXPECT_GE(op->progress(), last);
+        last = op->progress();
+        sawMiddle = sawMiddle || (last > 0.3f && last < 0.9f);
+        return last >= 0.9f;
+    }));
+    EXPECT_TRUE(sawMiddle);
+    w.world.Step(10);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(w.world.scene().name(), "Start");
+    EXPECT_EQ(Counter::created, 1);  // only the start scene's: the new scene runs no hook while waiting
+
+    op->allowSceneActivation = true;
+    w.world.Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(w.world.scene().name(), "Second");
+}
+
+TEST(SceneManager, ObjectsMarkedToSurviveMoveIntoTheNextScene) {
+    ManagedWorld w;
+    w.world.Step();
+    w.manager.Load("Kitchen");
+    ASSERT_NE(w.world.scene().FindPath("Other"), nullptr);
+    w.manager.Load("Second");
+    EXPECT_NE(w.world.scene().FindPath("Other"), nullptr);
+    EXPECT_EQ(w.world.scene().FindPath("Root"), nullptr);
+}
+
+TEST(SceneManager, RefusedFileLeavesTheCurrentSceneForBothKindsOfLoad) {
+    test::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "scenes");
+    std::ofstream(tmp / "scenes/build.json") << R"({"scenes":["Good","Bad"]})";
+    std::ofstream(tmp / "scenes/Good.json") << R"({"objects":[{"name":"G"}]})";
+    std::ofstream(tmp / "scenes/Bad.json") << R"({"objects":[{"name":"B","components":[{"type":"Nope"}]}]})";
+    ManagedWorld w(tmp.path());
+    w.world.Step();
+    w.manager.Load("Bad");
+    auto op = w.manager.LoadAsync("Bad");
+    ASSERT_NE(op, nullptr);
+    EXPECT_TRUE(w.world.StepUntil([&] { return op->isDone(); }));
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(w.world.scene().name(), "Good");
+    EXPECT_EQ(w.world.log().Count("Scene file scenes/Bad.json: B: components: unknown component \"Nope\""), 2);
+}
+
+}  // namespace
+}  // namespace gw::scene_test
