@@ -1,0 +1,16 @@
+#include "platform/render/light.h"
+
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+
+namespace gw {
+
+REGISTER_COMPONENT(Light, color, intensity);
+
+Light* Light::Shown(const Scene& scene) {
+    for (Light* l : scene.FindAll<Light>())
+        if (l->isActiveAndEnabled()) return l;
+    return nullptr;
+}
+
+}  // namespace gw

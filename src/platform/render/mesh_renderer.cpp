@@ -1,0 +1,9 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/core/reflect.h"
+
+namespace gw {
+
+REGISTER_COMPONENT(MeshRenderer, mesh, color);
+
+}  // namespace gw

@@ -1,0 +1,12 @@
+#include "platform/render/render_settings.h"
+
+namespace gw {
+
+RenderSettings& RenderSettings::Current() {
+    static RenderSettings settings;
+    return settings;
+}
+
+void RenderSettings::Reset() { Current() = RenderSettings{}; }
+
+}  // namespace gw

@@ -1,0 +1,491 @@
+#include "platform/render/render_system.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/run_config.h"
+#include "platform/input/input.h"
+#include "platform/input/input_system.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/screen.h"
+#include "platform/render/screen_capture.h"
+#include "platform/render/sdl_input.h"
+#include "platform/render/textures.h"
+#include "platform/render/ui_fonts.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_sprites.h"
+
+namespace gw {
+
+REGISTER_SYSTEM(RenderSystem, 900, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
+    return std::make_unique<RenderSystem>(config);
+});
+
+namespace {
+
+constexpr std::size_t kMaxFontFileBytes = 16u * 1024u * 1024u;
+
+struct Overlay {
+    RenderSystem::OverlayId id;
+    std::function<void()> draw;
+};
+struct Overlays {
+    std::vector<Overlay> list;
+    RenderSystem::OverlayId next = 1;
+};
+Overlays& TheOverlays() {
+    static Overlays o;
+    return o;
+}
+
+RenderSystem* g_active = nullptr;
+
+// ImGui reports what it had to repair (a window left open by an overlay that threw) through this.
+void LogImGuiRecovery(void*, const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    log::Error("UI pass: {}", buffer);
+}
+
+// A font file is checked before ImGui sees it: ImGui stops the program on a file it cannot parse.
+bool ReadFont(const std::filesystem::path& file, std::vector<unsigned char>& out, std::string& why) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        why = "not found";
+        return false;
+    }
+    if (size == 0 || size > kMaxFontFileBytes) {
+        why = "size " + std::to_string(size) + " bytes is not that of a font";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
+        why = "cannot be read";
+        return false;
+    }
+    stbtt_fontinfo info;
+    int offset = stbtt_GetFontOffsetForIndex(out.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, out.data(), offset)) {
+        why = "not a TrueType font";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Defined by the UI module; until it is linked the UI pass draws overlays only.
+[[gnu::weak]] void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize);
+
+struct RenderSystem::Impl {
+    Mode mode = Mode::Null;
+    bool sdlVideo = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool vsync = false;
+    ImGuiContext* imgui = nullptr;
+    bool imguiGl = false;
+    std::vector<std::vector<unsigned char>> fontFiles;  // the atlas reads them in place
+    GlRenderer renderer;
+    SdlInputTranslator translator;
+    UiDrawer drawer;
+    bool cursorLocked = false;
+    int width = 0, height = 0;
+    int maxTarget = 4096;
+    std::chrono::steady_clock::time_point lastPresent = std::chrono::steady_clock::now();
+    bool shutDown = false;
+
+    bool OpenGl(const RunConfig& config, bool offscreen);
+    void LoadFonts(const RunConfig& config);
+    void UpdateSize();
+    void UiFrame(Scene& scene);
+    void Capture(Scene& scene, const CaptureRequest& request);
+    void PumpEvents();
+    void Pace();
+    void Close();
+};
+
+bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // A phone game: the touch screen is the pointer, and the mouse must not pretend to be a finger.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::Error("Renderer: video could not start: {}", SDL_GetError());
+        return false;
+    }
+    sdlVideo = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const int w = std::max(1, config.screenWidth), h = std::max(1, config.screenHeight);
+    Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+    window = SDL_CreateWindow("Groundworks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        log::Error("Renderer: the window could not be opened: {}", SDL_GetError());
+        return false;
+    }
+    gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        log::Error("Renderer: no OpenGL 3.3 core context: {}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    if (epoxy_gl_version() < 33) {
+        log::Error("Renderer: OpenGL {}.{} is too old; 3.3 is needed", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!offscreen) {
+        vsync = SDL_GL_SetSwapInterval(1) == 0;
+        if (!vsync) log::Info("Renderer: no vsync ({}); frames are paced to 60 per second", SDL_GetError());
+    }
+    std::string why;
+    if (!renderer.Init(why)) {
+        log::Error("Renderer: {}", why);
+        return false;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    maxTarget = std::max(1, static_cast<int>(maxSize));
+    log::Info("Renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return true;
+}
+
+void RenderSystem::Impl::LoadFonts(const RunConfig& config) {
+    ImGuiIO& io = ImGui::GetIO();
+    const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+    for (const char* name : files) {
+        std::filesystem::path file = config.assets / "fonts" / name;
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (!ReadFont(file, bytes, why)) {
+            log::Error("UI font {}: {}; using the built-in font", file.string(), why);
+            continue;
+        }
+        fontFiles.push_back(std::move(bytes));
+        auto& data = fontFiles.back();
+        const bool bold = std::string(name).find("Bold") != std::string::npos;
+        for (float px : UiFonts::kSizes) {
+            ImFontConfig cfg;
+            cfg.FontDataOwnedByAtlas = false;
+            std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", bold ? "-Bold" : "", px);
+            io.Fonts->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), px, &cfg, ranges);
+        }
+    }
+    if (io.Fonts->Fonts.Size == 0) io.Fonts->AddFontDefault();
+}
+
+void RenderSystem::Impl::UpdateSize() {
+    if (mode == Mode::Window && window) {
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+        Screen::SetSize(width, height);
+        UiScreen::SetSize({static_cast<float>(width), static_cast<float>(height)});
+    } else {
+        width = Screen::width();
+        height = Screen::height();
+    }
+}
+
+void RenderSystem::Impl::UiFrame(Scene& scene) {
+    ImGuiIO& io = ImGui::GetIO();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    io.DisplaySize = ImVec2(w, h);
+    io.DeltaTime = std::max(Engine::Get().unscaledDeltaTime(), 1e-4f);
+    // ImGui follows the game's pointer (mouse, first finger or scripted input), so overlays answer the
+    // same presses the game sees.
+    Vec2 p = Input::mousePosition();
+    io.MousePos = ImVec2(p.x, h - p.y);
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = Input::GetMouseButton(b) || Input::GetMouseButtonDown(b);
+    io.MouseWheel = Input::GetAxis("Mouse ScrollWheel") * 10.0f;
+
+    if (imguiGl) ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* background = ImGui::GetBackgroundDrawList();
+    try {
+        if (drawer) drawer(scene, background, Vec2{w, h});
+    } catch (const std::exception& e) {
+        log::Error("Exception in UI drawing: {}", e.what());
+    }
+    std::vector<OverlayId> ids;
+    for (auto& o : TheOverlays().list) ids.push_back(o.id);
+    for (OverlayId id : ids) {
+        auto& list = TheOverlays().list;
+        auto it = std::find_if(list.begin(), list.end(), [&](const Overlay& o) { return o.id == id; });
+        if (it == list.end()) continue;  // removed by an earlier overlay this frame
+        std::function<void()> draw = it->draw;
+        try {
+            draw();
+        } catch (const std::exception& e) {
+            log::Error("Exception in overlay {}: {}", id, e.what());
+        }
+    }
+    ImGui::ErrorCheckEndFrameRecover(&LogImGuiRecovery);
+    ImGui::Render();
+}
+
+void RenderSystem::Impl::Capture(Scene& scene, const CaptureRequest& request) {
+    int n = request.superSize;
+    if (width * n > maxTarget || height * n > maxTarget) {
+        int fit = std::max(1, std::min(maxTarget / width, maxTarget / height));
+        log::Error("Screen capture {}: {}x{} is over the renderer's limit of {}; captured at {}x", request.file.string(),
+                   width * n, height * n, maxTarget, fit);
+        n = fit;
+    }
+    const int W = width * n, H = height * n;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::vector<std::uint8_t> pixels;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        renderer.Draw(scene, W, H);
+        if (ImDrawData* ui = imguiGl ? ImGui::GetDrawData() : nullptr) {
+            ui->FramebufferScale = ImVec2(static_cast<float>(n), static_cast<float>(n));
+            ImGui_ImplOpenGL3_RenderDrawData(ui);
+            ui->FramebufferScale = ImVec2(1, 1);
+        }
+        pixels.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+    if (pixels.empty()) {
+        log::Error("Screen capture {} failed: no {}x{} render target", request.file.string(), W, H);
+        return;
+    }
+    // GL rows run from the bottom; PNG rows from the top. The screen is opaque whatever the UI's alpha.
+    const std::size_t row = static_cast<std::size_t>(W) * 4;
+    for (int y = 0; y < H / 2; ++y)
+        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(H - 1 - y)));
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    std::string why;
+    if (WritePng(request.file, W, H, pixels, why))
+        log::Info("Screenshot saved: {} ({}x{})", request.file.string(), W, H);
+    else
+        log::Error("Screen capture {} failed: {}", request.file.string(), why);
+}
+
+void RenderSystem::Impl::PumpEvents() {
+    if (Screen::cursorLocked() != cursorLocked) {
+        cursorLocked = Screen::cursorLocked();
+        SDL_SetRelativeMouseMode(cursorLocked ? SDL_TRUE : SDL_FALSE);
+        translator.SetRelative(cursorLocked);
+    }
+    Engine& engine = Engine::Get();
+    InputSystem* input = InputSystem::Active();
+    std::vector<InputEvent> events;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                events.push_back(InputEvent::Quit());
+                engine.RequestQuit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                events.push_back(InputEvent::FocusLost());
+                engine.Pause();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                events.push_back(InputEvent::FocusGained());
+                engine.Resume();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        events.push_back(InputEvent::Quit());
+                        engine.RequestQuit();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        events.push_back(InputEvent::FocusLost());
+                        engine.Pause();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        events.push_back(InputEvent::FocusGained());
+                        engine.Resume();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        UpdateSize();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                translator.Translate(ev, width, height, events);
+                break;
+        }
+    }
+    if (input)
+        for (const InputEvent& e : events) input->Push(e);
+}
+
+void RenderSystem::Impl::Pace() {
+    // With vsync the buffer swap waits for the display; without it (or while minimised, when drivers stop
+    // waiting) the frame is held to a sixtieth of a second.
+    const bool minimised = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
+    auto now = std::chrono::steady_clock::now();
+    if (!vsync || minimised) {
+        auto next = lastPresent + std::chrono::microseconds(16667);
+        if (now < next) std::this_thread::sleep_until(next);
+        now = std::chrono::steady_clock::now();
+    }
+    lastPresent = now;
+}
+
+void RenderSystem::Impl::Close() {
+    if (shutDown) return;
+    shutDown = true;
+    UiSprites::SetLookup(nullptr);
+    if (imgui) {
+        ImGui::SetCurrentContext(imgui);
+        if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext(imgui);
+        imgui = nullptr;
+    }
+    if (gl) {
+        Textures::ReleaseGl();
+        renderer.Shutdown();
+        SDL_GL_DeleteContext(gl);
+        gl = nullptr;
+    }
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlVideo = false;
+}
+
+RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    const bool wantsGl = !config.headless || !config.screenshots.empty();
+    if (wantsGl) {
+        const bool offscreen = config.headless;
+        if (s.OpenGl(config, offscreen)) {
+            s.mode = offscreen ? Mode::Offscreen : Mode::Window;
+        } else {
+            log::Error("Renderer: running without a renderer; nothing is drawn and screenshots are skipped");
+            s.renderer.Shutdown();
+            if (s.gl) SDL_GL_DeleteContext(s.gl);
+            if (s.window) SDL_DestroyWindow(s.window);
+            s.gl = nullptr;
+            s.window = nullptr;
+        }
+    }
+    if (s.mode == Mode::Window) {
+        s.UpdateSize();
+    } else {
+        Screen::SetSize(std::max(1, config.screenWidth), std::max(1, config.screenHeight));
+        s.width = Screen::width();
+        s.height = Screen::height();
+    }
+
+    s.imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(s.imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no layout file: overlays place themselves
+    io.LogFilename = nullptr;
+    s.LoadFonts(config);
+    if (s.mode != Mode::Null) {
+        s.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+        if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
+        Textures::AttachGl();
+    } else {
+        // Without a GL context the atlas is still built so UI frames (and overlay logic) run.
+        unsigned char* pixels = nullptr;
+        int aw = 0, ah = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
+    }
+    UiSprites::SetLookup([](const std::string& sprite) { return Textures::Find(sprite); });
+    if (&DrawUi) s.drawer = [](Scene& scene, ImDrawList* list, Vec2 size) { DrawUi(scene, list, size); };
+    g_active = this;
+}
+
+RenderSystem::~RenderSystem() {
+    impl_->Close();
+    if (g_active == this) g_active = nullptr;
+}
+
+RenderSystem* RenderSystem::Active() { return g_active; }
+RenderSystem::Mode RenderSystem::mode() const { return impl_->mode; }
+void RenderSystem::SetUiDrawer(UiDrawer drawer) { impl_->drawer = std::move(drawer); }
+
+RenderSystem::OverlayId RenderSystem::AddOverlay(std::function<void()> draw) {
+    Overlays& o = TheOverlays();
+    OverlayId id = o.next++;
+    o.list.push_back({id, std::move(draw)});
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(OverlayId id) {
+    auto& list = TheOverlays().list;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Overlay& o) { return o.id == id; }), list.end());
+}
+
+void RenderSystem::OnRender() {
+    Impl& s = *impl_;
+    if (s.shutDown) return;
+    Scene& scene = Engine::Get().scene();
+    ImGui::SetCurrentContext(s.imgui);
+    s.UpdateSize();
+    s.UiFrame(scene);
+    std::vector<CaptureRequest> captures = ScreenCapture::TakePending();
+    if (s.mode == Mode::Null) {
+        for (const CaptureRequest& c : captures)
+            log::Error("Screen capture {} skipped: this run has no renderer", c.file.string());
+        return;
+    }
+    SDL_GL_MakeCurrent(s.window, s.gl);
+    if (s.mode == Mode::Window) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.renderer.Draw(scene, s.width, s.height);
+        if (s.imguiGl) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    for (const CaptureRequest& c : captures) s.Capture(scene, c);
+    if (s.mode == Mode::Window) {
+        SDL_GL_SwapWindow(s.window);
+        s.Pace();
+    }
+    s.PumpEvents();
+}
+
+void RenderSystem::OnQuit() { impl_->Close(); }
+
+}  // namespace gw
