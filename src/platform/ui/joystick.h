@@ -19,6 +19,7 @@ public:
     std::string horizontalAxisName = "Horizontal";
     std::string verticalAxisName = "Vertical";
     float dragRadius = 1;
+    // Moved by its anchored position, so anchor it at the stick's centre.
     Link<RectTransform> knob;
 
     float Horizontal() const { return value_.x; }
