@@ -1,0 +1,264 @@
+#include "ads/advertisement_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "ads/ad_initializer_fixture.h"
+
+namespace gw {
+namespace {
+
+using test::Doc;
+using test::EventXml;
+using test::ReadFile;
+using test::WriteFile;
+using T = AdvertisementType;
+
+class AdvertisementHandlerTest : public test::AdsTest {};
+
+// --- The three sources ---
+
+TEST_F(AdvertisementHandlerTest, FirstLaunchWritesTheBuiltInDocumentAndRunsWithoutEvents) {
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    EXPECT_EQ(ReadFile(LocalCopy()), std::string(AdvertisementHandler::GetFileXMLData()));
+    EXPECT_TRUE(h.AdEvents.empty());
+    EXPECT_EQ(h.FailureStack, (Array<T>{T::Pelko, T::TambaAd, T::MeriVale, T::DuVessa, T::Korvo}));
+    EXPECT_TRUE(world.log().Contains("No File Found At Persistance Storage... Trying To Save Assets File To Storage"));
+    EXPECT_TRUE(world.log().Contains("No File Found At Assets As Well... Trying To Save Hard Coded XML To Storage"));
+    EXPECT_TRUE(world.log().Contains("Loading Of All Files Done"));
+
+    // The next launch reads it: the four built-in moments.
+    AdvertisementHandler::DestroyInstance();
+    AdvertisementHandler& next = AdvertisementHandler::GetInstance();
+    ASSERT_EQ(next.AdEvents.size(), 4u);
+    const auto complete = next.GetAdvertisementEventWithType(AdvertisementEventType::GameComplete);
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(complete->MaximumPercentage, 100);
+    const auto play = next.GetAdvertisementEventWithType(AdvertisementEventType::PlayButtonPress);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->Advertisements.at(0).Type, T::Silverkite);
+}
+
+TEST_F(AdvertisementHandlerTest, PackagedCopyIsUsedAndStoredWhenThereIsNoLocalCopy) {
+    const std::string packagedText = Doc(EventXml("GamePause", {{"Pelko", 100}}, "1"));
+    WriteFile(PackagedCopy(), packagedText);
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    ASSERT_EQ(h.AdEvents.size(), 1u);
+    EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GamePause);
+    EXPECT_EQ(h.AdEvents.at(0)->SkipCount, 1);
+    EXPECT_EQ(ReadFile(LocalCopy()), packagedText);
+}
+
+TEST_F(AdvertisementHandlerTest, LocalCopyWinsOverThePackagedOne) {
+    WriteFile(PackagedCopy(), Doc(EventXml("GamePause", {{"Pelko", 100}})));
+    AdvertisementHandler& h = HandlerFrom(Doc(EventXml("GameFail", {{"Korvo", 100}})));
+    ASSERT_EQ(h.AdEvents.size(), 1u);
+    EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GameFail);
+}
+
+TEST_F(AdvertisementHandlerTest, UnusableLocalCopyIsTreatedAsMissing) {
+    const std::string packagedText = Doc(EventXml("GamePause", {{"Pelko", 100}}));
+    WriteFile(PackagedCopy(), packagedText);
+    for (const std::string& local : {std::string("<QuillMarks_SERVER><Advert"),
+                                    Doc("<Advertisement><AdvertisementType Name=\"Korvo\"/></Advertisement>")}) {
+        AdvertisementHandler& h = HandlerFrom(local);
+        ASSERT_EQ(h.AdEvents.size(), 1u) << local;
+        EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GamePause);
+        EXPECT_EQ(ReadFile(LocalCopy()), packagedText) << "the packaged copy replaces an unusable local one";
+    }
+}
+
+TEST_F(AdvertisementHandlerTest, PackageIdentifierMustBeAPlainFileName) {
+    struct Case {
+        const char* package;
+        bool safe;
+    };
+    for (const Case c : {Case{"com.test.game", true}, Case{"A-b_9.x", true}, Case{"", false}, Case{"../evil", false},
+                         Case{"a..b", false}, Case{"a/b", false}, Case{"a\\b", false}, Case{"a b", false},
+                         Case{"a%2F", false}}) {
+        EXPECT_EQ(AdvertisementHandler::IsSafePackageName(c.package), c.safe) << c.package;
+    }
+    VANTSettings::SetANDROID_PACKAGE("../../escape");
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    EXPECT_EQ(h.GetAdSettingsPersistanceSotorageLocalFilePath(), "");
+    EXPECT_EQ(h.GetAdSettingsAssetsFilePath(), "");
+    EXPECT_TRUE(h.AdEvents.empty());
+    EXPECT_EQ(h.FailureStack.size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(persistent.path().parent_path().parent_path() / "escape.xml"));
+    EXPECT_TRUE(world.log().ContainsPart("is not a usable file name"));
+}
+
+// --- What a document sets ---
+
+TEST_F(AdvertisementHandlerTest, NamesAreReadWithoutRegardToCase) {
+    AdvertisementHandler& h = HandlerFrom(Doc(EventXml("GAMECOMPLETE", {{"tambaAD", 10}, {"Sparrow", 20}, {"none", 5}}) +
+                                              EventXml("NoSuchMoment", {{"Pelko", 100}})));
+    ASSERT_EQ(h.AdEvents.size(), 2u);
+    const auto& ev = *h.AdEvents.at(0);
+    EXPECT_EQ(ev.DefinedName, AdvertisementEventType::GameComplete);
+    EXPECT_EQ(ev.RawName, "GAMECOMPLETE");
+    ASSERT_EQ(ev.Advertisements.size(), 3u);
+    EXPECT_EQ(ev.Advertisements.at(0).Type, T::TambaAd);
+    EXPECT_EQ(ev.Advertisements.at(1).Type, T::Korvo) << "an unknown network name reads as Korvo";
+    EXPECT_EQ(ev.Advertisements.at(1).RawType, "Sparrow");
+    EXPECT_EQ(ev.Advertisements.at(2).Type, T::NONE);
+    EXPECT_EQ(ev.Advertisements.at(2).RandomRangeStart, 30);
+    EXPECT_EQ(ev.MaximumPercentage, 35);
+    EXPECT_EQ(h.AdEvents.at(1)->DefinedName, AdvertisementEventType::Default);
+}
+
+TEST_F(AdvertisementHandlerTest, FailureStackKeepsNoneForOtherChildren) {
+    AdvertisementHandler& h = HandlerFrom(Doc(
+        "<FailureStack><AdvertisementType Name=\"tambaad\"/><Other/><AdvertisementType Name=\"korvo\"/></FailureStack>"));
+    EXPECT_EQ(h.FailureStack, (Array<T>{T::TambaAd, T::Korvo, T::NONE}));
+
+    AdvertisementHandler& two = HandlerFrom(Doc("<FailureStack><AdvertisementType Name=\"Pelko\"/></FailureStack>"
+                                                "<X><FailureStack><AdvertisementType Name=\"DuVessa\"/></FailureStack></X>"));
+    EXPECT_EQ(two.FailureStack, (Array<T>{T::Pelko, T::DuVessa}));
+}
+
+TEST_F(AdvertisementHandlerTest, EventSkipCountFallsBackToZero) {
+    AdvertisementHandler& h = HandlerFrom(
+        Doc(EventXml("GameFail", {{"Korvo", 1}}, "three") + EventXml("GamePause", {{"Korvo", 1}}) +
+            EventXml("GameComplete", {{"Korvo", 1}}, " 4 ")));
+    EXPECT_EQ(h.AdEvents.at(0)->SkipCount, 0);
+    EXPECT_EQ(h.AdEvents.at(1)->SkipCount, 0);
+    EXPECT_EQ(h.AdEvents.at(2)->SkipCount, 4);
+    EXPECT_TRUE(world.log().Contains("I Am Event Of Name GameFail Skip Count 0"));
+}
+
+TEST_F(AdvertisementHandlerTest, IdentifiersOfOneNetworkChangeOnlyThatNetwork) {
+    const VANTSettings before = VANTSettings::Instance();
+    HandlerFrom(Doc("<AdvertisementIDs><AdvertisementID Name=\"Korvo\"><AdvertisementIDName Name=\"KorvoAdUnitBannerID\">"
+                    "<Value>banner-7</Value></AdvertisementIDName></AdvertisementID></AdvertisementIDs>"));
+    const VANTSettings& after = VANTSettings::Instance();
+    EXPECT_EQ(after.AD_UNIT_ID_ANDROID, "banner-7");
+    EXPECT_EQ(after.AD_UNIT_ID_INTERSTETIAL_ANDROID, before.AD_UNIT_ID_INTERSTETIAL_ANDROID);
+    EXPECT_EQ(after.TAMBA_ADS_ANDROID, before.TAMBA_ADS_ANDROID);
+    EXPECT_EQ(after.DUVESSA_APP_ID_ANDROID, before.DUVESSA_APP_ID_ANDROID);
+    EXPECT_EQ(after.PELKO_APP_ID_ANDROID, before.PELKO_APP_ID_ANDROID);
+    EXPECT_EQ(after.NIMBO_API_ANDROID, before.NIMBO_API_ANDROID);
+    EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppID, "");
+}
+
+TEST_F(AdvertisementHandlerTest, EveryIdentifierReachesItsDestinationAndEmptyOnesAreIgnored) {
+    auto id = [](const char* net, std::vector<std::pair<const char*, const char*>> names) {
+        std::string x = std::string("<AdvertisementID Name=\"") + net + "\">";
+        for (auto& [n, v] : names)
+            x += std::string("<AdvertisementIDName Name=\"") + n + "\"><Value>" + v + "</Value></AdvertisementIDName>";
+        return x + "</AdvertisementID>";
+    };
+    HandlerFrom(Doc("<AdvertisementIDs>" + id("TambaAd", {{"TambaAds", "t1"}}) +
+                    id("Silverkite", {{"AppID", "s1"}, {"AppSignature", "s2"}}) +
+                    id("Korvo", {{"KorvoAdUnitBannerID", "k1"}, {"KorvoAdUnitInterstetialID", "k2"}}) +
+                    id("DuVessa", {{"DuVessaAppID", "d1"}, {"DuVessaAppZoneID", "d2"}}) +
+                    id("Pelko", {{"PelkoAppIDs", "p1"}, {"PelkoPlacementReferenceID", "p2"}}) +
+                    id("Nimbo", {{"NimboAPI", "n1"}}) + id("korvo", {{"KorvoAdUnitBannerID", "lowercase-ignored"}}) +
+                    "</AdvertisementIDs><AdvertisementIDs>" + id("Pelko", {{"PelkoAppIDs", "p1-later"}}) +
+                    id("DuVessa", {{"DuVessaAppZoneID", ""}}) + "</AdvertisementIDs>"));
+    const VANTSettings& s = VANTSettings::Instance();
+    EXPECT_EQ(s.TAMBA_ADS_ANDROID, "t1");
+    EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppID, "s1");
+    EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppSignature, "s2");
+    EXPECT_EQ(s.AD_UNIT_ID_ANDROID, "k1");
+    EXPECT_EQ(s.AD_UNIT_ID_INTERSTETIAL_ANDROID, "k2");
+    EXPECT_EQ(s.DUVESSA_APP_ID_ANDROID, "d1");
+    EXPECT_EQ(s.DUVESSA_APP_ZONE_ID_ANDROID, "DUVESSA_APP_ZONE_ID_ANDROID") << "a later empty value keeps the old one";
+    EXPECT_EQ(s.PELKO_APP_ID_ANDROID, "p1-later");
+    EXPECT_EQ(s.PELKO_PLACEMENT_REFERENCE_ID_ANDROID, "p2");
+    EXPECT_EQ(s.NIMBO_API_ANDROID, "n1");
+}
+
+TEST_F(AdvertisementHandlerTest, BrandDelayAndIconsAreRead) {
+    HandlerFrom(Doc("<ApplicationBrandName Value=\"siteyardstudio\"/><AdShowDelay Value=\"12.5\"/>"
+                    "<AdvertisementIcons><DelayPerAd Value=\"5\"/><Icons>"
+                    "<A><Icon Value=\"http://h/1.png\"/><PlayStoreURL Value=\"market://1\"/></A>"
+                    "<B><Deep><Icon Value=\"http://h/2.png\"/></Deep></B></Icons></AdvertisementIcons>"));
+    EXPECT_EQ(VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID(), Brand::SiteYardStudio);
+    EXPECT_FLOAT_EQ(VANTSettings::getAD_SHOW_DELAY(), 12.5f);
+    EXPECT_FLOAT_EQ(AdInitializer::DelayPerIconAd, 5.0f);
+    ASSERT_EQ(AdInitializer::Icons.size(), 2u);
+    EXPECT_EQ(AdInitializer::Icons.at(0).PlayStoreURL, "market://1");
+    EXPECT_EQ(AdInitializer::Icons.at(1).IconURL, "http://h/2.png");
+    EXPECT_EQ(AdInitializer::Icons.at(1).PlayStoreURL, "");
+    EXPECT_TRUE(world.log().Contains("Setting Brand From XML SiteYardStudio"));
+
+    HandlerFrom(Doc("<ApplicationBrandName Value=\"Unknown Ltd\"/>"));
+    EXPECT_EQ(VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID(), Brand::GroundworksGames);
+    EXPECT_EQ(AdInitializer::Icons.size(), 2u) << "icons are replaced only by a document that has them";
+}
+
+TEST_F(AdvertisementHandlerTest, NoticesAreSetOnlyByCompleteSections) {
+    HandlerFrom(Doc("<UpdateVersionDialogue><SkipCount>2</SkipCount><Text>New!</Text></UpdateVersionDialogue>"));
+    EXPECT_FALSE(AdInitializer::ShouldShowUpdateDialogue) << "no LiveVersion, no update notice";
+
+    HandlerFrom(Doc("<UpdateVersionDialogue><SkipCount>2</SkipCount><Text>New!</Text><LiveVersion Value=\"2.1\"/>"
+                    "</UpdateVersionDialogue><InformationDialogue><Text>Hello</Text></InformationDialogue>"
+                    "<PrivacyDialogue><Text>We care</Text><PrivacyURL>https://p.example/</PrivacyURL></PrivacyDialogue>"));
+    EXPECT_TRUE(AdInitializer::ShouldShowUpdateDialogue);
+    EXPECT_EQ(AdInitializer::UpdateDialogueSkipCount, 2);
+    EXPECT_EQ(AdInitializer::UpdateDialogueText, "New!");
+    EXPECT_FLOAT_EQ(AdInitializer::UpdateDialogueVersion, 2.1f);
+    EXPECT_TRUE(AdInitializer::ShouldShowInformationDialogue);
+    EXPECT_EQ(AdInitializer::InformationDialogueText, "Hello");
+    EXPECT_TRUE(AdInitializer::ShouldShowPrivacyDialogue);
+    EXPECT_EQ(AdInitializer::PrivacyDialogueURL, "https://p.example/");
+
+    HandlerFrom(Doc(""));
+    EXPECT_TRUE(AdInitializer::ShouldShowUpdateDialogue) << "a document without the sections clears nothing";
+    EXPECT_TRUE(AdInitializer::ShouldShowPrivacyDialogue);
+}
+
+// --- A received copy ---
+
+TEST_F(AdvertisementHandlerTest, AcceptedCopyReplacesTheLocalFileByteForByte) {
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    const std::string received = "<?xml version=\"1.0\"?>\r\n<Root>  <!-- kept -->\n" +
+                                 EventXml("GameFail", {{"Pelko", 100}}) + "\t</Root>   \n";
+    ASSERT_TRUE(h.ReadFileFromXMLData(received));
+    EXPECT_EQ(ReadFile(LocalCopy()), received);
+    ASSERT_EQ(h.AdEvents.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(LocalCopy().string() + ".tmp"));
+}
+
+TEST_F(AdvertisementHandlerTest, RejectedCopyChangesNothing) {
+    const std::string good = Doc(EventXml("GameFail", {{"Pelko", 100}}));
+    const std::string update = "<UpdateVersionDialogue><SkipCount>1</SkipCount><Text>t</Text></UpdateVersionDialogue>";
+    const std::vector<std::string> rejected = {
+        "",
+        "not xml at all",
+        "<Root><Advertisement Name=\"GameFail\"></Root>",
+        Doc("<Advertisement><AdvertisementType Name=\"Korvo\"><Percentage>1</Percentage></AdvertisementType></Advertisement>"),
+        Doc("<Advertisement Name=\"GameFail\"><AdvertisementType><Percentage>1</Percentage></AdvertisementType></Advertisement>"),
+        Doc("<Advertisement Name=\"GameFail\"><AdvertisementType Name=\"Korvo\"/></Advertisement>"),
+        Doc("<Advertisement Name=\"GameFail\"><AdvertisementType Name=\"Korvo\"><Percentage>half</Percentage></AdvertisementType></Advertisement>"),
+        Doc("<Advertisement Name=\"GameFail\"><AdvertisementType Name=\"Korvo\"><Percentage>99999999999</Percentage></AdvertisementType></Advertisement>"),
+        Doc("<FailureStack><AdvertisementType/></FailureStack>"),
+        Doc("<UpdateVersionDialogue><Text>t</Text></UpdateVersionDialogue>"),
+        Doc("<UpdateVersionDialogue><SkipCount>1</SkipCount></UpdateVersionDialogue>"),
+        Doc("<UpdateVersionDialogue><SkipCount>x</SkipCount><Text>t</Text></UpdateVersionDialogue>"),
+        Doc("<UpdateVersionDialogue><SkipCount>1</SkipCount><Text>t</Text><LiveVersion Value=\"v2\"/></UpdateVersionDialogue>"),
+        Doc("<InformationDialogue/>"),
+        Doc("<PrivacyDialogue><PrivacyURL>u</PrivacyURL></PrivacyDialogue>"),
+        Doc("<PrivacyDialogue><Text>t</Text></PrivacyDialogue>"),
+        Doc("<AdShowDelay Value=\"soon\"/>"),
+        Doc("<AdShowDelay Value=\"nan\"/>"),
+        Doc("<AdvertisementIcons><DelayPerAd Value=\"\"/></AdvertisementIcons>"),
+        Doc(update + "<Advertisement Name=\"GameFail\"><AdvertisementType Name=\"Korvo\"/></Advertisement>"),
+    };
+    AdvertisementHandler& h = HandlerFrom(good);
+    for (const std::string& text : rejected) {
+        world.log().Clear();
+        EXPECT_FALSE(h.ReadFileFromXMLData(text)) << text;
+        EXPECT_EQ(ReadFile(LocalCopy()), good) << text;
+        ASSERT_EQ(h.AdEvents.size(), 1u) << text;
+        EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GameFail) << text;
+        EXPECT_FALSE(AdInitializer::ShouldShowUpdateDialogue) << text;
+        EXPECT_TRUE(world.log().ContainsPart("Received ad settings rejected: ")) << text;
+    }
+}
+
+}  // namespace
+}  // namespace gw
