@@ -1,0 +1,34 @@
+#pragma once
+// A house ad: cycles the icons listed in the ad settings, downloading each one in its turn, and opens the
+// advertised app's store page when pressed.
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/routine.h"
+#include "platform/ui/image.h"
+
+namespace gw {
+
+class IconAdHandler : public Behaviour {
+public:
+    Link<Image> icon;
+
+    void OnStart() override;
+    void IconAdDidPressed();
+    Routine ChangeIcon();
+
+    int currentIndex() const { return currentindex; }
+    int currentShowingIconIndex() const { return currentshowingiconindex; }
+
+private:
+    int currentindex = 0;
+    float DelayPerAd = 0;
+    int currentshowingiconindex = 0;
+};
+
+// Places its object at the scene's "IconAdPosition" marker, when the scene has one.
+class IconAdPosition : public Behaviour {
+public:
+    void OnStart() override;
+};
+
+}  // namespace gw

@@ -1,0 +1,64 @@
+// Which start-up notices are due this run; decided once, when the ad networks are initialized.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "ads/ad_initializer.h"
+#include "ads/vant_settings.h"
+#include "platform/core/log.h"
+#include "platform/storage/player_state.h"
+
+namespace gw {
+
+namespace {
+
+std::optional<double> ParseVersion(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+const char* BoolText(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+void AdInitializer::DecideStartUpNotices() {
+    const int saved = PlayerState::GetInt("UpdateDialogueSkip");
+    if (ShouldShowUpdateDialogue) {
+        if (UpdateDialogueSkipCount == 0) {
+            // shown on every launch; nothing to count
+        } else if (saved < UpdateDialogueSkipCount) {
+            ShouldShowUpdateDialogue = false;
+            PlayerState::SetInt("UpdateDialogueSkip", saved + 1);
+        } else {
+            PlayerState::SetInt("UpdateDialogueSkip", 0);
+        }
+    }
+    const std::string appVersionText = VANTSettings::getBUNDLE_VERSION();
+    const std::optional<double> appVersion = ParseVersion(appVersionText);
+    if (ShouldShowUpdateDialogue) {
+        if (!appVersion) {
+            // Without our own version nothing can be compared; the rest of start-up must go on.
+            log::Error("The app version \"{}\" is not a decimal number; no update notice", appVersionText);
+            ShouldShowUpdateDialogue = false;
+        } else {
+            ShouldShowUpdateDialogue = UpdateDialogueVersion > static_cast<float>(*appVersion);
+        }
+    }
+    if (ShouldShowPrivacyDialogue && PlayerState::GetInt("PrivacyPolicy") == 0) {
+        WillShowPrivacyDialogue = true;
+        PlayerState::SetInt("PrivacyPolicy", 1);
+    }
+    WillShowUpdateDialogueOnMainMenu = ShouldShowUpdateDialogue;
+    log::Info("Final Show Update Dialogue Values | {} | {} | {}", BoolText(WillShowUpdateDialogueOnMainMenu),
+              BoolText(WillShowPrivacyDialogue), BoolText(ShouldShowInformationDialogue));
+    log::Info("Current Version {}Latest Live Version {} SavedSkipCount {}", appVersionText, UpdateDialogueVersion,
+              saved);
+}
+
+}  // namespace gw
