@@ -92,6 +92,7 @@ void Engine::RunStarts() {
 
 void Engine::Frame(double unscaledDelta) {
     if (unscaledDelta < 0) unscaledDelta = 0;
+    inFrame_ = true;
     ++frameCount_;
     unscaledDeltaTime_ = static_cast<float>(unscaledDelta);
     unscaledTime_ += unscaledDelta;
@@ -153,6 +154,7 @@ void Engine::Frame(double unscaledDelta) {
     scene_->CollectDestroyed();
     CollectRoutines();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    inFrame_ = false;
 }
 
 void Engine::Pause() {

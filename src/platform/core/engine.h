@@ -55,6 +55,8 @@ public:
     void Pause();
     void Resume();
     bool paused() const { return paused_; }
+    // True from the start of Frame to its end (systems' hooks included).
+    bool inFrame() const { return inFrame_; }
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Tells systems the game is ending (the store flushes). Idempotent.
@@ -117,6 +119,7 @@ private:
     std::uint64_t frameCount_ = 0;
     int stepsLastFrame_ = 0;
     bool inPhysicsStep_ = false;
+    bool inFrame_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;

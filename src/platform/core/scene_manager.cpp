@@ -17,7 +17,9 @@ constexpr float kLoadedProgress = 0.9f;
 }  // namespace
 
 REGISTER_SYSTEM(SceneManager, 300, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
-    return std::make_unique<SceneManager>(config.assets, config.startScene);
+    auto manager = std::make_unique<SceneManager>(config.assets, config.startScene);
+    manager->SetFrameExact(config.headless);
+    return manager;
 });
 
 SceneManager::SceneManager(std::filesystem::path assets, std::optional<std::string> startScene)
@@ -58,12 +60,14 @@ bool SceneManager::InBuild(const std::string& name) const {
 }
 
 bool SceneManager::Load(const std::string& name) {
+    started_ = true;  // a scene asked for before the first frame replaces the start scene
     if (!InBuild(name)) {
         log::Error("Cannot load scene \"{}\": it is not in the build", name);
         return false;
     }
     // Mid-frame the frame loop still walks the current scene; swap it once the frame is over.
-    if (inFrame_) {
+    Engine* engine = Engine::TryGet();
+    if (engine && engine->inFrame()) {
         pendingLoad_ = name;
     } else {
         LoadNow(name);
@@ -83,6 +87,7 @@ void SceneManager::LoadNow(const std::string& name) {
 }
 
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadAsync(const std::string& name) {
+    started_ = true;
     if (!InBuild(name)) {
         log::Error("Cannot load scene \"{}\": it is not in the build", name);
         return nullptr;
@@ -101,16 +106,18 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::currentAsyncLoad() const {
 void SceneManager::OnBeginFrame() {
     if (!started_) {
         started_ = true;
-        inFrame_ = false;  // no hook has run yet: the start scene can go in at once
         if (startScene_) {
-            Load(*startScene_);
+            if (InBuild(*startScene_)) {
+                LoadNow(*startScene_);  // no hook has run yet this frame: it can go in at once
+            } else {
+                Load(*startScene_);  // refused, with the error
+            }
         } else if (!build_.empty()) {
             LoadNow(build_.front());
         } else {
             log::Error("No start scene: the build lists no scenes");
         }
     }
-    inFrame_ = true;
 }
 
 void SceneManager::Fail(Pending& p, const std::string& error) {
@@ -124,7 +131,7 @@ void SceneManager::StepAsync() {
     Pending& p = async_.front();
     AsyncSceneLoad& op = *p.op;
     if (!p.build) {
-        if (p.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!frameExact_ && p.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         try {
             p.build = std::make_unique<SceneBuild>(p.parsing.get());
         } catch (const SceneFileError& e) {
@@ -151,7 +158,7 @@ void SceneManager::StepAsync() {
         }
         return;
     }
-    if (!op.allowSceneActivation || op.limit_ < kLoadedProgress) return;
+    if (!op.allowSceneActivation || op.limit_ <= kLoadedProgress) return;
     std::unique_ptr<Scene> scene = p.build->Take();
     std::shared_ptr<AsyncSceneLoad> keep = p.op;
     async_.pop_front();
@@ -167,7 +174,6 @@ void SceneManager::OnRender() {
         LoadNow(name);
     }
     StepAsync();
-    inFrame_ = false;
 }
 
 }  // namespace gw

@@ -35,7 +35,8 @@ public:
     bool failed() const { return failed_; }
     bool allowSceneActivation = true;
 
-    // Holds the reported progress, and activation with it, at or below limit: for looking at a loading screen.
+    // Holds the reported progress at or below limit, and activation while limit is 0.9 or less: for looking at
+    // a loading screen.
     void SetProgressLimit(float limit) { limit_ = limit; }
 
 private:
@@ -71,6 +72,9 @@ public:
     std::shared_ptr<AsyncSceneLoad> currentAsyncLoad() const;
     // How much of an asynchronous load is built per frame (objects, components, filled components).
     void SetAsyncUnitsPerFrame(int units) { unitsPerFrame_ = units < 1 ? 1 : units; }
+    // When set, the frame after an asynchronous load starts waits for its file to be read, so the load takes
+    // the same frames on every run (headless runs and tests, whose replays count frames).
+    void SetFrameExact(bool on) { frameExact_ = on; }
 
     void OnBeginFrame() override;
     void OnRender() override;
@@ -89,10 +93,10 @@ private:
     std::optional<std::string> startScene_;
     std::vector<std::string> build_;
     bool started_ = false;
-    bool inFrame_ = false;
     std::optional<std::string> pendingLoad_;
     std::deque<Pending> async_;
     int unitsPerFrame_ = 64;
+    bool frameExact_ = false;
 };
 
 }  // namespace gw

@@ -16,6 +16,7 @@ struct ManagedWorld {
     explicit ManagedWorld(const std::filesystem::path& assets = kFixtures,
                           std::optional<std::string> start = std::nullopt)
         : manager(assets, std::move(start)) {
+        manager.SetFrameExact(true);
         world.engine().AddSystem(&manager);
     }
     ~ManagedWorld() { world.engine().RemoveSystem(&manager); }
