@@ -25,6 +25,8 @@ float SignedAngle(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
 
 }  // namespace
 
+void DragMouseOrbit::CameraSet(GameObject* tar) { target = tar ? &tar->transform() : nullptr; }
+
 bool DragMouseOrbit::IsPointerOverUIObject() const {
     auto* events = EventSystem::TryCurrent();
     if (!events) return false;
@@ -84,5 +86,6 @@ void DragMouseOrbit::OnAfterFrame() {
 
 REGISTER_COMPONENT(DragMouseOrbit, target, distance, xSpeed, ySpeed, yMinLimit, yMaxLimit, distanceMin, distanceMax,
                    smoothTime, Layermask, rotationYAxis, rotationXAxis, velocityX, velocityY, dragging);
+REGISTER_METHODS(DragMouseOrbit, CameraSet);
 
 }  // namespace gw

@@ -26,7 +26,7 @@ public:
     float velocityY = 0.0f;
     bool dragging = false;
 
-    void CameraSet(Transform* tar) { target = tar; }
+    void CameraSet(GameObject* tar);
     bool IsPointerOverUIObject() const;
     static float ClampAngle(float angle, float min, float max);
 

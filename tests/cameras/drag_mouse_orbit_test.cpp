@@ -8,6 +8,10 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -53,7 +57,9 @@ TEST_F(OrbitFixture, PitchStaysWithinLimitsWhateverTheSpeed) {
         }
     }
     // Dragging upwards hard lowers the pitch to the lowest limit.
-    Drag({400, 100}, {400, 500}, 10);
+    o.velocityY = 0;
+    o.rotationXAxis = 30;
+    Drag({400, 0}, {400, 10000}, 10);
     world.Step(20);
     EXPECT_FLOAT_EQ(o.rotationXAxis, -20.0f);
 }
@@ -72,6 +78,47 @@ TEST_F(OrbitFixture, DragTurnsOnlyThroughVelocityAndScalesYawByDistance) {
     input.Push(InputEvent::PointerUp(kMousePointer, {110, 300}));
     world.Step();
     EXPECT_FALSE(o.dragging);
+}
+
+// A HUD control over the left half of an 800 × 600 screen.
+struct OrbitWithHudFixture : OrbitFixture {
+    EventSystem events;
+    OrbitWithHudFixture() {
+        UiScreen::SetSize({800, 600});
+        world.engine().AddSystem(&events);
+        auto& canvas = world.Create("Canvas");
+        canvas.AddComponent<Canvas>().referenceResolution = {800, 600};
+        auto& pad = world.Create("Pad", &canvas.transform());
+        auto& rect = pad.AddComponent<RectTransform>();
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {0.5f, 1};
+        rect.sizeDelta = {0, 0};
+        pad.AddComponent<Image>();
+    }
+    ~OrbitWithHudFixture() override {
+        world.engine().RemoveSystem(&events);
+        UiScreen::Reset();
+    }
+};
+
+TEST_F(OrbitWithHudFixture, PressOnTheHudDoesNotStartADrag) {
+    auto& o = MakeOrbit();
+    Drag({100, 300}, {700, 300}, 6);  // starts on the pad, slides off it
+    EXPECT_FALSE(o.dragging);
+    EXPECT_FLOAT_EQ(o.velocityX, 0.0f);
+    EXPECT_FLOAT_EQ(o.rotationYAxis, 0.0f);
+}
+
+TEST_F(OrbitWithHudFixture, ReleaseOverTheHudKeepsAnEarlierDragFlagged) {
+    auto& o = MakeOrbit();
+    Drag({600, 300}, {100, 300}, 4);  // starts outside, released over the pad
+    input.Push(InputEvent::PointerUp(kMousePointer, {100, 300}));
+    world.Step();
+    EXPECT_TRUE(o.dragging);
+    // The next press on the pad, slid off it, still turns the camera.
+    o.velocityX = 0;
+    Drag({100, 300}, {700, 300}, 6);
+    EXPECT_NE(o.velocityX, 0.0f);
 }
 
 TEST_F(OrbitFixture, ReleasedTurnDecaysFourPercentPerFrame) {
