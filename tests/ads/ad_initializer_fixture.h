@@ -70,6 +70,7 @@ protected:
         adsdk::Pelko::Reset();
         adsdk::NimboAnalytics::Reset();
         adsdk::SilverkiteSdk::ClearListeners();
+        adsdk::SilverkiteSdk::DestroyInstance();
     }
 
     std::filesystem::path LocalCopy() const { return persistent / (std::string(kTestPackage) + ".xml"); }
