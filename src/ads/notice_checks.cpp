@@ -14,7 +14,10 @@ namespace {
 void OpenWhenDue(bool& due, const Link<GameObject>& dialog, Link<GameObject>& instance) {
     if (!due) return;
     due = false;
-    instance = &Scene::Current().Instantiate(*dialog);
+    GameObject& copy = Scene::Current().Instantiate(*dialog);
+    // Templates are usually kept hidden in the scene; the copy is the dialog on screen.
+    copy.Show();
+    instance = &copy;
 }
 }  // namespace
 

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "ads/ad_initializer.h"
+#include "ads/notice_checks.h"
+#include "ads/notice_dialogs.h"
+#include "ads/vant_settings.h"
+#include "platform/core/run_config.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/text.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+class StartupNoticesTest : public ::testing::Test {
+protected:
+    StartupNoticesTest() {
+        PlayerState::SetShared(nullptr);
+        RunConfig::SetCurrent(RunConfig{});
+        Clear();
+    }
+    ~StartupNoticesTest() override {
+        Clear();
+        VANTSettings::SetBUNDLE_VERSION("BUNDLE_VERSION");
+    }
+    static void Clear() {
+        AdInitializer::ShouldShowUpdateDialogue = false;
+        AdInitializer::UpdateDialogueSkipCount = 0;
+        AdInitializer::UpdateDialogueVersion = 0;
+        AdInitializer::WillShowUpdateDialogueOnMainMenu = false;
+        AdInitializer::ShouldShowPrivacyDialogue = false;
+        AdInitializer::WillShowPrivacyDialogue = false;
+        AdInitializer::ShouldShowInformationDialogue = false;
+    }
+    // One launch: the document's update notice applied, then the decision.
+    bool Launch(float live, int skip) {
+        Clear();
+        AdInitializer::ShouldShowUpdateDialogue = true;
+        AdInitializer::UpdateDialogueVersion = live;
+        AdInitializer::UpdateDialogueSkipCount = skip;
+        AdInitializer::DecideStartUpNotices();
+        return AdInitializer::WillShowUpdateDialogueOnMainMenu;
+    }
+    test::TestWorld world;
+};
+
+TEST_F(StartupNoticesTest, UpdateNoticeOnEveryThirdLaunchWithSkipTwo) {
+    VANTSettings::SetBUNDLE_VERSION("2.0");
+    const bool shown[] = {false, false, true, false, false, true};
+    const int stored[] = {1, 2, 0, 1, 2, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Launch(2.1f, 2), shown[i]) << "launch " << i + 1;
+        EXPECT_EQ(PlayerState::GetInt("UpdateDialogueSkip"), stored[i]) << "launch " << i + 1;
+    }
+    EXPECT_TRUE(world.log().Contains("Current Version 2.0Latest Live Version 2.1 SavedSkipCount 2"));
+    // Skip count 0: every launch, nothing stored.
+    PlayerState::SetShared(nullptr);
+    EXPECT_TRUE(Launch(2.1f, 0));
+    EXPECT_FALSE(PlayerState::Shared().HasKey("UpdateDialogueSkip"));
+}
+
+TEST_F(StartupNoticesTest, EqualOrOlderLiveVersionNeverShowsButStillCycles) {
+    VANTSettings::SetBUNDLE_VERSION("2.1");
+    const int stored[] = {1, 2, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Launch(2.1f, 2)) << "launch " << i + 1;
+        EXPECT_EQ(PlayerState::GetInt("UpdateDialogueSkip"), stored[i]);
+    }
+    EXPECT_FALSE(Launch(1.5f, 0));
+}
+
+TEST_F(StartupNoticesTest, UnreadableAppVersionHidesTheUpdateNoticeAndTheRestGoesOn) {
+    VANTSettings::SetBUNDLE_VERSION("BUNDLE_VERSION");
+    AdInitializer::ShouldShowPrivacyDialogue = true;
+    AdInitializer::ShouldShowUpdateDialogue = true;
+    AdInitializer::UpdateDialogueVersion = 9;
+    AdInitializer::DecideStartUpNotices();
+    EXPECT_FALSE(AdInitializer::WillShowUpdateDialogueOnMainMenu);
+    EXPECT_TRUE(AdInitializer::WillShowPrivacyDialogue);
+    EXPECT_TRUE(world.log().ContainsPart("is not a decimal number"));
+}
+
+TEST_F(StartupNoticesTest, PrivacyNoticeOncePerInstallation) {
+    VANTSettings::SetBUNDLE_VERSION("1.0");
+    for (int launch = 1; launch <= 3; ++launch) {
+        Clear();
+        AdInitializer::ShouldShowPrivacyDialogue = true;
+        AdInitializer::DecideStartUpNotices();
+        EXPECT_EQ(AdInitializer::WillShowPrivacyDialogue, launch == 1) << "launch " << launch;
+        EXPECT_EQ(PlayerState::GetInt("PrivacyPolicy"), 1);
+    }
+}
+
+// A dialog template: an object with the handler and a text label, as the scene would hold it.
+template <class Handler>
+GameObject& MakeTemplate(test::TestWorld& world, const char* name, Link<Text> Handler::*label) {
+    GameObject& t = world.Create(name);
+    Text& text = world.Create("Label", &t.transform()).AddComponent<Text>();
+    Handler& h = t.AddComponent<Handler>();
+    h.*label = &text;
+    t.Hide();
+    return t;
+}
+
+TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {
+    GameObject& tmpl = MakeTemplate<InformationDialogueHandler>(world, "InfoDialog", &InformationDialogueHandler::Text);
+    auto& check = world.Add<InformationDialogueCheck>("Check");
+    check.InformationDialogue = &tmpl;
+    AdInitializer::InformationDialogueText = "Welcome back";
+    for (int copy = 0; copy < 2; ++copy) {  // the local copy at start, then the server copy
+        AdInitializer::ShouldShowInformationDialogue = true;
+        world.Step();
+        EXPECT_FALSE(AdInitializer::ShouldShowInformationDialogue);
+        GameObject* dialog = check.InformationDialogueInstance.get();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->shown());
+        world.Step();
+        EXPECT_EQ(dialog->GetComponentInChildren<Text>()->text, "Welcome back");
+        world.engine().SetTimeScale(0.01f);
+        dialog->GetComponent<InformationDialogueHandler>()->DoneInformation();
+        world.Step();
+        EXPECT_EQ(world.engine().timeScale(), 1.0f);
+        EXPECT_FALSE(check.InformationDialogueInstance.get());
+    }
+    world.Step(3);
+    EXPECT_FALSE(check.InformationDialogueInstance.get()) << "no third dialog";
+}
+
+TEST_F(StartupNoticesTest, PrivacyAndUpdateDialogsOpenAddressesAndClose) {
+    VANTSettings::SetANDROID_PACKAGE("com.example.game");
+    GameObject& privacyTmpl = MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
+    GameObject& updateTmpl = MakeTemplate<UpdateDialogueHandler>(world, "UpdateDialog", &UpdateDialogueHandler::UpdateText);
+    auto& privacy = world.Add<PrivacyPolicyCheck>("PrivacyCheck");
+    auto& update = world.Add<UpdateDialogueShowTest>("UpdateCheck");
+    privacy.PrivacyDialogue = &privacyTmpl;
+    update.UpdateDialogue = &updateTmpl;
+    AdInitializer::PrivacyDialogueText = "We care";
+    AdInitializer::PrivacyDialogueURL = "https://example.com/privacy";
+    AdInitializer::UpdateDialogueText = "New version";
+    AdInitializer::WillShowPrivacyDialogue = true;
+    AdInitializer::WillShowUpdateDialogueOnMainMenu = true;
+    world.Step();
+    ASSERT_TRUE(privacy.PrivacyDialogueInstance.get() && update.UpdateDialogueInstance.get());
+    world.Step();
+    EXPECT_EQ(privacy.PrivacyDialogueInstance->GetComponentInChildren<Text>()->text, "We care");
+    EXPECT_EQ(update.UpdateDialogueInstance->GetComponentInChildren<Text>()->text, "New version");
+    privacy.PrivacyDialogueInstance->GetComponent<PrivacyPolicyHandler>()->PrivacyButtonPress();
+    update.UpdateDialogueInstance->GetComponent<UpdateDialogueHandler>()->UpdateButtonPress();
+    world.Step();
+    EXPECT_TRUE(world.log().Contains("Open address (headless): https://example.com/privacy"));
+    EXPECT_TRUE(world.log().Contains("Open address (headless): market://details?id=com.example.game"));
+    EXPECT_FALSE(privacy.PrivacyDialogueInstance.get());
+    EXPECT_FALSE(update.UpdateDialogueInstance.get());
+
+    // An address from the document that is not a web page is refused; the dialog still closes.
+    AdInitializer::PrivacyDialogueURL = "file:///etc/passwd";
+    AdInitializer::WillShowPrivacyDialogue = true;
+    world.Step();
+    privacy.PrivacyDialogueInstance->GetComponent<PrivacyPolicyHandler>()->PrivacyButtonPress();
+    world.Step();
+    EXPECT_TRUE(world.log().Contains("Refused to open address: file:///etc/passwd"));
+    EXPECT_FALSE(privacy.PrivacyDialogueInstance.get());
+}
+
+}  // namespace
+}  // namespace gw
