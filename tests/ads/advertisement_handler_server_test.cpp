@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "ads/ad_initializer_fixture.h"
+#include "platform/net/loopback_server.h"
+#include "platform/net/web_request.h"
+
+namespace gw {
+namespace {
+
+using test::Doc;
+using test::EventXml;
+using test::ReadFile;
+
+// The server fetch against a real HTTP server on loopback, through the controller's start as in a run.
+class AdvertisementHandlerServerTest : public test::AdsTest {
+protected:
+    AdvertisementHandlerServerTest() : test::AdsTest(1.0 / 60.0) {
+        world.engine().AddSystem(&web);
+        VANTSettings::SetAD_SETTINGS_SERVER_URL(http.Url("/"));
+    }
+    ~AdvertisementHandlerServerTest() override { world.engine().RemoveSystem(&web); }
+
+    const std::string packagePath = std::string("/advertisement_settings/") + test::kTestPackage + ".xml";
+    const std::string defaultPath = "/advertisement_settings/Default_GroundworksGames.xml";
+
+    void Serve(const std::string& path, std::string body, std::atomic<int>* hits = nullptr) {
+        http.server().Get(path, [body = std::move(body), hits](const httplib::Request&, httplib::Response& res) {
+            if (hits) ++*hits;
+            res.set_content(body, "application/xml");
+        });
+    }
+
+    // Starts the controller and steps until the fetch has ended one way or the other.
+    void Fetch() {
+        world.Add<AdInitializer>("AdController");
+        const bool ended = test::StepUntilReal(world, [&] {
+            return AdInitializer::initialized || world.log().ContainsPart("Received ad settings rejected");
+        });
+        ASSERT_TRUE(ended);
+        world.Step();
+    }
+
+    WebRequests web;
+    test::LoopbackServer http;
+};
+
+TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
+    const std::string served = Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<AdShowDelay Value=\"15\"/>");
+    std::atomic<int> defaultHits{0};
+    Serve(packagePath, served);
+    Serve(defaultPath, Doc(""), &defaultHits);
+    Fetch();
+    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_EQ(ReadFile(LocalCopy()), served);
+    ASSERT_EQ(AdvertisementHandler::GetInstance().AdEvents.size(), 1u);
+    EXPECT_FLOAT_EQ(AdInitializer::AD_SHOW_DELAY, 15.0f);
+    EXPECT_TRUE(world.log().Contains("Tring To Read From" + http.Url(packagePath)));
+    EXPECT_EQ(defaultHits, 0);
+}
+
+TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDefault) {
+    const std::string served = Doc(EventXml("GamePause", {{"Korvo", 100}}));
+    Serve(defaultPath, served);
+    Fetch();
+    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(world.log().Contains(
+        "No Ads File With Package Name Found  Trying To Read Default XML File With Path " + http.Url(defaultPath)));
+    EXPECT_EQ(ReadFile(LocalCopy()), served);
+    EXPECT_TRUE(AdvertisementHandler::GetInstance().GetAdvertisementEventWithType(AdvertisementEventType::GamePause));
+}
+
+TEST_F(AdvertisementHandlerServerTest, BothCopiesMissingKeepsSettingsAndStillInitializes) {
+    const std::string local = Doc(EventXml("GameComplete", {{"TambaAd", 100}}));
+    test::WriteFile(LocalCopy(), local);
+    Fetch();
+    EXPECT_TRUE(world.log().Contains("Error Retrieving Server Ads File"));
+    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_EQ(ReadFile(LocalCopy()), local);
+    EXPECT_TRUE(AdvertisementHandler::GetInstance().GetAdvertisementEventWithType(AdvertisementEventType::GameComplete));
+}
+
+TEST_F(AdvertisementHandlerServerTest, MalformedReplyIsRejectedAndAdsStayUninitialized) {
+    const std::string local = Doc(EventXml("GameComplete", {{"TambaAd", 100}}));
+    for (const bool fromDefault : {false, true}) {
+        ResetAll();
+        VANTSettings::SetANDROID_PACKAGE(test::kTestPackage);
+        VANTSettings::SetAD_SETTINGS_SERVER_URL(http.Url("/"));
+        test::WriteFile(LocalCopy(), local);
+        world.log().Clear();
+        const std::string path = fromDefault ? defaultPath : packagePath;
+        http.server().Get(fromDefault ? packagePath : "/unused", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+        });
+        Serve(path, "<QuillMarks_SERVER><Advertisement Name=\"GameFail\">");
+        Fetch();
+        EXPECT_FALSE(AdInitializer::initialized) << path;
+        EXPECT_FALSE(world.log().Contains("All Ad Ids Are Initialized")) << path;
+        EXPECT_EQ(ReadFile(LocalCopy()), local) << path;
+        ASSERT_EQ(AdvertisementHandler::GetInstance().AdEvents.size(), 1u) << path;
+        world.scene().DestroyNow(world.scene().Find("AdController"));
+    }
+}
+
+TEST_F(AdvertisementHandlerServerTest, NoServerAddressMakesNoRequest) {
+    std::atomic<int> hits{0};
+    Serve(packagePath, Doc(""), &hits);
+    VANTSettings::SetAD_SETTINGS_SERVER_URL("");
+    Fetch();
+    EXPECT_EQ(hits, 0);
+    EXPECT_TRUE(world.log().Contains("Error Retrieving Server Ads File"));
+    EXPECT_TRUE(AdInitializer::initialized);
+}
+
+}  // namespace
+}  // namespace gw
