@@ -11,7 +11,7 @@ Transform* RaycastHit::transform() const { return collider ? &collider->transfor
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, int layerMask) {
     auto* w = PhysicsWorld::Active();
-    return w && w->Raycast(origin, direction, maxDistance, hit, {layerMask, true, nullptr});
+    return w && w->Raycast(origin, direction, maxDistance, hit, {layerMask, true, nullptr, true});
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask) {
@@ -21,7 +21,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerM
 
 std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask) {
     auto* w = PhysicsWorld::Active();
-    return w ? w->RaycastAll(origin, direction, maxDistance, {layerMask, true, nullptr}) : std::vector<RaycastHit>{};
+    return w ? w->RaycastAll(origin, direction, maxDistance, {layerMask, true, nullptr, true}) : std::vector<RaycastHit>{};
 }
 
 bool Physics::Linecast(Vec3 from, Vec3 to, RaycastHit& hit, int layerMask) {

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -753,7 +754,10 @@ struct NearestRay : btCollisionWorld::RayResultCallback {
     const PhysicsWorld::CastFilter* filter;
     PhysicsWorld::Impl::ColliderEntry* entry = nullptr;
     btVector3 normal;
-    NearestRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {}
+    NearestRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {
+        // The default cast drifts by centimetres on large shapes (a ground box); wheels stand on these hits.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -773,7 +777,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     const PhysicsWorld::CastFilter* filter;
     std::vector<std::pair<float, RaycastHit>> hits;
     btVector3 from, to;
-    AllRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {}
+    AllRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -797,7 +803,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
     float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
-    impl_->SyncPoses();
+    if (filter.syncFirst) impl_->SyncPoses();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     NearestRay cb(impl_.get(), &filter);
     impl_->world.rayTest(from, to, cb);
@@ -814,7 +820,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return {};
     float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
-    impl_->SyncPoses();
+    if (filter.syncFirst) impl_->SyncPoses();
     AllRay cb(impl_.get(), &filter);
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * reach);

@@ -44,6 +44,9 @@ public:
         int layerMask = kDefaultMask;
         bool includeTriggers = true;
         const Rigidbody* ignore = nullptr;  // skip this body's own colliders
+        // Take over scene moves first. Per-step callers that only look at the world as the last step
+        // left it (wheel rays) skip this.
+        bool syncFirst = true;
     };
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const CastFilter& filter);
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, const CastFilter& filter);

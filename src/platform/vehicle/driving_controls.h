@@ -1,0 +1,39 @@
+#pragma once
+// The on-screen driving controls: hold-to-use pedals and steering buttons. Any number of them may exist
+// (each finger holds one); the player's vehicle reads their combined state.
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/pointer_events.h"
+
+namespace gw {
+
+enum class DrivingControl { Throttle, Brake, Handbrake, SteerLeft, SteerRight };
+REGISTER_ENUM(DrivingControl, Throttle, Brake, Handbrake, SteerLeft, SteerRight)
+
+class DrivingPedal : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+public:
+    DrivingControl control = DrivingControl::Throttle;
+    // How far the pedal goes down when held (a half-throttle button is 0.5).
+    float amount = 1;
+
+    bool pressed() const { return pressed_; }
+    // Scripts and tests can work the pedal without a pointer.
+    void Press() { pressed_ = true; }
+    void Release() { pressed_ = false; }
+
+    void OnPointerDown(PointerEventData&) override { pressed_ = true; }
+    void OnPointerUp(PointerEventData&) override { pressed_ = false; }
+    void OnEnable() override;
+    void OnDisable() override;
+    ~DrivingPedal() override;
+
+    // The strongest held pedal of that control, 0 when none is held.
+    static float Value(DrivingControl control);
+
+private:
+    bool pressed_ = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,68 @@
+#pragma once
+// The camera that follows the driven vehicle, in one of five modes: behind it, in the driver's seat, from a
+// fixed spot it looks from, orbiting it, or low at a wheel. ChangeCamera() steps through the modes.
+// The game attaches its own rules to the hook lists below instead of editing this class.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+
+namespace gw {
+
+class Rigidbody;
+class VehicleController;
+
+enum class CameraMode { ThirdPerson, FirstPerson, Fixed, Orbit, Wheel };
+REGISTER_ENUM(CameraMode, ThirdPerson, FirstPerson, Fixed, Orbit, Wheel)
+
+class VehicleCamera : public Behaviour {
+public:
+    Link<Transform> target;
+    CameraMode mode = CameraMode::ThirdPerson;
+    float distance = 6.5f;
+    float height = 2.2f;
+    float lookHeight = 1.0f;
+    float followSpeed = 6;          // how fast the camera catches up (per second)
+    Vec3 firstPersonOffset{0, 1.3f, 0.3f};
+    Vec3 wheelOffset{1.2f, 0.45f, 0.9f};
+    float fixedRange = 60;          // the fixed camera moves on once the vehicle is this far away
+    float orbitSpeed = 4;           // degrees per unit of "Mouse X" / "Mouse Y"
+    // A component on this object that takes over in orbit mode (the touch orbit camera): it is enabled in
+    // orbit mode and disabled in every other mode, and its method orbitTargetMethod (one object argument)
+    // hears the target whenever it changes.
+    std::string orbitComponent = "DragMouseOrbit";
+    std::string orbitTargetMethod = "CameraSet";
+
+    // Hooks. Each runs inside its own guard, so one failing rule does not stop the camera.
+    std::vector<std::function<void(CameraMode)>> onModeFrame;           // each frame, after following
+    std::vector<std::function<void(Transform*& target)>> beforeSetTarget;  // may replace the target
+    std::vector<std::function<void(VehicleCamera&)>> onStart;           // at start, before the fallback
+    std::vector<std::function<void(Transform*)>> onTargetChanged;
+
+    // The package's way to change the target: hooks first, then ReTarget().
+    void SetTarget(Transform* newTarget);
+    // Picks up the current target (its body and where it is) and jumps behind it.
+    void ReTarget();
+    void ChangeCamera();
+    void SetMode(CameraMode m);
+
+    VehicleController* targetVehicle() const;
+
+    void OnStart() override;
+    void OnAfterFrame() override;
+
+private:
+    void Follow(float dt, bool snap);
+    void ApplyOrbitHandover();
+    Link<Rigidbody> targetBody_;
+    Vec3 fixedSpot_{};
+    bool fixedPlaced_ = false;
+    float orbitYaw_ = 0, orbitPitch_ = 15;
+    bool snapNext_ = true;
+};
+
+}  // namespace gw
