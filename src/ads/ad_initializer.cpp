@@ -334,8 +334,14 @@ void AdInitializer::ShowIconAdWithEventType(AdvertisementEventType type) {
 }
 
 void AdInitializer::ShowIconAd() {
-    const GameObject& original = *intance->IconAdGO;
-    Scene::Current().Instantiate(original);
+    // Callers change scenes right after a moment; a missing template must not stop them.
+    AdInitializer* controller = intance.get();
+    GameObject* original = controller ? controller->IconAdGO.get() : nullptr;
+    if (!original) {
+        log::Error("No icon-ad template on the ad controller; no icon ad shown");
+        return;
+    }
+    Scene::Current().Instantiate(*original);
     log::Info("Showing Icon Ads");
 }
 

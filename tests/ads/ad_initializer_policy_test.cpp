@@ -152,6 +152,17 @@ TEST_F(AdInitializerPolicyTest, IconAdIsShownAtEveryCallWhateverTheDrawAndGate) 
     EXPECT_FALSE(world.log().Contains("showing any add"));
 }
 
+TEST_F(AdInitializerPolicyTest, MissingIconTemplateDoesNotStopTheMoment) {
+    Load(EventXml("MainMenuExitDialogue", {{"IconAd", 100}}));
+    AdInitializer::intance->IconAdGO = nullptr;
+    std::vector<std::string> ratings;
+    AdRatingEvents::SetReceiver([&](const std::string& name) { ratings.push_back(name); });
+    AdInitializer::ShowMainMenuExitDialogueAdd();
+    EXPECT_EQ(ratings, std::vector<std::string>{"MainMenuExit"});
+    EXPECT_TRUE(world.log().Contains("No icon-ad template on the ad controller; no icon ad shown"));
+    EXPECT_EQ(IconAdsShown(), 0);
+}
+
 TEST_F(AdInitializerPolicyTest, MomentsReportRatingAndAnalyticsEventsInOrder) {
     Load("");
     PlayerState::SetInt("SelectedLevel", 3);
