@@ -1,0 +1,76 @@
+// Scene loading from disk: the loading screen scene, and a generated scene of 500 UI objects with links and
+// button events (target: well under 20 ms per load).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_loader.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+// 50 groups of 10 objects, each with a rect, an image, a button whose target graphic is a link and whose
+// click calls the scene flow.
+std::filesystem::path WriteBigScene() {
+    auto dir = std::filesystem::temp_directory_path() / ("gw-scene-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream out(dir / "scenes" / "Big.json");
+    out << R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas","fields":{"referenceResolution":[1280,720]}},)"
+        << R"({"type":"SceneFlowButtons"}],"children":[)";
+    for (int g = 0; g < 50; ++g) {
+        out << (g ? "," : "") << R"({"name":"Group)" << g << R"(","children":[)";
+        for (int i = 0; i < 9; ++i) {
+            std::string path = "Canvas/Group" + std::to_string(g) + "/Item" + std::to_string(i);
+            out << (i ? "," : "") << R"({"name":"Item)" << i << R"(","layer":5,"transform":{"position":[)" << i * 10
+                << R"(,0,0]},"components":[)"
+                << R"({"type":"RectTransform","fields":{"anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[120,60]}},)"
+                << R"({"type":"Image","fields":{"color":"#F2A900","sprite":"Button"}},)"
+                << R"({"type":"Button","fields":{"targetGraphic":{"path":")" << path << R"(","component":"Image"},)"
+                << R"("onClick":[{"target":"Canvas","component":"SceneFlowButtons","method":"LoadLevelNonStatic","argument":"Store"}]}}]})";
+        }
+        out << "]}";
+    }
+    out << "]}]}";
+    return dir;
+}
+
+void BM_LoadGameLoading(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    for (auto _ : state) {
+        auto scene = gw::scene_files::LoadScene(kAssets, "GameLoading");
+        benchmark::DoNotOptimize(scene.get());
+    }
+}
+BENCHMARK(BM_LoadGameLoading)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGenerated500Objects(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    auto dir = WriteBigScene();
+    int objects = 0;
+    for (auto _ : state) {
+        auto scene = gw::scene_files::LoadScene(dir, "Big");
+        objects = scene->objectCount();
+        benchmark::DoNotOptimize(scene.get());
+    }
+    state.counters["objects"] = objects;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadGenerated500Objects)->Unit(benchmark::kMillisecond);
+
+// Parsing alone: the share an asynchronous load spends on its worker thread.
+void BM_ParseGenerated500Objects(benchmark::State& state) {
+    auto dir = WriteBigScene();
+    for (auto _ : state) benchmark::DoNotOptimize(gw::scene_files::ParseScene(dir, "Big"));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ParseGenerated500Objects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
