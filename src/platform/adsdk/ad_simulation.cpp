@@ -296,7 +296,8 @@ void AdOverlays::DrawOverlays() {
 }
 
 REGISTER_SYSTEM(AdOverlays, 800, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
-    return std::make_unique<AdOverlays>(config.headless);
+    // Nobody clicks close in headless or autopilot runs.
+    return std::make_unique<AdOverlays>(config.headless || config.autopilot);
 });
 
 }  // namespace gw::adsdk
