@@ -1,0 +1,42 @@
+#pragma once
+// A marker on the minimap for its object (a waypoint, a parking bay, the player's vehicle). Enabling it
+// shows the marker; the marker is drawn by an instance object under the minimap panel, which it keeps a
+// link to: destroying that instance removes the marker from the map.
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/math.h"
+
+namespace gw {
+
+class MinimapMarker : public Behaviour {
+public:
+    std::string icon;  // sprite name; empty: a plain dot
+    Color color{1, 0.85f, 0.1f, 1};
+    float size = 18;   // canvas units
+    // The map centres and turns on this marker's object when the panel has no target of its own.
+    bool follow = false;
+
+    // The drawn instance, or null before a panel has drawn it and after it was destroyed.
+    GameObject* markerInstance() const { return instance_.get(); }
+    // Set by the panel that draws this marker.
+    void SetInstance(GameObject* instance) { instance_ = instance; }
+    // True once the drawn instance was destroyed; enabling the marker again draws a new one.
+    bool removed() const { return hadInstance_ && !instance_.get(); }
+
+    static const std::vector<MinimapMarker*>& All();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    ~MinimapMarker() override;
+
+private:
+    friend class MinimapPanel;
+    Link<GameObject> instance_;
+    bool hadInstance_ = false;
+};
+
+}  // namespace gw

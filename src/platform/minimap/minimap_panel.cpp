@@ -1,0 +1,98 @@
+#include "platform/minimap/minimap_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/minimap/minimap_marker.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+
+namespace gw {
+
+MinimapPanel* MinimapPanel::Active() {
+    Engine* e = Engine::TryGet();
+    if (!e) return nullptr;
+    for (MinimapPanel* p : e->scene().FindAll<MinimapPanel>())
+        if (p->isActiveAndEnabled()) return p;
+    return nullptr;
+}
+
+GameObject& MinimapPanel::Root() {
+    GameObject* r = markerRoot.get();
+    return r ? *r : gameObject();
+}
+
+float MinimapPanel::Radius() const {
+    if (auto* rt = gameObject().GetComponent<RectTransform>()) {
+        Rect r = rt->rect();
+        return std::max(std::min(r.width, r.height) * 0.5f, 1.0f);
+    }
+    return 100;
+}
+
+Vec3 MinimapPanel::centre() const {
+    if (Transform* t = target.get()) return t->position();
+    for (MinimapMarker* m : MinimapMarker::All())
+        if (m->follow && m->isActiveAndEnabled()) return m->transform().position();
+    if (Camera* c = Camera::main()) return c->transform().position();
+    return {};
+}
+
+bool MinimapPanel::MapPoint(Vec3 world, Vec2& out) const {
+    Vec3 c = centre();
+    float heading = 0;
+    const Transform* facing = target.get();
+    if (!facing)
+        for (MinimapMarker* m : MinimapMarker::All())
+            if (m->follow && m->isActiveAndEnabled()) {
+                facing = &m->transform();
+                break;
+            }
+    if (rotateWithTarget && facing) heading = facing->eulerAngles().y * kDeg2Rad;
+    float dx = world.x - c.x, dz = world.z - c.z;
+    // Turn the world so the heading points up the map.
+    float cs = std::cos(heading), sn = std::sin(heading);
+    Vec2 local{dx * cs - dz * sn, dx * sn + dz * cs};
+    float scale = Radius() / std::max(worldRadius, 1.0f);
+    out = local * scale;
+    float r = Radius();
+    float len = out.length();
+    if (len <= r) return true;
+    if (clampToEdge) out = out * (r / len);
+    return clampToEdge;
+}
+
+void MinimapPanel::Draw(MinimapMarker& marker) {
+    GameObject* inst = marker.markerInstance();
+    if (!inst) {
+        if (marker.removed()) return;  // its instance was destroyed: the marker is off the map
+        inst = &gameObject().scene().CreateObject("Marker " + marker.gameObject().name(), &Root().transform());
+        auto& rt = inst->AddComponent<RectTransform>();
+        rt.sizeDelta = {marker.size, marker.size};
+        auto& img = inst->AddComponent<Image>();
+        img.sprite = marker.icon;
+        img.color = marker.color;
+        img.raycastTarget = false;
+        marker.SetInstance(inst);
+        marker.hadInstance_ = true;
+    }
+    Vec2 p;
+    bool inside = MapPoint(marker.transform().position(), p);
+    if (auto* rt = inst->GetComponent<RectTransform>()) rt->anchoredPosition = p;
+    if (inst->shown() != inside) inst->SetShown(inside);
+}
+
+void MinimapPanel::OnAfterFrame() {
+    // Copied: creating an instance must not disturb the walk.
+    std::vector<MinimapMarker*> markers = MinimapMarker::All();
+    for (MinimapMarker* m : markers)
+        if (m->isActiveAndEnabled()) Draw(*m);
+}
+
+REGISTER_COMPONENT(MinimapPanel, target, worldRadius, rotateWithTarget, clampToEdge, markerRoot);
+
+}  // namespace gw

@@ -1,0 +1,36 @@
+#pragma once
+// The HUD minimap: a UI panel that shows the area around the driven vehicle, with a marker image for every
+// enabled MinimapMarker. The map is centred on target (or on the marker with follow set, or the camera),
+// turned so the target's heading points up, and covers worldRadius metres from its centre to its edge.
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/math.h"
+
+namespace gw {
+
+class MinimapMarker;
+
+class MinimapPanel : public Behaviour {
+public:
+    Link<Transform> target;
+    float worldRadius = 80;
+    bool rotateWithTarget = true;
+    bool clampToEdge = false;    // keep far markers on the rim instead of hiding them
+    Link<GameObject> markerRoot; // parent of the marker instances; this object when empty
+
+    // The first shown, enabled panel.
+    static MinimapPanel* Active();
+
+    // Where a world point lands on the panel, in canvas units from its centre (y up); false when outside.
+    bool MapPoint(Vec3 world, Vec2& out) const;
+    Vec3 centre() const;
+
+    void OnAfterFrame() override;
+
+private:
+    void Draw(MinimapMarker& marker);
+    GameObject& Root();
+    float Radius() const;  // half the panel's smaller side, canvas units
+};
+
+}  // namespace gw

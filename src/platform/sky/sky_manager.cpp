@@ -1,0 +1,62 @@
+#include "platform/sky/sky_manager.h"
+
+#include <cmath>
+
+#include "platform/core/reflect.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
+
+namespace gw {
+
+namespace {
+// Hours over which the sky turns from night to day around sunrise and sunset.
+constexpr float kTwilight = 1.5f;
+}  // namespace
+
+float SkyManager::hour() const {
+    if (!std::isfinite(timeOfDay)) return 12;
+    float h = std::fmod(timeOfDay, 24.0f);
+    return h < 0 ? h + 24 : h;
+}
+
+float SkyManager::daylight() const {
+    float h = hour();
+    float rise = Clamp01((h - (sunriseHour - kTwilight * 0.5f)) / kTwilight);
+    float set = Clamp01(((sunsetHour + kTwilight * 0.5f) - h) / kTwilight);
+    return std::min(rise, set);
+}
+
+void SkyManager::Apply() {
+    float h = hour();
+    float day = daylight();
+    float span = std::max(sunsetHour - sunriseHour, 1.0f);
+    // Sun elevation: 0 at sunrise and sunset, 90 at midday, below the horizon at night.
+    float arc = (h - sunriseHour) / span;  // 0..1 across the day
+    float elevation = std::sin(arc * kPi) * 90.0f;
+    if (arc < 0 || arc > 1) elevation = -std::fabs(elevation) - 10;
+    // Dusk tint peaks when the light is half way.
+    float dusk = 1 - std::fabs(day * 2 - 1);
+
+    RenderSettings& rs = RenderSettings::Current();
+    Color sky = Lerp(nightSky, daySky, day);
+    rs.skyColor = Lerp(sky, duskSky, dusk * 0.6f);
+    rs.ambient = Lerp(nightAmbient, dayAmbient, day);
+    rs.fog = fog;
+    rs.fogColor = *rs.skyColor;
+    Quat q = Quat::Euler({std::max(elevation, 5.0f), sunYaw + arc * 180.0f, 0});
+    rs.sunDirection = q * Vec3::Forward();
+    rs.sunColor = Lerp(sunColor, duskSunColor, dusk);
+    rs.sunIntensity = std::max(day, moonIntensity);
+    if (GameObject* s = sun.get()) {
+        s->transform().SetRotation(q);
+        if (Light* l = s->GetComponent<Light>()) {
+            l->color = rs.sunColor;
+            l->intensity = rs.sunIntensity;
+        }
+    }
+}
+
+REGISTER_COMPONENT(SkyManager, timeOfDay, sunriseHour, sunsetHour, sunYaw, daySky, duskSky, nightSky, dayAmbient,
+                   nightAmbient, sunColor, duskSunColor, moonIntensity, fog, sun);
+
+}  // namespace gw

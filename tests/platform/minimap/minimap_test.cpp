@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/minimap/minimap_marker.h"
+#include "platform/minimap/minimap_panel.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+struct Map : ::testing::Test {
+    test::TestWorld world;
+    GameObject& canvas = world.Create("Canvas");
+    GameObject& panelObj = world.Create("Map", &canvas.transform());
+    MinimapPanel* panel = nullptr;
+    GameObject& car = world.Create("Car");
+
+    Map() {
+        canvas.AddComponent<Canvas>();
+        auto& rt = panelObj.AddComponent<RectTransform>();
+        rt.sizeDelta = {200, 200};
+        panel = &panelObj.AddComponent<MinimapPanel>();
+        panel->worldRadius = 50;
+        panel->target = &car.transform();
+    }
+    MinimapMarker& Marker(const std::string& name, Vec3 at, bool enabled = true) {
+        GameObject& g = world.Create(name);
+        g.transform().SetPosition(at);
+        auto& m = g.AddComponent<MinimapMarker>();
+        m.SetEnabled(enabled);
+        return m;
+    }
+};
+
+TEST_F(Map, EnabledMarkersAreDrawnAroundTheVehicle) {
+    MinimapMarker& ahead = Marker("Waypoint", {0, 0, 25});
+    MinimapMarker& bay = Marker("Bay", {10, 0, 0}, false);
+    world.Step();
+    ASSERT_NE(ahead.markerInstance(), nullptr);
+    EXPECT_EQ(bay.markerInstance(), nullptr);
+    auto* rt = ahead.markerInstance()->GetComponent<RectTransform>();
+    EXPECT_NEAR(rt->anchoredPosition.x, 0, 0.01f);
+    EXPECT_NEAR(rt->anchoredPosition.y, 50, 0.01f);  // half the radius up the map
+    EXPECT_TRUE(ahead.markerInstance()->GetComponent<Image>() != nullptr);
+
+    car.transform().SetEulerAngles({0, 90, 0});  // facing +x: the waypoint is now to the left
+    world.Step();
+    EXPECT_NEAR(rt->anchoredPosition.x, -50, 0.05f);
+    EXPECT_NEAR(rt->anchoredPosition.y, 0, 0.05f);
+
+    bay.SetEnabled(true);
+    world.Step();
+    ASSERT_NE(bay.markerInstance(), nullptr);
+    EXPECT_TRUE(bay.markerInstance()->shownInHierarchy());
+    bay.SetEnabled(false);
+    EXPECT_FALSE(bay.markerInstance()->shown());
+}
+
+TEST_F(Map, DestroyingTheInstanceRemovesTheMarker) {
+    MinimapMarker& m = Marker("Waypoint", {0, 0, 10});
+    world.Step();
+    GameObject* inst = m.markerInstance();
+    ASSERT_NE(inst, nullptr);
+    world.scene().Destroy(inst);
+    world.Step(3);
+    EXPECT_EQ(m.markerInstance(), nullptr);
+    EXPECT_TRUE(m.removed());
+    EXPECT_EQ(world.scene().Find("Marker Waypoint"), nullptr);
+    // The marker's own object going takes its instance with it.
+    MinimapMarker& other = Marker("Bay", {5, 0, 5});
+    world.Step();
+    ASSERT_NE(other.markerInstance(), nullptr);
+    world.scene().Destroy(&other.gameObject());
+    world.Step(2);
+    EXPECT_EQ(world.scene().Find("Marker Bay"), nullptr);
+}
+
+TEST_F(Map, FarMarkersHideOrSitOnTheRim) {
+    MinimapMarker& far = Marker("Far", {0, 0, 500});
+    world.Step();
+    ASSERT_NE(far.markerInstance(), nullptr);
+    EXPECT_FALSE(far.markerInstance()->shown());
+    panel->clampToEdge = true;
+    world.Step();
+    EXPECT_TRUE(far.markerInstance()->shown());
+    EXPECT_NEAR(far.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 100, 0.01f);
+}
+
+}  // namespace
+}  // namespace gw
