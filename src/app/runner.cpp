@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/run_config.h"
+#include "platform/core/scene_manager.h"
 #include "platform/storage/data_folders.h"
 #include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
@@ -57,7 +58,8 @@ int Runner::Run() {
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());
     // Until a scene system takes over the start scene, the run begins in an empty one.
-    if (s.engine->scene().name() == "Empty") s.engine->ActivateScene(std::make_unique<Scene>(o.scene ? *o.scene : "Empty"));
+    if (s.engine->scene().name() == "Empty" && !s.engine->GetSystem<SceneManager>())
+        s.engine->ActivateScene(std::make_unique<Scene>(o.scene ? *o.scene : "Empty"));
 
     // Headless runs use a fixed frame time and go as fast as the CPU allows; windowed runs follow the
     // display (the window's buffer swap waits for vsync) and measure real frame times.
