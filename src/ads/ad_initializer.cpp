@@ -1,11 +1,13 @@
 #include "ads/ad_initializer.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "ads/ad_rating_events.h"
 #include "ads/advertisement_handler.h"
 #include "ads/du_vessa_ad_handler.h"
 #include "ads/pelko_ad_handler.h"
+#include "platform/adsdk/ad_simulation.h"
 #include "platform/adsdk/meri_vale.h"
 #include "platform/adsdk/nimbo_analytics.h"
 #include "platform/adsdk/silverkite.h"
@@ -181,6 +183,19 @@ void AdInitializer::LoadAds() {
     log::Info("Initializing Ads");
 
     adsdk::TambaAds::Initialize(TAMBA_ADS, false);
+
+    // The SDK objects must go before the simulation that serves them at exit; registered after it exists, this
+    // runs before the simulation is destroyed.
+    adsdk::AdSimulation::Get();
+    static const bool releaseAtExit = [] {
+        std::atexit([] {
+            interstitial.reset();
+            bannerView.reset();
+            DuVessaAdHandler::Ad.reset();
+        });
+        return true;
+    }();
+    (void)releaseAtExit;
 
     CreateInterstitial();
     bannerView = std::make_shared<adsdk::KorvoBanner>(adUnitId, adsdk::KorvoAdSize::SmartBanner,
