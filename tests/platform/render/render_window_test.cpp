@@ -1,0 +1,178 @@
+// Real GL through SDL's off-screen driver: what the renderer draws is read back from the PNG it writes.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/core/run_config.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen_capture.h"
+#include "platform/render/textures.h"
+#include "platform/render/ui_fonts.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+DecodedImage ReadPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string why;
+    auto image = DecodeImage(bytes, why);
+    EXPECT_TRUE(image) << file << ": " << why;
+    return image ? *image : DecodedImage{};
+}
+
+struct Pixel {
+    int r, g, b;
+};
+Pixel At(const DecodedImage& img, int x, int y) {  // y from the top
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4;
+    return {img.rgba.at(i), img.rgba.at(i + 1), img.rgba.at(i + 2)};
+}
+int DistinctColours(const DecodedImage& img) {
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+        seen.insert(static_cast<std::uint32_t>(img.rgba[i]) << 16 | static_cast<std::uint32_t>(img.rgba[i + 1]) << 8 |
+                    img.rgba[i + 2]);
+    return static_cast<int>(seen.size());
+}
+
+fs::path TempDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("gw_render_window_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
+    fs::path dir = TempDir("in_process");
+    RunConfig config;
+    config.headless = true;
+    config.assets = fs::path(GW_SOURCE_DIR) / "assets";
+    config.dataFolder = dir;
+    config.screenWidth = 320;
+    config.screenHeight = 180;
+    config.screenshots.push_back({100, "unused.png"});  // asks for the off-screen context
+    RunConfig::SetCurrent(config);
+
+    test::TestWorld world;
+    RenderSystem renderer(config);
+    ASSERT_EQ(renderer.mode(), RenderSystem::Mode::Offscreen);
+    world.engine().AddSystem(&renderer);
+
+    auto& cam = world.Add<Camera>("Camera");
+    cam.clearColor = {0.2f, 0.4f, 0.8f, 1};
+    cam.transform().SetPosition({0, 0, -5});
+    auto& sun = world.Add<Light>("Sun");
+    sun.transform().SetLocalEulerAngles({0, 0, 0});  // shining straight along +z, onto the boxes' faces
+    auto& red = world.Add<MeshRenderer>("Red");
+    red.color = {1, 0, 0, 1};
+    red.transform().SetPosition({-1.2f, 0, 0});
+    auto& ball = world.Add<MeshRenderer>("Ball");
+    ball.mesh = MeshKind::Sphere;
+    ball.color = {0, 1, 0, 1};
+    ball.transform().SetPosition({1.2f, 0, 0});
+    renderer.SetUiDrawer([](Scene&, ImDrawList* list, Vec2) {
+        list->AddRectFilled({0, 0}, {40, 20}, IM_COL32(255, 255, 0, 255));
+        list->AddText(UiFonts::For(28), 28, {60, 4}, IM_COL32(255, 255, 255, 255), "Groundworks");
+    });
+    world.Step();
+    ScreenCapture::CaptureScreenshot("shot.png", 2);
+    world.Step();
+
+    fs::path file = dir / "screenshots" / "shot.png";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(world.log().Contains("Screenshot saved: " + file.string() + " (640x360)"));
+    DecodedImage img = ReadPng(file);
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 360);
+    EXPECT_GT(DistinctColours(img), 20);  // shading and anti-aliased text, not flat fills
+
+    Pixel sky = At(img, 630, 350);
+    EXPECT_NEAR(sky.r, 51, 2);
+    EXPECT_NEAR(sky.g, 102, 2);
+    EXPECT_NEAR(sky.b, 204, 2);
+    Pixel box = At(img, 320 - 75, 180);  // the red box's lit face
+    EXPECT_GT(box.r, 200);
+    EXPECT_LT(box.g, 30);
+    Pixel sphere = At(img, 320 + 75, 180);
+    EXPECT_GT(sphere.g, 150);
+    EXPECT_LT(sphere.r, 30);
+    Pixel ui = At(img, 10, 10);  // UI drawn over the sky at twice its size
+    EXPECT_EQ(ui.r, 255);
+    EXPECT_EQ(ui.g, 255);
+    EXPECT_EQ(ui.b, 0);
+    EXPECT_EQ(At(img, 78, 38).b, 0);      // the 40x20 rect covers 80x40 captured pixels
+    EXPECT_EQ(At(img, 90, 10).b, sky.b);  // and ends there
+    world.engine().RemoveSystem(&renderer);
+    RunConfig::SetCurrent({});
+    fs::remove_all(dir);
+}
+
+// The game binary itself: a scene file with meshes and a UI, captured from the command line.
+TEST(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
+    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "src" / "app" / "groundworks";
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+    fs::path dir = TempDir("binary");
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::copy(fs::path(GW_SOURCE_DIR) / "assets" / "fonts", assets / "fonts");
+    std::ofstream(assets / "scenes" / "build.json") << R"({ "scenes": ["RenderCheck"] })";
+    std::ofstream(assets / "scenes" / "RenderCheck.json") << R"({
+  "objects": [
+    { "name": "Camera", "transform": { "position": [0, 3, -8], "rotation": [15, 0, 0] },
+      "components": [ { "type": "Camera", "fields": { "clearColor": [0.5, 0.7, 0.9, 1] } } ] },
+    { "name": "Sun", "transform": { "rotation": [50, 30, 0] }, "components": [ { "type": "Light" } ] },
+    { "name": "Ground", "transform": { "scale": [20, 1, 20] },
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "Plane", "color": [0.35, 0.3, 0.25, 1] } } ] },
+    { "name": "Truck", "transform": { "position": [-1.5, 0.75, 0], "scale": [2, 1.5, 3] },
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "Box", "color": "#FFC21A" } } ] },
+    { "name": "Pipe", "transform": { "position": [2, 0.5, 0], "rotation": [0, 0, 90], "scale": [1, 3, 1] },
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "Cylinder", "color": [0.6, 0.6, 0.65, 1] } } ] },
+    { "name": "Canvas", "layer": 5,
+      "components": [ { "type": "Canvas", "fields": { "referenceResolution": [1280, 720] } } ],
+      "children": [
+        { "name": "Banner", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [600, 90] } },
+            { "type": "Image", "fields": { "color": "#2E7D32" } } ],
+          "children": [ { "name": "Label", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1] } },
+            { "type": "Text", "fields": { "text": "Task Completed", "fontSize": 40, "color": [1, 1, 1, 1], "alignment": "MiddleCenter" } } ] } ] }
+      ] }
+  ]
+})";
+    fs::path shot = dir / "check.png";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY '" + exe.string() + "' --headless --assets '" +
+                      assets.string() + "' --data-dir '" + (dir / "data").string() +
+                      "' --scene RenderCheck --frames 20 --screenshot-at 0.1:'" + shot.string() + "' > '" +
+                      (dir / "out.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream out(dir / "out.txt");
+    std::string output{std::istreambuf_iterator<char>(out), {}};
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_TRUE(fs::exists(shot)) << output;
+    DecodedImage img = ReadPng(shot);
+    EXPECT_EQ(img.width, 1280);
+    EXPECT_EQ(img.height, 720);
+    EXPECT_GT(DistinctColours(img), 20) << output;
+    Pixel banner = At(img, 640, 10);
+    EXPECT_NEAR(banner.g, 0x7D, 3) << output;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gw
