@@ -284,11 +284,11 @@ void AdOverlays::DrawOverlays() {
         // Interstitials can be closed once the countdown is over; a video can be skipped at any time.
         const bool closable = o.kind == OverlayKind::Video || secs <= 0;
         ImGui::SetCursorPos(ImVec2(screen.x - 110, 20));
-        ImGui::BeginDisabled(!closable);
-        if (ImGui::Button((o.kind == OverlayKind::Video && secs > 0 ? "Skip" + id : "Close" + id).c_str(),
-                          ImVec2(90, 50)))
-            toClose = o.id;
-        ImGui::EndDisabled();
+        if (!closable) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.4f);
+        const bool pressed = ImGui::Button(
+            (o.kind == OverlayKind::Video && secs > 0 ? "Skip" + id : "Close" + id).c_str(), ImVec2(90, 50));
+        if (!closable) ImGui::PopStyleVar();
+        if (pressed && closable) toClose = o.id;
         ImGui::End();
         ImGui::PopStyleColor();
     }
