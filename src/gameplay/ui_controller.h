@@ -1,0 +1,46 @@
+#pragma once
+// The gameplay HUD's objects, reached by the controller, the mission scripts and route guidance through
+// GamePlayController::ui. Its button handlers come with the HUD's own behaviour.
+#include "platform/core/array.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+
+namespace gw {
+
+class Text;
+class Image;
+class Button;
+
+class UIController : public Behaviour {
+public:
+    Link<GameObject> instructionPopUp;
+    Link<Text> headingText;
+    Link<Text> instructionText;
+    Link<Image> parkingImage;
+    Link<GameObject> taskCompletedObj;
+    Link<Text> taskCompletedText;
+    Array<Link<Image>> barImage;
+    Link<GameObject> turnOnLightPanel;
+    Link<GameObject> switchCameraInstructionPanel;
+    Link<GameObject> camOptionPanel;
+    Link<Text> levelTime;
+    Link<Text> accountBalance;
+    Link<Text> levelNo;
+    Link<GameObject> levelStartPanel;
+    Link<Button> lightButton;
+    Link<Button> cameraButton;
+    Link<GameObject> textObj;
+    Link<GameObject> vechicleDealerLocationTextObj;
+    Link<GameObject> storeButton;
+    Link<Text> cashAmount;
+    Array<Link<GameObject>> purchasePopUp;
+    Link<GameObject> vehicleSwitchButton;
+    Link<GameObject> vehicleSwitchPanel;
+    Array<Link<GameObject>> gameControls;
+    Link<Text> locationText;
+    int productId = 0;
+    Array<Link<Button>> vehicleSwitchControlButton;
+    Link<GameObject> pausePanel;
+};
+
+}  // namespace gw
