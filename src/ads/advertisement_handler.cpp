@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "ads/ad_document_text.h"
@@ -92,6 +93,24 @@ std::string PackageOrEmpty() {
     std::string package = VANTSettings::getANDROID_PACKAGE();
     if (!AdvertisementHandler::IsSafePackageName(package)) return {};
     return package;
+}
+
+// The received text for the log, with the keys it may carry (the Silverkite signature, the analytics key)
+// hidden. A text that does not parse is only measured: it could hold a key anywhere.
+std::string RedactedForLog(const std::string& text) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size())) return "(" + std::to_string(text.size()) + " bytes, not XML)";
+    for (pugi::xml_node n : Descendants(doc, "AdvertisementIDName")) {
+        const std::string name = Attr(n, "Name");
+        if (name != "AppSignature" && name != "NimboAPI") continue;
+        pugi::xml_node value = n.child("Value");
+        if (!value) continue;
+        while (value.first_child()) value.remove_child(value.first_child());
+        value.append_child(pugi::node_pcdata).set_value("(hidden)");
+    }
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
 }
 
 }  // namespace
@@ -231,7 +250,7 @@ Routine AdvertisementHandler::LoadAdvertisementSettingsOnline() {
     if (request && request->ok()) {
         const std::string text = request->text();
         log::Info("Tring To Read From{}", address);
-        log::Info("{}", text);
+        log::Info("{}", RedactedForLog(text));
         if (!GetInstance().ReadFileFromXMLData(text)) co_return;
     } else {
         if (request) log::Info("{}", request->error());
@@ -244,7 +263,7 @@ Routine AdvertisementHandler::LoadAdvertisementSettingsOnline() {
             log::Error("Error Retrieving Server Ads File");
         } else {
             const std::string text = second->text();
-            log::Info("{}", text);
+            log::Info("{}", RedactedForLog(text));
             if (!GetInstance().ReadFileFromXMLData(text)) co_return;
         }
     }

@@ -47,7 +47,10 @@ protected:
 };
 
 TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
-    const std::string served = Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<AdShowDelay Value=\"15\"/>");
+    const std::string served =
+        Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<AdShowDelay Value=\"15\"/>" +
+            "<AdvertisementIDs><AdvertisementID Name=\"Silverkite\"><AdvertisementIDName Name=\"AppSignature\">"
+            "<Value>sig-from-server</Value></AdvertisementIDName></AdvertisementID></AdvertisementIDs>");
     std::atomic<int> defaultHits{0};
     Serve(packagePath, served);
     Serve(defaultPath, Doc(""), &defaultHits);
@@ -58,6 +61,9 @@ TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
     EXPECT_FLOAT_EQ(AdInitializer::AD_SHOW_DELAY, 15.0f);
     EXPECT_TRUE(world.log().Contains("Tring To Read From" + http.Url(packagePath)));
     EXPECT_EQ(defaultHits, 0);
+    EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppSignature, "sig-from-server");
+    EXPECT_FALSE(world.log().ContainsPart("sig-from-server")) << "keys in a received copy are not logged";
+    EXPECT_TRUE(world.log().ContainsPart("<Value>(hidden)</Value>"));
 }
 
 TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDefault) {
