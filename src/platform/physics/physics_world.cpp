@@ -45,10 +45,11 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-ShapeKey KeyOf(const Collider& c) {
+// The designer's shape as written, before the object's scale; cheap enough to compare every step.
+ShapeKey KeyOf(const Collider& c, bool scaled = true) {
     ShapeKey k;
     k.kind = c.shape();
-    Vec3 s = AbsVec(c.transform().lossyScale());
+    Vec3 s = scaled ? AbsVec(c.transform().lossyScale()) : Vec3::One();
     switch (k.kind) {
         case Collider::Shape::Box: {
             auto& b = static_cast<const BoxCollider&>(c);
@@ -117,6 +118,7 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool built = false;
         ShapeKey key;
+        ShapeKey raw;  // KeyOf without the scale
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> object;  // static collider or trigger ghost; null for body parts
         int childIndex = -1;
@@ -207,6 +209,7 @@ struct PhysicsWorld::Impl {
 
     void BuildObject(ColliderEntry& e) {
         e.key = KeyOf(*e.collider);
+        e.raw = KeyOf(*e.collider, false);
         e.shape = MakeShape(e.key);
         const Transform& t = e.collider->transform();
         btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e.key.center));
@@ -255,6 +258,7 @@ struct PhysicsWorld::Impl {
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderEntry* c = b.children.at(i);
             c->key = KeyOf(*c->collider);
+            c->raw = KeyOf(*c->collider, false);
             c->shape = MakeShape(c->key);
             c->childIndex = static_cast<int>(i);
             c->childLocal = ChildLocal(bt, *c, b.com);
@@ -381,9 +385,9 @@ struct PhysicsWorld::Impl {
             }
             const Transform& t = c->transform();
             unsigned v = t.version();
+            bool reshaped = !(KeyOf(*c, false) == e->raw) || (v != e->version && !(KeyOf(*c) == e->key));
             if (e->object) {
-                ShapeKey k = KeyOf(*c);
-                if (!(k == e->key)) {
+                if (reshaped) {
                     RemoveObject(*e);
                     BuildObject(*e);
                     continue;
@@ -404,7 +408,7 @@ struct PhysicsWorld::Impl {
                 e->object->setInterpolationWorldTransform(pose);
                 world.updateSingleAabb(e->object.get());
             } else if (e->owner) {
-                if (!(KeyOf(*c) == e->key)) {
+                if (reshaped) {
                     e->owner->needsShape = true;
                     structureDirty = true;
                     continue;
