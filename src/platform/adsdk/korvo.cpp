@@ -100,7 +100,7 @@ struct KorvoBanner::State {
 };
 
 KorvoBanner::KorvoBanner(std::string adUnitId, KorvoAdSize, KorvoAdPosition position)
-    : adUnitId_(std::move(adUnitId)), position_(position), state_(std::make_shared<State>()) {
+    : adUnitId_(std::move(adUnitId)), state_(std::make_shared<State>()) {
     state_->owner = this;
     state_->position = position == KorvoAdPosition::Top ? BannerPosition::Top : BannerPosition::Bottom;
 }

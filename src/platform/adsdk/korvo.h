@@ -45,13 +45,13 @@ public:
     void Hide();
     bool shown() const;   // on screen now
     bool loaded() const;
+    const std::string& adUnitId() const { return adUnitId_; }
 
     std::function<void(const std::string& error)> OnAdFailedToLoad;
 
 private:
     struct State;
     std::string adUnitId_;
-    KorvoAdPosition position_;
     std::shared_ptr<State> state_;
 };
 

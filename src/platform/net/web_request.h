@@ -44,6 +44,7 @@ public:
     const std::string& url() const { return url_; }
     Kind kind() const { return kind_; }
     bool done() const { return done_; }
+    bool ready() const { return done_; }
     // Finished with a 2xx status, within the limits, and (for images) decoded.
     bool ok() const { return done_ && error_.empty(); }
     // Empty while running and on success; otherwise what went wrong, for the log.
@@ -106,7 +107,7 @@ private:
 
 // Decodes PNG or JPEG bytes, refusing images wider or higher than maxSide. Empty pixels and an error text on
 // failure.
-ImagePixels DecodeImage(const std::vector<std::uint8_t>& bytes, std::string& error,
-                        int maxSide = WebRequest::kMaxImageSide);
+ImagePixels DecodeDownloadedImage(const std::vector<std::uint8_t>& bytes, std::string& error,
+                                  int maxSide = WebRequest::kMaxImageSide);
 
 }  // namespace gw
