@@ -133,11 +133,14 @@ bool AdvertisementHandler::HasInstance() { return TheInstance() != nullptr; }
 
 AdvertisementHandler::AdvertisementHandler() {
     log::Info("Advertisement Handler Constructor");
-    PersistanceStoragePath = DataFolders::Current().persistent.string();
+    if (DataFolders::HasCurrent())
+        PersistanceStoragePath = DataFolders::Current().persistent.string();
+    else
+        log::Error("No data folders set up; ad settings files are neither read nor written");
     pugi::xml_document doc;
     std::string text;
     const std::string local = GetAdSettingsPersistanceSotorageLocalFilePath();
-    if (local.empty())
+    if (!IsSafePackageName(VANTSettings::getANDROID_PACKAGE()))
         log::Error("Ad settings package identifier \"{}\" is not a usable file name; no ad settings file is read",
                    VANTSettings::getANDROID_PACKAGE());
 
@@ -188,13 +191,13 @@ bool AdvertisementHandler::LoadFromFile(const std::string& path, pugi::xml_docum
 
 std::string AdvertisementHandler::GetAdSettingsPersistanceSotorageLocalFilePath() const {
     const std::string package = PackageOrEmpty();
-    if (package.empty()) return {};
+    if (package.empty() || PersistanceStoragePath.empty()) return {};
     return PersistanceStoragePath + "/" + package + ".xml";
 }
 
 std::string AdvertisementHandler::GetAdSettingsAssetsFilePath() const {
     const std::string package = PackageOrEmpty();
-    if (package.empty()) return {};
+    if (package.empty() || !DataFolders::HasCurrent()) return {};
     return DataFolders::Current().packaged.string() + "/VANTAds/ManualXML/" + package + ".xml";
 }
 
@@ -214,7 +217,7 @@ bool AdvertisementHandler::ReplaceLocalXMLFileWithFileData(const std::string& te
     log::Info("File write Start");
     const std::string local = GetAdSettingsPersistanceSotorageLocalFilePath();
     if (local.empty()) {
-        log::Error("No local ad settings file to write: the package identifier is not a usable file name");
+        log::Error("No local ad settings file to write (no data folder, or an unusable package identifier)");
         return false;
     }
     // Written beside and renamed over the old copy: a failed write keeps the old copy whole.
