@@ -7,8 +7,9 @@ namespace gw {
 
 void Event::Invoke() const {
     Engine* engine = Engine::TryGet();
-    // Copies: a call may change the event (a handler that rewires a button).
+    // Copies: a call may change the event or destroy its owner (a button that loads a scene).
     auto calls_ = calls;
+    auto listeners = listeners_;
     for (const EventCall& c : calls_) {
         GameObject* target = c.target.get();
         if (!target) {
@@ -33,7 +34,6 @@ void Event::Invoke() const {
         }
         if (!found) log::Error("Event call {}.{} found no such method on {}", c.component, c.method, target->path());
     }
-    auto listeners = listeners_;
     for (auto& fn : listeners) {
         if (engine) {
             engine->Guard(nullptr, "event listener", fn);
