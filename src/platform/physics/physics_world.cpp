@@ -571,8 +571,9 @@ struct PhysicsWorld::Impl {
         for (GameObject* go : Listeners(self)) {
             std::vector<std::pair<Behaviour*, std::shared_ptr<LifeToken>>> targets;
             for (auto& comp : go->components()) targets.emplace_back(comp.get(), comp->token());
-            for (auto& [b, token] : targets) {
-                if (!token->alive || !b->isActiveAndEnabled()) continue;
+            for (auto& target : targets) {
+                Behaviour* b = target.first;
+                if (!target.second->alive || !b->isActiveAndEnabled()) continue;
                 Engine::Get().Guard(b, what, [&] { call(*b); });
             }
         }

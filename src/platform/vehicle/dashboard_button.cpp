@@ -34,8 +34,10 @@ void DashboardButton::RemoveBeforeAnyPress(int handle) {
 void DashboardButton::Press() {
     Link<DashboardButton> self(this);
     auto global = Hooks().hooks;
-    for (auto& [id, h] : global)
+    for (auto& entry : global) {
+        Hook& h = entry.second;
         if (h && self.get()) Engine::Get().Guard(this, "beforeAnyPress", [&] { h(*this); });
+    }
     auto local = beforePress;
     for (auto& h : local)
         if (h && self.get()) Engine::Get().Guard(this, "beforePress", [&] { h(*this); });
