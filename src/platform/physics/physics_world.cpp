@@ -137,6 +137,7 @@ struct PhysicsWorld::Impl {
         bool kinematic = false;
         float mass = -1;
         float drag = -1, angularDrag = -1;
+        int frozen = -1;
         bool gravity = true;
         Vec3 com{};
         bool needsShape = true;
@@ -451,6 +452,11 @@ struct PhysicsWorld::Impl {
                 b->body->setDamping(BulletDamping(rb->drag), BulletDamping(rb->angularDrag));
             }
             btRigidBody& body = *b->body;
+            if (b->frozen != (rb->freezeRotation ? 1 : 0)) {
+                b->frozen = rb->freezeRotation ? 1 : 0;
+                body.setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
+                if (rb->freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+            }
             if (b->kinematic) {
                 rb->force_ = rb->torque_ = rb->impulse_ = rb->angularImpulse_ = {};
                 rb->velocityWritten_ = rb->angularWritten_ = false;
@@ -568,13 +574,16 @@ struct PhysicsWorld::Impl {
 
     template <class F>
     static void Deliver(const Collider& self, const char* what, F&& call) {
+        Engine& engine = Engine::Get();
         for (GameObject* go : Listeners(self)) {
+            // A scene on its way out hears nothing more.
+            if (&go->scene() != &engine.scene() || go->destroyed()) continue;
             std::vector<std::pair<Behaviour*, std::shared_ptr<LifeToken>>> targets;
             for (auto& comp : go->components()) targets.emplace_back(comp.get(), comp->token());
             for (auto& target : targets) {
                 Behaviour* b = target.first;
                 if (!target.second->alive || !b->isActiveAndEnabled()) continue;
-                Engine::Get().Guard(b, what, [&] { call(*b); });
+                engine.Guard(b, what, [&] { call(*b); });
             }
         }
     }

@@ -71,6 +71,6 @@ void Rigidbody::OnDisable() {
     if (auto* w = PhysicsWorld::Active()) w->Remove(*this);
 }
 
-REGISTER_COMPONENT(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, centerOfMass);
+REGISTER_COMPONENT(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, freezeRotation, centerOfMass);
 
 }  // namespace gw

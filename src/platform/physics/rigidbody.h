@@ -19,6 +19,7 @@ public:
     float angularDrag = 0.05f;  // angular damping, per second
     bool useGravity = true;
     bool isKinematic = false;
+    bool freezeRotation = false;  // physics never turns it (forces still move it)
     Vec3 centerOfMass{};        // local offset of the centre of mass
 
     void SetKinematic(bool kinematic);

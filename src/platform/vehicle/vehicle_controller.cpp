@@ -181,8 +181,11 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     float maxSteer = Lerp(maxSteerAngle, highSpeedSteerAngle, speedFrac);
     steerAngle_ = MoveTowards(steerAngle_, steer_ * maxSteer, steerSpeed * dt);
 
-    int driven = 0;
-    for (auto& w : wheels) driven += w.drive ? 1 : 0;
+    int driven = 0, handbraked = 0;
+    for (auto& w : wheels) {
+        driven += w.drive ? 1 : 0;
+        handbraked += w.handbrake ? 1 : 0;
+    }
     PhysicsWorld* world = PhysicsWorld::Active();
     PhysicsWorld::CastFilter filter;
     filter.includeTriggers = false;
@@ -224,7 +227,7 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
 
         float fx = (w.drive && driven > 0) ? engineForce / static_cast<float>(driven) : 0.0f;
         float brakeF = brake * maxBrakeForce / wheelCount;
-        if (handbrake_ && w.handbrake) brakeF += handbrakeForce / wheelCount;
+        if (handbrake_ && w.handbrake) brakeF += handbrakeForce / static_cast<float>(std::max(handbraked, 1));
         bool locked = false;
         if (brakeF > 0) {
             // Never more than stops the wheel's share this step, so braking cannot push backwards.

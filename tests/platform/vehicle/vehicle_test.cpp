@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/reflect.h"
+#include "platform/input/input_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -142,6 +143,28 @@ TEST_F(Road, OnlyThePlayersVehicleReadsTheDrivingControls) {
     EXPECT_FALSE(b.playerControl);
     EXPECT_EQ(VehicleController::Player(), &a);
     EXPECT_EQ(VehicleEnterExit::Vehicles().size(), 2u);
+}
+
+TEST_F(Road, KeyboardDrivesThePlayersVehicleAndSpaceHolds) {
+    InputSystem input;
+    world.engine().AddSystem(&input);
+    VehicleController& mine = Car("Mine", {0, 0.6f, 0});
+    VehicleController& other = Car("Other", {10, 0.6f, 0});
+    other.StartEngine();
+    mine.gameObject().GetComponent<VehicleEnterExit>()->EnterVehicle();
+    world.RunFor(0.5);
+    input.Push(InputEvent::KeyDown(Key::W));
+    world.RunFor(3.0);
+    EXPECT_GT(mine.forwardSpeed(), 20.0f);
+    EXPECT_LT(std::fabs(other.transform().position().z), 0.2f);
+    input.Push(InputEvent::KeyUp(Key::W));
+    input.Push(InputEvent::KeyDown(Key::Space));
+    world.RunFor(4.0);
+    EXPECT_LT(mine.speed(), 1.0f);
+    EXPECT_EQ(mine.gear(), 1);  // the handbrake never backs up
+    input.Push(InputEvent::KeyUp(Key::Space));
+    world.Step();
+    world.engine().RemoveSystem(&input);
 }
 
 TEST_F(Road, WheelVisualsFollowTheWheels) {
