@@ -80,8 +80,9 @@ void Engine::RunStarts() {
     if (pendingStarts_.empty()) return;
     auto list = std::move(pendingStarts_);
     pendingStarts_.clear();
-    for (auto& [b, tok] : list) {
-        if (!tok->alive) continue;
+    for (auto& entry : list) {
+        Behaviour* b = entry.first;
+        if (!entry.second->alive) continue;
         b->startQueued_ = false;
         if (b->started_) continue;
         if (!b->isActiveAndEnabled()) continue;  // queued again when it is enabled
