@@ -30,7 +30,8 @@ void PrivacyPolicyCheck::OnFrame() {
 }
 
 void InformationDialogueCheck::OnFrame() {
-    OpenWhenDue(AdInitializer::ShouldShowInformationDialogue, InformationDialogue, InformationDialogueInstance);
+    OpenWhenDue(AdInitializer::ShouldShowInformationDialogue, InformationDialogue,
+                InformationDialogueInstance);
 }
 
 }  // namespace gw

@@ -25,7 +25,9 @@ void Close(Behaviour& dialog) {
 }
 }  // namespace
 
-void UpdateDialogueHandler::OnStart() { UpdateText->SetText(AdInitializer::UpdateDialogueText); }
+void UpdateDialogueHandler::OnStart() {
+    UpdateText->SetText(AdInitializer::UpdateDialogueText);
+}
 
 void UpdateDialogueHandler::UpdateButtonPress() {
     // The app's own store page, as the rate-us button opens it.
@@ -37,19 +39,31 @@ void UpdateDialogueHandler::UpdateButtonPress() {
     Done();
 }
 
-void UpdateDialogueHandler::NotNowButtonPressed() { Done(); }
-void UpdateDialogueHandler::Done() { Close(*this); }
+void UpdateDialogueHandler::NotNowButtonPressed() {
+    Done();
+}
+void UpdateDialogueHandler::Done() {
+    Close(*this);
+}
 
-void PrivacyPolicyHandler::OnStart() { Text->SetText(AdInitializer::PrivacyDialogueText); }
+void PrivacyPolicyHandler::OnStart() {
+    Text->SetText(AdInitializer::PrivacyDialogueText);
+}
 
 void PrivacyPolicyHandler::PrivacyButtonPress() {
     OpenUrl(AdInitializer::PrivacyDialogueURL);  // refuses anything but http, https and market
     Done();
 }
 
-void PrivacyPolicyHandler::Done() { Close(*this); }
+void PrivacyPolicyHandler::Done() {
+    Close(*this);
+}
 
-void InformationDialogueHandler::OnStart() { Text->SetText(AdInitializer::InformationDialogueText); }
-void InformationDialogueHandler::DoneInformation() { Close(*this); }
+void InformationDialogueHandler::OnStart() {
+    Text->SetText(AdInitializer::InformationDialogueText);
+}
+void InformationDialogueHandler::DoneInformation() {
+    Close(*this);
+}
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 // The rewarded video of the TambaAd network, on the ad controller.
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "ads/ad_initializer.h"
 #include "platform/adsdk/tamba_ads.h"
@@ -16,15 +17,23 @@ constexpr int kVideoCoins = 10000;
 
 void LogResult(adsdk::VideoResult result) {
     switch (result) {
-        case adsdk::VideoResult::Finished: log::Info("The ad was successfully shown."); break;
-        case adsdk::VideoResult::Skipped: log::Info("The ad was skipped before reaching the end."); break;
-        case adsdk::VideoResult::Failed: log::Error("The ad failed to be shown."); break;
+        case adsdk::VideoResult::Finished:
+            log::Info("The ad was successfully shown.");
+            break;
+        case adsdk::VideoResult::Skipped:
+            log::Info("The ad was skipped before reaching the end.");
+            break;
+        case adsdk::VideoResult::Failed:
+            log::Error("The ad failed to be shown.");
+            break;
     }
 }
 
 }  // namespace
 
-bool AdInitializer::CanShowTambaAdIncentivized() { return adsdk::TambaAds::IsReady(kRewardedPlacement); }
+bool AdInitializer::CanShowTambaAdIncentivized() {
+    return adsdk::TambaAds::IsReady(kRewardedPlacement);
+}
 
 void AdInitializer::ShowTambaAdIncentivizedGetCoins() {
     if (!CanShowTambaAdIncentivized()) return;
@@ -44,10 +53,11 @@ void AdInitializer::ShowTambaAdIncentivized(std::function<void(bool)> onVideoPla
         if (onVideoPlayed) onVideoPlayed(false);
         return;
     }
-    adsdk::TambaAds::Show(kRewardedPlacement, [onVideoPlayed](adsdk::VideoResult result) {
-        LogResult(result);
-        if (onVideoPlayed) onVideoPlayed(result == adsdk::VideoResult::Finished);
-    });
+    adsdk::TambaAds::Show(kRewardedPlacement,
+                          [onVideoPlayed = std::move(onVideoPlayed)](adsdk::VideoResult result) {
+                              LogResult(result);
+                              if (onVideoPlayed) onVideoPlayed(result == adsdk::VideoResult::Finished);
+                          });
 }
 
 void AdInitializer::PurchaseCoinsVideoPlay() {

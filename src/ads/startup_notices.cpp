@@ -23,7 +23,9 @@ std::optional<double> ParseVersion(const std::string& text) {
     return v;
 }
 
-const char* BoolText(bool b) { return b ? "True" : "False"; }
+const char* BoolText(bool b) {
+    return b ? "True" : "False";
+}
 
 }  // namespace
 
@@ -57,8 +59,8 @@ void AdInitializer::DecideStartUpNotices() {
     WillShowUpdateDialogueOnMainMenu = ShouldShowUpdateDialogue;
     log::Info("Final Show Update Dialogue Values | {} | {} | {}", BoolText(WillShowUpdateDialogueOnMainMenu),
               BoolText(WillShowPrivacyDialogue), BoolText(ShouldShowInformationDialogue));
-    log::Info("Current Version {}Latest Live Version {} SavedSkipCount {}", appVersionText, UpdateDialogueVersion,
-              saved);
+    log::Info("Current Version {}Latest Live Version {} SavedSkipCount {}", appVersionText,
+              UpdateDialogueVersion, saved);
 }
 
 }  // namespace gw

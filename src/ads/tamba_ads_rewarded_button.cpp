@@ -19,7 +19,9 @@ void TambaAdsRewardedButton::OnDisable() {
     drawer_ = 0;
 }
 
-void TambaAdsRewardedButton::OnDestroy() { OnDisable(); }
+void TambaAdsRewardedButton::OnDestroy() {
+    OnDisable();
+}
 
 void TambaAdsRewardedButton::OnGUI() {
     const std::string placement = zoneId;  // empty reads as the default placement

@@ -32,7 +32,8 @@ protected:
     void UseIcons(std::initializer_list<const char*> paths) {
         AdInitializer::Icons.clear();
         int i = 0;
-        for (const char* p : paths) AdInitializer::Icons.push_back({http.Url(p), "market://details?id=app" + std::to_string(i++)});
+        for (const char* p : paths)
+            AdInitializer::Icons.push_back({http.Url(p), "market://details?id=app" + std::to_string(i++)});
     }
     IconAdHandler& Make() {
         GameObject& go = world.Create("IconAd");
@@ -55,10 +56,14 @@ TEST_F(IconAdHandlerTest, CyclesIconsEachShownForItsDelayPlusTheDownload) {
     world.Step();
     EXPECT_EQ(img->color.a, 0) << "invisible until the first icon arrives";
     std::vector<std::pair<std::string, double>> changes;
-    ASSERT_TRUE(test::StepUntilReal(world, [&] {
-        if (changes.empty() || changes.back().first != img->sprite) changes.emplace_back(img->sprite, world.engine().time());
-        return changes.size() >= 5;
-    }, 30));
+    ASSERT_TRUE(test::StepUntilReal(
+        world,
+        [&] {
+            if (changes.empty() || changes.back().first != img->sprite)
+                changes.emplace_back(img->sprite, world.engine().time());
+            return changes.size() >= 5;
+        },
+        30));
     // The first entry is the empty sprite before any download.
     EXPECT_EQ(changes.at(1).first, "IconAd/0");
     EXPECT_EQ(changes.at(2).first, "IconAd/1");
@@ -84,12 +89,18 @@ TEST_F(IconAdHandlerTest, FailedFirstIconStaysInvisibleUntilALaterOneLoads) {
     world.RunFor(1);
     EXPECT_EQ(img->color.a, 0);
     EXPECT_TRUE(img->sprite.empty());
-    ASSERT_TRUE(test::StepUntilReal(world, [&] { return img->sprite == "IconAd/1"; }, 20));
+    ASSERT_TRUE(test::StepUntilReal(
+        world, [&] { return img->sprite == "IconAd/1"; }, 20));
     EXPECT_EQ(img->color.a, 1);
     EXPECT_EQ(h.currentShowingIconIndex(), 1);
     // Icon 0 fails again on its next turn: icon 1 stays, and so does its store page.
-    ASSERT_TRUE(test::StepUntilReal(world, [&] { return h.currentIndex() == 1 && world.log().Count(
-        "Done Icon From URL " + http.Url("/1.png")) == 2; }, 30));
+    ASSERT_TRUE(test::StepUntilReal(
+        world,
+        [&] {
+            return h.currentIndex() == 1 &&
+                   world.log().Count("Done Icon From URL " + http.Url("/1.png")) == 2;
+        },
+        30));
     EXPECT_EQ(h.currentShowingIconIndex(), 1);
     h.IconAdDidPressed();
     EXPECT_TRUE(world.log().Contains(" Opening URL  market://details?id=app1"));

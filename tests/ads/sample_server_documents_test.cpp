@@ -9,7 +9,8 @@ namespace {
 class SampleServerDocuments : public test::AdsTest {};
 
 TEST_F(SampleServerDocuments, BothCopiesApplyEverySection) {
-    const std::filesystem::path folder = std::filesystem::path(GW_SOURCE_DIR) / "server/advertisement_settings";
+    const std::filesystem::path folder =
+        std::filesystem::path(GW_SOURCE_DIR) / "server/advertisement_settings";
     for (const char* name : {"com.groundworksgames.constructionsite.xml", "Default_GroundworksGames.xml"}) {
         ResetAll();
         VANTSettings::SetANDROID_PACKAGE(test::kTestPackage);
@@ -19,11 +20,13 @@ TEST_F(SampleServerDocuments, BothCopiesApplyEverySection) {
         AdvertisementHandler& h = HandlerFrom(*text);
         EXPECT_EQ(h.AdEvents.count(), 10) << name;
         for (int m = 1; m <= 10; ++m)
-            EXPECT_TRUE(h.GetAdvertisementEventWithType(static_cast<AdvertisementEventType>(m))) << name << " " << m;
+            EXPECT_TRUE(h.GetAdvertisementEventWithType(static_cast<AdvertisementEventType>(m)))
+                << name << " " << m;
         EXPECT_TRUE(h.TestExistanceIconAdAtAdEvent(AdvertisementEventType::SelectionScene));
         EXPECT_EQ(h.FailureStack.count(), 6) << name;
         ASSERT_EQ(AdInitializer::Icons.count(), 3) << name;
-        EXPECT_NE(AdInitializer::Icons[0].IconURL.find("/advertisement_settings/icons/icon_0.png"), std::string::npos);
+        EXPECT_NE(AdInitializer::Icons[0].IconURL.find("/advertisement_settings/icons/icon_0.png"),
+                  std::string::npos);
         EXPECT_GT(AdInitializer::DelayPerIconAd, 0);
         EXPECT_EQ(VANTSettings::getAD_UNIT_ID_ANDROID(), "KORVO_BANNER_UNIT_SAMPLE");
         EXPECT_EQ(VANTSettings::getPELKO_PLACEMENT_REFERENCE_ID_ANDROID(), "PELKO_PLACEMENT_SAMPLE");

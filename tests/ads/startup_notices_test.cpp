@@ -103,7 +103,8 @@ GameObject& MakeTemplate(test::TestWorld& world, const char* name, Link<Text> Ha
 }
 
 TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {
-    GameObject& tmpl = MakeTemplate<InformationDialogueHandler>(world, "InfoDialog", &InformationDialogueHandler::Text);
+    GameObject& tmpl =
+        MakeTemplate<InformationDialogueHandler>(world, "InfoDialog", &InformationDialogueHandler::Text);
     auto& check = world.Add<InformationDialogueCheck>("Check");
     check.InformationDialogue = &tmpl;
     AdInitializer::InformationDialogueText = "Welcome back";
@@ -128,8 +129,10 @@ TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {
 
 TEST_F(StartupNoticesTest, PrivacyAndUpdateDialogsOpenAddressesAndClose) {
     VANTSettings::SetANDROID_PACKAGE("com.example.game");
-    GameObject& privacyTmpl = MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
-    GameObject& updateTmpl = MakeTemplate<UpdateDialogueHandler>(world, "UpdateDialog", &UpdateDialogueHandler::UpdateText);
+    GameObject& privacyTmpl =
+        MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
+    GameObject& updateTmpl =
+        MakeTemplate<UpdateDialogueHandler>(world, "UpdateDialog", &UpdateDialogueHandler::UpdateText);
     auto& privacy = world.Add<PrivacyPolicyCheck>("PrivacyCheck");
     auto& update = world.Add<UpdateDialogueShowTest>("UpdateCheck");
     privacy.PrivacyDialogue = &privacyTmpl;

@@ -70,7 +70,8 @@ SimulationSettings SimulationSettings::Parse(const std::string& jsonText) {
         n.fillRate = Number(j, "fillRate", n.fillRate, where, 0, 1);
         n.loadSecondsMin = Number(j, "loadSecondsMin", n.loadSecondsMin, where, 0, 3600);
         n.loadSecondsMax = Number(j, "loadSecondsMax", n.loadSecondsMax, where, 0, 3600);
-        if (n.loadSecondsMax < n.loadSecondsMin) throw std::runtime_error(where + ".loadSecondsMax < loadSecondsMin");
+        if (n.loadSecondsMax < n.loadSecondsMin)
+            throw std::runtime_error(where + ".loadSecondsMax < loadSecondsMin");
         n.expirySeconds = Number(j, "expirySeconds", n.expirySeconds, where, 0, 1e7);
         n.showFailureRate = Number(j, "showFailureRate", n.showFailureRate, where, 0, 1);
         n.showSeconds = Number(j, "showSeconds", n.showSeconds, where, 0, 600);
@@ -106,7 +107,8 @@ void AdSimulation::LoadDefault() {
     try {
         settings_ = SimulationSettings::Parse(*text);
     } catch (const std::exception& e) {
-        log::Error("Ad network simulation resource refused ({}): every network fills every request", e.what());
+        log::Error("Ad network simulation resource refused ({}): every network fills every request",
+                   e.what());
         settings_ = {};
     }
 }
@@ -162,13 +164,16 @@ std::uint64_t AdSimulation::ShowOverlay(AdOverlay overlay, std::function<void(bo
     overlays_.push_back(overlay);
     if (onClosed) onClosed_[overlay.id] = std::move(onClosed);
     log::Info("Ad overlay shown: {} {}", overlay.network,
-              overlay.kind == OverlayKind::Banner ? "banner" : overlay.kind == OverlayKind::Video ? "video" : "interstitial");
+              overlay.kind == OverlayKind::Banner  ? "banner"
+              : overlay.kind == OverlayKind::Video ? "video"
+                                                   : "interstitial");
     UpdatePause();
     return overlay.id;
 }
 
 void AdSimulation::CloseOverlay(std::uint64_t id) {
-    auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const AdOverlay& o) { return o.id == id; });
+    auto it =
+        std::find_if(overlays_.begin(), overlays_.end(), [id](const AdOverlay& o) { return o.id == id; });
     if (it == overlays_.end()) return;
     const bool early = it->countdownSeconds > 0 && it->shownSeconds + 1e-9 < it->countdownSeconds;
     overlays_.erase(it);
@@ -207,13 +212,14 @@ void AdSimulation::Advance(double dt) {
     for (;;) {
         auto due = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->at <= now_ + 1e-9 && (due == timers_.end() || it->at < due->at ||
-                                          (it->at == due->at && it->seq < due->seq)))
+            if (it->at <= now_ + 1e-9 &&
+                (due == timers_.end() || it->at < due->at || (it->at == due->at && it->seq < due->seq)))
                 due = it;
         if (due == timers_.end()) break;
         Timer t = std::move(*due);
         timers_.erase(due);
-        const bool guarded = t.alive.owner_before(std::weak_ptr<void>{}) || std::weak_ptr<void>{}.owner_before(t.alive);
+        const bool guarded =
+            t.alive.owner_before(std::weak_ptr<void>{}) || std::weak_ptr<void>{}.owner_before(t.alive);
         if (guarded && t.alive.expired()) continue;
         SafeCall("ad network event", t.fn);
     }
@@ -243,7 +249,9 @@ AdOverlays::AdOverlays(bool headless) : overlayId_(RenderSystem::AddOverlay([] {
     AdSimulation::Get().closeWhenCountdownEnds = headless;
 }
 
-AdOverlays::~AdOverlays() { RenderSystem::RemoveOverlay(overlayId_); }
+AdOverlays::~AdOverlays() {
+    RenderSystem::RemoveOverlay(overlayId_);
+}
 
 void AdOverlays::OnBeginFrame() {
     if (Engine* e = Engine::TryGet()) AdSimulation::Get().Advance(e->unscaledDeltaTime());

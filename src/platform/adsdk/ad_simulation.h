@@ -21,18 +21,18 @@ namespace gw::adsdk {
 enum class VideoResult { Finished, Skipped, Failed };
 
 struct NetworkSimulation {
-    double fillRate = 1.0;            // chance that a load request gets an ad
-    double loadSecondsMin = 0.5;      // a load request answers after a uniform time in [min, max]
+    double fillRate = 1.0;        // chance that a load request gets an ad
+    double loadSecondsMin = 0.5;  // a load request answers after a uniform time in [min, max]
     double loadSecondsMax = 1.5;
-    double expirySeconds = 0;         // a loaded ad lapses after this long; 0: never
-    double showFailureRate = 0.0;     // chance that showing a ready ad fails
-    double showSeconds = 5;           // the countdown of a shown ad
+    double expirySeconds = 0;      // a loaded ad lapses after this long; 0: never
+    double showFailureRate = 0.0;  // chance that showing a ready ad fails
+    double showSeconds = 5;        // the countdown of a shown ad
     // Weights of the outcome of a shown video (normalised).
     double videoFinished = 1.0;
     double videoSkipped = 0.0;
     double videoFailed = 0.0;
     double bannerLoadFailureRate = 0.0;
-    int bannerHeight = 50;            // pixels of the banner strip
+    int bannerHeight = 50;  // pixels of the banner strip
 };
 
 struct SimulationSettings {

@@ -35,7 +35,9 @@ struct DuVessaInterstitial::State {
 DuVessaInterstitial::DuVessaInterstitial(std::string zoneId)
     : zoneId_(std::move(zoneId)), state_(std::make_shared<State>()) {}
 
-bool DuVessaInterstitial::expired() const { return state_->expired; }
+bool DuVessaInterstitial::expired() const {
+    return state_->expired;
+}
 
 void DuVessaInterstitial::Show() {
     if (state_->expired || state_->shown) {
@@ -76,7 +78,9 @@ void DuVessa::Configure(const std::string& appId, const std::vector<std::string>
     AdSimulation::Get().After(0.1, net.alive, [zones] { Fire(OnConfigurationCompleted, zones); });
 }
 
-bool DuVessa::isConfigured() { return Net().configured; }
+bool DuVessa::isConfigured() {
+    return Net().configured;
+}
 
 void DuVessa::RequestInterstitial(const std::string& zoneId, const DuVessaAdOptions&) {
     Network& net = Net();

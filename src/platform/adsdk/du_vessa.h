@@ -54,7 +54,8 @@ public:
     static inline std::function<void(std::shared_ptr<DuVessaInterstitial>)> OnOpened;
     static inline std::function<void(std::shared_ptr<DuVessaInterstitial>)> OnClosed;
     static inline std::function<void(std::shared_ptr<DuVessaInterstitial>)> OnExpiring;
-    static inline std::function<void(const std::string& zoneId, bool success, const std::string& name, int amount)>
+    static inline std::function<void(const std::string& zoneId, bool success, const std::string& name,
+                                     int amount)>
         OnRewardGranted;
     static inline std::function<void(const std::string& type, const std::string& message)> OnCustomMessage;
     static inline std::function<void(const std::string& zoneId, bool available)> OnAdAvailabilityChange;

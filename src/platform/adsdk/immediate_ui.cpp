@@ -53,8 +53,8 @@ bool ImmediateUi::Button(const std::string& label, float x, float y, float width
         ImGui::SetNextWindowSize(ImVec2(width, height));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin(id.c_str(), nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoBackground);
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
         if (ImGui::Button((label + id).c_str(), ImVec2(width, height))) pressed = true;
         ImGui::End();
         ImGui::PopStyleVar();
@@ -69,12 +69,17 @@ void ImmediateUi::DrawAll() {
     // A drawer may add or remove drawers.
     auto drawers = s.drawers;
     for (auto& [id, fn] : drawers) {
-        const bool still = std::any_of(s.drawers.begin(), s.drawers.end(), [id = id](const auto& p) { return p.first == id; });
+        const bool still = std::any_of(s.drawers.begin(), s.drawers.end(),
+                                       [id = id](const auto& p) { return p.first == id; });
         if (still && fn) SafeCall("immediate UI", fn);
     }
 }
 
-const std::vector<std::string>& ImmediateUi::drawnLabels() { return S().labels; }
-void ImmediateUi::PressNext(const std::string& label) { S().pressNext = label; }
+const std::vector<std::string>& ImmediateUi::drawnLabels() {
+    return S().labels;
+}
+void ImmediateUi::PressNext(const std::string& label) {
+    S().pressNext = label;
+}
 
 }  // namespace gw::adsdk

@@ -20,7 +20,9 @@ KorvoInterstitial::KorvoInterstitial(std::string adUnitId)
     state_->owner = this;
 }
 
-KorvoInterstitial::~KorvoInterstitial() { state_->owner = nullptr; }
+KorvoInterstitial::~KorvoInterstitial() {
+    state_->owner = nullptr;
+}
 
 void KorvoInterstitial::LoadAd() {
     if (state_->loading || state_->loaded) return;
@@ -48,7 +50,9 @@ void KorvoInterstitial::LoadAd() {
     });
 }
 
-bool KorvoInterstitial::IsLoaded() const { return state_->loaded; }
+bool KorvoInterstitial::IsLoaded() const {
+    return state_->loaded;
+}
 
 void KorvoInterstitial::Show() {
     if (!state_->loaded) {
@@ -142,7 +146,11 @@ void KorvoBanner::Hide() {
     state_->Sync();
 }
 
-bool KorvoBanner::shown() const { return state_->overlay && AdSimulation::Get().HasOverlay(state_->overlay); }
-bool KorvoBanner::loaded() const { return state_->loaded; }
+bool KorvoBanner::shown() const {
+    return state_->overlay && AdSimulation::Get().HasOverlay(state_->overlay);
+}
+bool KorvoBanner::loaded() const {
+    return state_->loaded;
+}
 
 }  // namespace gw::adsdk

@@ -43,7 +43,7 @@ public:
     void LoadAd();
     void Show();
     void Hide();
-    bool shown() const;   // on screen now
+    bool shown() const;  // on screen now
     bool loaded() const;
     const std::string& adUnitId() const { return adUnitId_; }
 

@@ -40,7 +40,9 @@ void MeriVale::Initialize() {
     net.initialized = true;
 }
 
-bool MeriVale::isInitialized() { return Net().initialized; }
+bool MeriVale::isInitialized() {
+    return Net().initialized;
+}
 
 void MeriVale::PreloadInterstitial() {
     Network& net = Net();
@@ -67,7 +69,9 @@ void MeriVale::PreloadInterstitial() {
     });
 }
 
-bool MeriVale::HasPreloadedInterstitial() { return Net().initialized && Net().ready; }
+bool MeriVale::HasPreloadedInterstitial() {
+    return Net().initialized && Net().ready;
+}
 
 void MeriVale::ShowInterstitial() {
     Network& net = Net();

@@ -50,7 +50,9 @@ void NimboAnalytics::StartSession(const std::string& apiKey) {
     Write({{"kind", "session_start"}});
 }
 
-bool NimboAnalytics::sessionStarted() { return C().started; }
+bool NimboAnalytics::sessionStarted() {
+    return C().started;
+}
 
 void NimboAnalytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
     nlohmann::json line{{"kind", "event"}, {"name", name}};
@@ -73,7 +75,9 @@ void NimboAnalytics::EndTimedEvent(const std::string& name) {
     Write(std::move(line));
 }
 
-void NimboAnalytics::SetOutputFile(std::filesystem::path file) { C().file = std::move(file); }
+void NimboAnalytics::SetOutputFile(std::filesystem::path file) {
+    C().file = std::move(file);
+}
 
 std::filesystem::path NimboAnalytics::outputFile() {
     if (C().file) return *C().file;
@@ -82,6 +86,8 @@ std::filesystem::path NimboAnalytics::outputFile() {
     return folder.empty() ? std::filesystem::path() : folder / "analytics.jsonl";
 }
 
-void NimboAnalytics::Reset() { C() = Client{}; }
+void NimboAnalytics::Reset() {
+    C() = Client{};
+}
 
 }  // namespace gw::adsdk

@@ -75,7 +75,9 @@ void Pelko::Init(const std::string& /*appId*/) {
     });
 }
 
-bool Pelko::isInitialized() { return Net().initialized; }
+bool Pelko::isInitialized() {
+    return Net().initialized;
+}
 
 bool Pelko::IsAdPlayable(const std::string& placementId) {
     Network& net = Net();
@@ -100,7 +102,7 @@ void Pelko::PlayAd(const std::string& placementId) {
     AdSimulation& sim = AdSimulation::Get();
     const NetworkSimulation& n = sim.Of(kNetwork);
     const VideoResult drawn = sim.Chance(n.showFailureRate) ? VideoResult::Failed : sim.DrawVideoResult(n);
-    const std::string id = placementId;
+    const std::string& id = placementId;
     if (drawn == VideoResult::Failed) {
         sim.After(0, net.alive, [id] {
             if (OnAdFinished) OnAdFinished(id, false);

@@ -103,14 +103,20 @@ SilverkiteSdk* SilverkiteSdk::Create() {
     return Instance();
 }
 
-SilverkiteSdk* SilverkiteSdk::Instance() { return Net().instance; }
+SilverkiteSdk* SilverkiteSdk::Instance() {
+    return Net().instance;
+}
 
 void SilverkiteSdk::DestroyInstance() {
     if (SilverkiteSdk* s = Net().instance) Scene::Current().DestroyNow(&s->gameObject());
 }
 
-void SilverkiteSdk::SetAppId(std::string appId) { Net().appId = std::move(appId); }
-void SilverkiteSdk::SetAppSignature(std::string signature) { Net().signature = std::move(signature); }
+void SilverkiteSdk::SetAppId(std::string appId) {
+    Net().appId = std::move(appId);
+}
+void SilverkiteSdk::SetAppSignature(std::string signature) {
+    Net().signature = std::move(signature);
+}
 
 void SilverkiteSdk::OnCreate() {
     Network& net = Net();
@@ -124,7 +130,8 @@ void SilverkiteSdk::OnCreate() {
         log::Info("Silverkite initialization is not allowed yet");
         return;
     }
-    if (net.appId.empty() || net.signature.empty()) log::Error("Silverkite initialized without app id or signature");
+    if (net.appId.empty() || net.signature.empty())
+        log::Error("Silverkite initialized without app id or signature");
     net.initialized = true;
     log::Info("Silverkite initialized for object {}", gameObject().name());
 }
@@ -137,13 +144,27 @@ void SilverkiteSdk::OnDestroy() {
     net.cache.clear();
 }
 
-bool SilverkiteSdk::initialized() { return Net().initialized; }
-void SilverkiteSdk::CacheInterstitial(const std::string& location) { Cache(Slot::Interstitial, location); }
-void SilverkiteSdk::CacheMoreApps(const std::string& location) { Cache(Slot::MoreApps, location); }
-void SilverkiteSdk::CacheInPlay(const std::string& location) { Cache(Slot::InPlay, location); }
-bool SilverkiteSdk::HasInterstitial(const std::string& location) { return Ready(Slot::Interstitial, location); }
-void SilverkiteSdk::ShowInterstitial(const std::string& location) { Show(Slot::Interstitial, location); }
-void SilverkiteSdk::ShowMoreApps(const std::string& location) { Show(Slot::MoreApps, location); }
+bool SilverkiteSdk::initialized() {
+    return Net().initialized;
+}
+void SilverkiteSdk::CacheInterstitial(const std::string& location) {
+    Cache(Slot::Interstitial, location);
+}
+void SilverkiteSdk::CacheMoreApps(const std::string& location) {
+    Cache(Slot::MoreApps, location);
+}
+void SilverkiteSdk::CacheInPlay(const std::string& location) {
+    Cache(Slot::InPlay, location);
+}
+bool SilverkiteSdk::HasInterstitial(const std::string& location) {
+    return Ready(Slot::Interstitial, location);
+}
+void SilverkiteSdk::ShowInterstitial(const std::string& location) {
+    Show(Slot::Interstitial, location);
+}
+void SilverkiteSdk::ShowMoreApps(const std::string& location) {
+    Show(Slot::MoreApps, location);
+}
 
 void SilverkiteSdk::AddDidDismissInterstitial(std::function<void(const std::string&)> fn) {
     Net().dismissed.push_back(std::move(fn));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -73,7 +74,9 @@ void TambaAds::Initialize(const std::string& /*gameId*/, bool testMode) {
     Load("rewardedVideo");
 }
 
-bool TambaAds::isInitialized() { return Net().initialized; }
+bool TambaAds::isInitialized() {
+    return Net().initialized;
+}
 
 bool TambaAds::IsReady(const std::string& placementId) {
     Network& net = Net();
@@ -90,7 +93,7 @@ bool TambaAds::IsReady(const std::string& placementId) {
 void TambaAds::Show(const std::string& placementId, std::function<void(VideoResult)> resultCallback) {
     Network& net = Net();
     AdSimulation& sim = AdSimulation::Get();
-    auto report = [resultCallback](VideoResult r) {
+    auto report = [resultCallback = std::move(resultCallback)](VideoResult r) {
         if (resultCallback) resultCallback(r);
     };
     const std::string id = Resolve(placementId);
@@ -125,6 +128,8 @@ void TambaAds::Show(const std::string& placementId, std::function<void(VideoResu
         sim.After(n.showSeconds * 0.4, net.alive, [overlay] { AdSimulation::Get().CloseOverlay(overlay); });
 }
 
-void TambaAds::Reset() { Net() = Network{}; }
+void TambaAds::Reset() {
+    Net() = Network{};
+}
 
 }  // namespace gw::adsdk

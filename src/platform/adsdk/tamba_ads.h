@@ -18,7 +18,8 @@ public:
     static bool IsReady(const std::string& placementId = "");
     // The callback receives the result on the main thread; showing a placement that is not ready reports
     // Failed.
-    static void Show(const std::string& placementId = "", std::function<void(VideoResult)> resultCallback = {});
+    static void Show(const std::string& placementId = "",
+                     std::function<void(VideoResult)> resultCallback = {});
     static void Reset();  // tests
 };
 

@@ -10,7 +10,9 @@ namespace gw::DataFiles {
 
 namespace fs = std::filesystem;
 
-fs::path PersistentFolder() { return RunConfig::Current().dataFolder; }
+fs::path PersistentFolder() {
+    return RunConfig::Current().dataFolder;
+}
 fs::path PackagedFolder() {
     const fs::path& assets = RunConfig::Current().assets;
     return assets.empty() ? fs::path() : assets / "data";
@@ -39,7 +41,9 @@ std::optional<fs::path> Inside(const fs::path& folder, std::string_view name) {
 std::optional<fs::path> PersistentPath(std::string_view relativeName) {
     return Inside(PersistentFolder(), relativeName);
 }
-std::optional<fs::path> PackagedPath(std::string_view relativeName) { return Inside(PackagedFolder(), relativeName); }
+std::optional<fs::path> PackagedPath(std::string_view relativeName) {
+    return Inside(PackagedFolder(), relativeName);
+}
 
 std::optional<std::string> ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

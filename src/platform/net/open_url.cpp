@@ -36,8 +36,12 @@ bool IsOpenableUrl(std::string_view address) {
     return false;
 }
 
-void SetUrlOpener(std::string program) { Opener() = std::move(program); }
-const std::string& UrlOpener() { return Opener(); }
+void SetUrlOpener(std::string program) {
+    Opener() = std::move(program);
+}
+const std::string& UrlOpener() {
+    return Opener();
+}
 
 bool OpenUrl(std::string_view address) {
     if (!IsOpenableUrl(address)) {

@@ -53,14 +53,14 @@ void WebRequest::Finish(long status, std::vector<std::uint8_t> body, std::string
     if (error_.empty()) {
         body_ = std::move(body);
         if (kind_ == Kind::Image) {
-            image_ = DecodeImage(body_, error_);
+            image_ = DecodeDownloadedImage(body_, error_);
             if (!error_.empty()) error_ = url_ + ": " + error_;
         }
     }
     done_ = true;
 }
 
-ImagePixels DecodeImage(const std::vector<std::uint8_t>& bytes, std::string& error, int maxSide) {
+ImagePixels DecodeDownloadedImage(const std::vector<std::uint8_t>& bytes, std::string& error, int maxSide) {
     ImagePixels out;
     if (bytes.empty()) {
         error = "empty image";
@@ -139,7 +139,9 @@ WebRequests::~WebRequests() {
     if (g_current == this) g_current = previous_;
 }
 
-WebRequests* WebRequests::Current() { return g_current; }
+WebRequests* WebRequests::Current() {
+    return g_current;
+}
 
 std::shared_ptr<WebRequest> WebRequests::GetText(const std::string& url, WebRequestOptions options) {
     if (WebRequests* w = Current()) return w->Start(url, WebRequest::Kind::Text, options);
@@ -224,7 +226,9 @@ void WebRequests::Poll() {
     }
 }
 
-int WebRequests::running() const { return static_cast<int>(impl_->transfers.size()); }
+int WebRequests::running() const {
+    return static_cast<int>(impl_->transfers.size());
+}
 
 void WebRequests::OnQuit() {
     while (!impl_->transfers.empty()) {

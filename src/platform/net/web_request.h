@@ -91,7 +91,8 @@ public:
     static std::shared_ptr<WebRequest> GetImage(const std::string& url, WebRequestOptions options = {});
     static WebRequests* Current();
 
-    std::shared_ptr<WebRequest> Start(const std::string& url, WebRequest::Kind kind, WebRequestOptions options);
+    std::shared_ptr<WebRequest> Start(const std::string& url, WebRequest::Kind kind,
+                                      WebRequestOptions options);
     // Moves transfers on and finishes the ended ones; the engine calls it at the start of every frame.
     void Poll();
     int running() const;

@@ -50,7 +50,8 @@ protected:
     }
     void Use(NetworkSimulation n) {
         SimulationSettings s;
-        for (const char* name : {"Korvo", "Silverkite", "TambaAd", "MeriVale", "DuVessa", "Pelko"}) s.networks[name] = n;
+        for (const char* name : {"Korvo", "Silverkite", "TambaAd", "MeriVale", "DuVessa", "Pelko"})
+            s.networks[name] = n;
         AdSimulation::Get().Configure(s);
     }
     test::TestWorld world{0.1};
@@ -312,20 +313,23 @@ TEST(AdSimulationSettings, ReadsTheResourceAndRefusesBadValues) {
     EXPECT_DOUBLE_EQ(s.Of("Korvo").videoFinished, 3);
     EXPECT_DOUBLE_EQ(s.Of("Korvo").videoFailed, 0);
     EXPECT_DOUBLE_EQ(s.Of("Unknown").fillRate, 1.0);
-    for (const char* bad : {"not json", R"({"fields":{}})", R"({"networks":{"Korvo":{"fillRate":2}}})",
-                            R"({"networks":{"Korvo":{"fillRate":"high"}}})",
-                            R"({"networks":{"Korvo":{"loadSecondsMin":3,"loadSecondsMax":1}}})",
-                            R"({"networks":{"Korvo":{"video":{"finished":0}}}})", R"({"networks":{"Korvo":5}})"})
+    for (const char* bad :
+         {"not json", R"({"fields":{}})", R"({"networks":{"Korvo":{"fillRate":2}}})",
+          R"({"networks":{"Korvo":{"fillRate":"high"}}})",
+          R"({"networks":{"Korvo":{"loadSecondsMin":3,"loadSecondsMax":1}}})",
+          R"({"networks":{"Korvo":{"video":{"finished":0}}}})", R"({"networks":{"Korvo":5}})"})
         EXPECT_THROW(SimulationSettings::Parse(bad), std::runtime_error) << bad;
     // The packaged resource itself is valid.
-    auto text = DataFiles::ReadText(std::filesystem::path(GW_SOURCE_DIR) / "assets/resources/AdNetworkSimulation.json");
+    auto text = DataFiles::ReadText(std::filesystem::path(GW_SOURCE_DIR) /
+                                    "assets/resources/AdNetworkSimulation.json");
     ASSERT_TRUE(text);
     auto packaged = SimulationSettings::Parse(*text);
     EXPECT_EQ(packaged.networks.size(), 6u);
 }
 
 TEST(NimboAnalytics, AppendsJsonLinesWithoutTheKey) {
-    const auto file = std::filesystem::temp_directory_path() / ("gw_analytics_" + std::to_string(::getpid()) + ".jsonl");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("gw_analytics_" + std::to_string(::getpid()) + ".jsonl");
     std::filesystem::remove(file);
     test::TestWorld world;
     NimboAnalytics::Reset();

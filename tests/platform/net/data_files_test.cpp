@@ -27,7 +27,8 @@ TEST(DataFiles, WritesReplaceWholeFilesAndNamesStayInsideTheFolder) {
     EXPECT_EQ(DataFiles::ReadText(*file), "second");
     EXPECT_FALSE(fs::exists(dir / "persistent" / "com.example.xml.tmp"));
 
-    EXPECT_EQ(DataFiles::PackagedPath("VANTAds/ManualXML/a.xml"), dir / "assets" / "data" / "VANTAds/ManualXML/a.xml");
+    EXPECT_EQ(DataFiles::PackagedPath("VANTAds/ManualXML/a.xml"),
+              dir / "assets" / "data" / "VANTAds/ManualXML/a.xml");
     EXPECT_FALSE(DataFiles::PersistentPath("../outside.xml"));
     EXPECT_FALSE(DataFiles::PersistentPath("a/../../outside.xml"));
     EXPECT_FALSE(DataFiles::PersistentPath("/etc/passwd"));

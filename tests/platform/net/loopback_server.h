@@ -32,7 +32,9 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     httplib::Server& server() { return server_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     void Serve(const std::string& path, std::string body, std::string type = "text/plain") {
         server_.Get(path, [body = std::move(body), type](const httplib::Request&, httplib::Response& res) {

@@ -68,7 +68,8 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
     // Shell syntax inside the address must reach the opener untouched and run nothing.
     const std::string address = "https://example.com/?q=1;touch${IFS}" + injected.string() + "&x=$(id)|`id`";
     EXPECT_TRUE(OpenUrl(address));
-    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream in(record);
     std::string line, all;
