@@ -32,6 +32,8 @@ float Component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v
 constexpr int kColliderTag = 1;
 constexpr int kBodyTag = 2;
 constexpr float kMinExtent = 0.001f;
+// Rays without an end stop here: far beyond any level, and short enough for exact hits.
+constexpr float kLongestRay = 5000;
 // Contacts deeper than this count as touching; Bullet keeps points a little apart as well.
 constexpr float kTouchDistance = 0.001f;
 
@@ -675,7 +677,6 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
     if (engine_ && Engine::TryGet() == engine_) engine_->RemoveSystem(this);
-    for (auto& [rb, b] : impl_->bodies) rb->velocityWritten_ = rb->angularWritten_ = false;
 }
 
 PhysicsWorld* PhysicsWorld::Active() {
@@ -816,7 +817,7 @@ struct AllRay : btCollisionWorld::RayResultCallback {
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const CastFilter& filter) {
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
-    float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    float reach = std::min(maxDistance, kLongestRay);
     if (filter.syncFirst) impl_->SyncPoses();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     NearestRay cb(impl_.get(), &filter);
@@ -833,7 +834,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
                                                  const CastFilter& filter) {
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return {};
-    float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    float reach = std::min(maxDistance, kLongestRay);
     if (filter.syncFirst) impl_->SyncPoses();
     AllRay cb(impl_.get(), &filter);
     cb.from = ToBt(origin);

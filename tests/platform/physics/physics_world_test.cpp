@@ -135,6 +135,13 @@ TEST_F(PhysicsFixture, CastsHitTriggersAndRespectMasks) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 0.01f);
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 4}));  // stops short of the trigger
     EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100).size(), 2u);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));  // no end given
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 100));  // no direction, no hit
+
+    auto near = Physics::OverlapSphere({0, 0, 4}, 1.0f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near.front()->name(), "Trigger");
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 4}, 1.0f, LayerBit(0)).empty());
 }
 
 TEST_F(PhysicsFixture, ChildColliderMovesWithItsParent) {
