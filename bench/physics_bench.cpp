@@ -37,12 +37,14 @@ void BuildLevel(Engine& engine) {
     ground.AddComponent<BoxCollider>().size = {400, 1, 400};
     for (int i = 0; i < 100; ++i) {
         GameObject& box = scene.CreateObject("Crate");
-        box.transform().SetPosition({-90.0f + 18.0f * static_cast<float>(i % 10), 1, -90.0f + 18.0f * static_cast<float>(i / 10)});
+        box.transform().SetPosition(
+            {-90.0f + 18.0f * static_cast<float>(i % 10), 1, -90.0f + 18.0f * static_cast<float>(i / 10)});
         box.AddComponent<BoxCollider>().size = {2, 2, 2};
     }
     for (int i = 0; i < 30; ++i) {
         GameObject& zone = scene.CreateObject("Bay");
-        zone.transform().SetPosition({-30.0f + 2.0f * static_cast<float>(i), 1, static_cast<float>(i % 5) * 6.0f - 12.0f});
+        zone.transform().SetPosition(
+            {-30.0f + 2.0f * static_cast<float>(i), 1, static_cast<float>(i % 5) * 6.0f - 12.0f});
         auto& c = zone.AddComponent<BoxCollider>();
         c.size = {3, 2, 5};
         c.isTrigger = true;

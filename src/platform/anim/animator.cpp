@@ -24,7 +24,9 @@ Vec3 Sample(const Array<AnimKey>& keys, float t) {
     return keys.back().value;
 }
 
-Transform* Resolve(Transform& root, const std::string& path) { return path.empty() ? &root : root.Find(path); }
+Transform* Resolve(Transform& root, const std::string& path) {
+    return path.empty() ? &root : root.Find(path);
+}
 
 }  // namespace
 
@@ -35,7 +37,9 @@ float AnimClip::length() const {
     return len;
 }
 
-void Animator::OnCreate() { EnsureLoaded(); }
+void Animator::OnCreate() {
+    EnsureLoaded();
+}
 
 void Animator::EnsureLoaded() {
     // Loaded once per controller name, so a controller set after creation still takes effect.
@@ -49,7 +53,8 @@ void Animator::EnsureLoaded() {
             if (rules.empty()) rules = c->rules;
             if (clips.empty()) clips = c->clips;
         } else {
-            log::Error("Animator on {}: controller \"{}\" could not be loaded", gameObject().path(), controller);
+            log::Error("Animator on {}: controller \"{}\" could not be loaded", gameObject().path(),
+                       controller);
         }
     }
     for (const AnimParameter& p : parameters) values_.emplace(p.name, p.value);
@@ -65,7 +70,9 @@ bool Animator::GetBool(const std::string& name) const {
     return it != values_.end() && it->second;
 }
 
-bool Animator::HasParameter(const std::string& name) const { return values_.count(name) != 0; }
+bool Animator::HasParameter(const std::string& name) const {
+    return values_.count(name) != 0;
+}
 
 const AnimClip* Animator::FindClip(const std::string& name) const {
     for (const AnimClip& c : clips)
@@ -99,8 +106,8 @@ void Animator::Enter(const std::string& name) {
     for (const AnimCurve& c : clip->curves) {
         Transform* t = Resolve(transform(), c.path);
         if (!t) {
-            log::Error("Animator on {}: clip \"{}\" moves \"{}\", which is not there", gameObject().path(), name,
-                       c.path);
+            log::Error("Animator on {}: clip \"{}\" moves \"{}\", which is not there", gameObject().path(),
+                       name, c.path);
             continue;
         }
         Held h{t, c.property, {}, {}};
@@ -155,7 +162,9 @@ void Animator::Step(float dt) {
     Apply(*clip, time_, fade);
 }
 
-void Animator::OnFrame() { Step(Time::deltaTime()); }
+void Animator::OnFrame() {
+    Step(Time::deltaTime());
+}
 
 REGISTER_COMPONENT(Animator, controller, parameters, defaultClip, rules, clips, speed, crossFade);
 

@@ -12,10 +12,14 @@ std::vector<MinimapMarker*>& Live() {
     static std::vector<MinimapMarker*> markers;
     return markers;
 }
-void Forget(MinimapMarker* m) { Live().erase(std::remove(Live().begin(), Live().end(), m), Live().end()); }
+void Forget(MinimapMarker* m) {
+    Live().erase(std::remove(Live().begin(), Live().end(), m), Live().end());
+}
 }  // namespace
 
-const std::vector<MinimapMarker*>& MinimapMarker::All() { return Live(); }
+const std::vector<MinimapMarker*>& MinimapMarker::All() {
+    return Live();
+}
 
 void MinimapMarker::OnEnable() {
     if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
@@ -33,7 +37,9 @@ void MinimapMarker::OnDestroy() {
     if (GameObject* g = instance_.get(); g && !g->destroyed()) g->scene().Destroy(g);
 }
 
-MinimapMarker::~MinimapMarker() { Forget(this); }
+MinimapMarker::~MinimapMarker() {
+    Forget(this);
+}
 
 REGISTER_COMPONENT(MinimapMarker, icon, color, size, follow);
 

@@ -15,7 +15,7 @@ class MinimapMarker : public Behaviour {
 public:
     std::string icon;  // sprite name; empty: a plain dot
     Color color{1, 0.85f, 0.1f, 1};
-    float size = 18;   // canvas units
+    float size = 18;  // canvas units
     // The map centres and turns on this marker's object when the panel has no target of its own.
     bool follow = false;
 

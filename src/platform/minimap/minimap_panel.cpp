@@ -70,7 +70,8 @@ void MinimapPanel::Draw(MinimapMarker& marker) {
     GameObject* inst = marker.markerInstance();
     if (!inst) {
         if (marker.removed()) return;  // its instance was destroyed: the marker is off the map
-        inst = &gameObject().scene().CreateObject("Marker " + marker.gameObject().name(), &Root().transform());
+        inst =
+            &gameObject().scene().CreateObject("Marker " + marker.gameObject().name(), &Root().transform());
         auto& rt = inst->AddComponent<RectTransform>();
         rt.sizeDelta = {marker.size, marker.size};
         auto& img = inst->AddComponent<Image>();

@@ -15,8 +15,8 @@ public:
     Link<Transform> target;
     float worldRadius = 80;
     bool rotateWithTarget = true;
-    bool clampToEdge = false;    // keep far markers on the rim instead of hiding them
-    Link<GameObject> markerRoot; // parent of the marker instances; this object when empty
+    bool clampToEdge = false;     // keep far markers on the rim instead of hiding them
+    Link<GameObject> markerRoot;  // parent of the marker instances; this object when empty
 
     // The first shown, enabled panel.
     static MinimapPanel* Active();

@@ -6,8 +6,12 @@
 
 namespace gw {
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, int layerMask) {
     auto* w = PhysicsWorld::Active();
@@ -21,7 +25,8 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerM
 
 std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask) {
     auto* w = PhysicsWorld::Active();
-    return w ? w->RaycastAll(origin, direction, maxDistance, {layerMask, true, nullptr, true}) : std::vector<RaycastHit>{};
+    return w ? w->RaycastAll(origin, direction, maxDistance, {layerMask, true, nullptr, true})
+             : std::vector<RaycastHit>{};
 }
 
 bool Physics::Linecast(Vec3 from, Vec3 to, RaycastHit& hit, int layerMask) {

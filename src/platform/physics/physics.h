@@ -15,7 +15,9 @@ class Transform;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr int kDefaultMask = ~(1 << kIgnoreRaycastLayer);
 inline constexpr int kAllLayers = ~0;
-constexpr int LayerBit(int layer) { return layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 0; }
+constexpr int LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 0;
+}
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -34,7 +36,8 @@ public:
     // no physics world is running.
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
                         int layerMask = kDefaultMask);
-    static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
+    static bool Raycast(Vec3 origin, Vec3 direction,
+                        float maxDistance = std::numeric_limits<float>::infinity(),
                         int layerMask = kDefaultMask);
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,

@@ -22,12 +22,24 @@ namespace gw {
 
 namespace {
 
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-Vec3 AbsVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float Component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+Vec3 AbsVec(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float Component(Vec3 v, int axis) {
+    return axis == 0 ? v.x : axis == 2 ? v.z : v.y;
+}
 
 constexpr int kColliderTag = 1;
 constexpr int kBodyTag = 2;
@@ -69,7 +81,9 @@ ShapeKey KeyOf(const Collider& c, bool scaled = true) {
             auto& b = static_cast<const CapsuleCollider&>(c);
             k.center = Scale(b.center, s);
             k.direction = std::clamp(b.direction, 0, 2);
-            float across = k.direction == 0 ? std::max(s.y, s.z) : k.direction == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            float across = k.direction == 0   ? std::max(s.y, s.z)
+                           : k.direction == 1 ? std::max(s.x, s.z)
+                                              : std::max(s.x, s.y);
             k.radius = std::fabs(b.radius) * across;
             k.height = std::fabs(b.height) * Component(s, k.direction);
             break;
@@ -106,7 +120,9 @@ btScalar BulletDamping(float drag) {
     return static_cast<btScalar>(std::clamp(d, 0.0, 1.0));
 }
 
-btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation().Normalized()), ToBt(t.position())); }
+btTransform PoseOf(const Transform& t) {
+    return btTransform(ToBt(t.rotation().Normalized()), ToBt(t.position()));
+}
 
 }  // namespace
 
@@ -149,7 +165,7 @@ struct PhysicsWorld::Impl {
         Collider* a = nullptr;
         Collider* b = nullptr;
         Vec3 point{};
-        Vec3 relativeVelocity{};  // b's velocity minus a's
+        Vec3 relativeVelocity{};            // b's velocity minus a's
         bool toldA = false, toldB = false;  // which sides heard the enter, so only they hear the exit
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -204,7 +220,8 @@ struct PhysicsWorld::Impl {
 
     void RemoveObject(ColliderEntry& e) {
         if (e.object) {
-            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(), &dispatcher);
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
+                                                                      &dispatcher);
             world.removeCollisionObject(e.object.get());
             e.object.reset();
         }
@@ -238,10 +255,11 @@ struct PhysicsWorld::Impl {
             e.object->setUserIndex(kColliderTag);
             e.object->setUserPointer(&e);
             if (e.moved) {
-                e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                e.object->setCollisionFlags(e.object->getCollisionFlags() |
+                                            btCollisionObject::CF_KINEMATIC_OBJECT);
                 e.object->setActivationState(DISABLE_DEACTIVATION);
-                world.addRigidBody(static_cast<btRigidBody*>(e.object.get()), btBroadphaseProxy::KinematicFilter,
-                                   btBroadphaseProxy::AllFilter);
+                world.addRigidBody(static_cast<btRigidBody*>(e.object.get()),
+                                   btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
             } else {
                 world.addRigidBody(static_cast<btRigidBody*>(e.object.get()), btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -317,7 +335,8 @@ struct PhysicsWorld::Impl {
             rb.angularVelocity_ = {};
         } else {
             btVector3 inertia(0, 0, 0);
-            if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+            if (b.compound && b.compound->getNumChildShapes() > 0)
+                b.compound->calculateLocalInertia(mass, inertia);
             if (inertia.isZero()) inertia = btVector3(mass, mass, mass) * btScalar(0.4f);
             body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
             body.setMassProps(mass, inertia);
@@ -506,7 +525,8 @@ struct PhysicsWorld::Impl {
 
     Vec3 VelocityAt(const ColliderEntry& e, const btVector3& point) const {
         if (!e.owner || !e.owner->body) return {};
-        return FromBt(e.owner->body->getVelocityInLocalPoint(point - e.owner->body->getCenterOfMassPosition()));
+        return FromBt(
+            e.owner->body->getVelocityInLocalPoint(point - e.owner->body->getCenterOfMassPosition()));
     }
 
     static PairKey KeyFor(const ColliderEntry* a, const ColliderEntry* b) {
@@ -543,7 +563,8 @@ struct PhysicsWorld::Impl {
                 auto& into = (a->trigger || b->trigger) ? triggers : collisions;
                 if (into.count(key)) continue;
                 btVector3 wp = pt.getPositionWorldOnB();
-                into[key] = Contact{a->collider, b->collider, FromBt(wp), VelocityAt(*b, wp) - VelocityAt(*a, wp)};
+                into[key] =
+                    Contact{a->collider, b->collider, FromBt(wp), VelocityAt(*b, wp) - VelocityAt(*a, wp)};
             }
         }
         std::vector<Event> events;
@@ -557,7 +578,8 @@ struct PhysicsWorld::Impl {
             }
         }
         for (auto& [key, c] : triggers)
-            if (!triggerPairs.count(key)) events.push_back({Event::TriggerEnter, key, c.a, c.b, c.point, {}, c});
+            if (!triggerPairs.count(key))
+                events.push_back({Event::TriggerEnter, key, c.a, c.b, c.point, {}, c});
         for (auto& [key, c] : collisions)
             if (!collisionPairs.count(key))
                 events.push_back({Event::CollisionEnter, key, c.a, c.b, c.point, c.relativeVelocity, c});
@@ -608,7 +630,10 @@ struct PhysicsWorld::Impl {
             auto it = triggerPairs.find(key);
             if (it == triggerPairs.end() || !a.get() || !b.get()) return;  // ended meanwhile
             (side == 0 ? it->second.toldA : it->second.toldB) = true;
-            if (side == 0) DeliverTrigger(true, *a, *b); else DeliverTrigger(true, *b, *a);
+            if (side == 0)
+                DeliverTrigger(true, *a, *b);
+            else
+                DeliverTrigger(true, *b, *a);
         }
     }
 
@@ -650,7 +675,8 @@ struct PhysicsWorld::Impl {
             }
         }
         for (auto it = collisionPairs.begin(); it != collisionPairs.end();)
-            it = (it->first.first == e.seq || it->first.second == e.seq) ? collisionPairs.erase(it) : std::next(it);
+            it = (it->first.first == e.seq || it->first.second == e.seq) ? collisionPairs.erase(it)
+                                                                         : std::next(it);
         for (Contact& c : ended) DeliverExit(c);
     }
 
@@ -691,7 +717,9 @@ void PhysicsWorld::Adopt(Scene& scene) {
         if (c->isActiveAndEnabled()) Add(*c);
 }
 
-void PhysicsWorld::OnSceneLoaded(Scene& scene) { Adopt(scene); }
+void PhysicsWorld::OnSceneLoaded(Scene& scene) {
+    Adopt(scene);
+}
 
 void PhysicsWorld::Add(Collider& c) {
     auto& slot = impl_->colliders[&c];
@@ -800,8 +828,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         auto* e = impl->Resolve(r.m_collisionObject, child);
         if (!impl->Accept(e, *filter)) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorld
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit h;
         h.collider = e->collider;
         h.point = FromBt(from.lerp(to, r.m_hitFraction));
@@ -814,7 +843,8 @@ struct AllRay : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const CastFilter& filter) {
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
+                           const CastFilter& filter) {
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
     float reach = std::min(maxDistance, kLongestRay);
@@ -879,7 +909,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
     return cb.found;
 }
 
-Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return FromBt(impl_->world.getGravity());
+}
 
 void PhysicsWorld::SetGravity(Vec3 g) {
     impl_->world.setGravity(ToBt(g));
@@ -887,8 +919,12 @@ void PhysicsWorld::SetGravity(Vec3 g) {
         if (b->body) impl_->ApplyGravity(*b, true);
 }
 
-int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const {
+    return static_cast<int>(impl_->colliders.size());
+}
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
 
 REGISTER_SYSTEM(PhysicsWorld, 200, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {
     return std::make_unique<PhysicsWorld>();

@@ -49,7 +49,8 @@ public:
         bool syncFirst = true;
     };
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const CastFilter& filter);
-    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, const CastFilter& filter);
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                       const CastFilter& filter);
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask);
 
     Vec3 gravity() const;

@@ -34,10 +34,18 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     float m = mass > 1e-4f ? mass : 1e-4f;
     switch (mode) {
-        case ForceMode::Force: force_ += force; break;
-        case ForceMode::Acceleration: force_ += force * m; break;
-        case ForceMode::Impulse: impulse_ += force; break;
-        case ForceMode::VelocityChange: impulse_ += force * m; break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * m;
+            break;
+        case ForceMode::Impulse:
+            impulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += force * m;
+            break;
     }
 }
 
@@ -45,10 +53,18 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     // Torque modes ignore inertia beyond the mass scale; enough for the game's spins.
     float m = mass > 1e-4f ? mass : 1e-4f;
     switch (mode) {
-        case ForceMode::Force: torque_ += torque; break;
-        case ForceMode::Acceleration: torque_ += torque * m; break;
-        case ForceMode::Impulse: angularImpulse_ += torque; break;
-        case ForceMode::VelocityChange: angularImpulse_ += torque * m; break;
+        case ForceMode::Force:
+            torque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            torque_ += torque * m;
+            break;
+        case ForceMode::Impulse:
+            angularImpulse_ += torque;
+            break;
+        case ForceMode::VelocityChange:
+            angularImpulse_ += torque * m;
+            break;
     }
 }
 

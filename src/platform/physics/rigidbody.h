@@ -20,7 +20,7 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     bool freezeRotation = false;  // physics never turns it (forces still move it)
-    Vec3 centerOfMass{};        // local offset of the centre of mass
+    Vec3 centerOfMass{};          // local offset of the centre of mass
 
     void SetKinematic(bool kinematic);
 
@@ -43,7 +43,7 @@ private:
     friend class PhysicsWorld;
     Vec3 velocity_{};
     Vec3 angularVelocity_{};
-    Vec3 force_{};           // accumulated in newtons (impulses are folded in per step)
+    Vec3 force_{};  // accumulated in newtons (impulses are folded in per step)
     Vec3 torque_{};
     Vec3 impulse_{};
     Vec3 angularImpulse_{};

@@ -56,7 +56,7 @@ void SkyManager::Apply() {
     }
 }
 
-REGISTER_COMPONENT(SkyManager, timeOfDay, sunriseHour, sunsetHour, sunYaw, daySky, duskSky, nightSky, dayAmbient,
-                   nightAmbient, sunColor, duskSunColor, moonIntensity, fog, sun);
+REGISTER_COMPONENT(SkyManager, timeOfDay, sunriseHour, sunsetHour, sunYaw, daySky, duskSky, nightSky,
+                   dayAmbient, nightAmbient, sunColor, duskSunColor, moonIntensity, fog, sun);
 
 }  // namespace gw

@@ -14,7 +14,7 @@ public:
     float timeOfDay = 10;  // hours
     float sunriseHour = 6;
     float sunsetHour = 18;
-    float sunYaw = 30;     // compass direction of the sun's path, degrees
+    float sunYaw = 30;  // compass direction of the sun's path, degrees
     Color daySky{0.49f, 0.69f, 0.89f, 1};
     Color duskSky{0.93f, 0.55f, 0.35f, 1};
     Color nightSky{0.03f, 0.05f, 0.12f, 1};

@@ -45,19 +45,35 @@ void DashboardButton::Press() {
     VehicleController* v = VehicleController::Player();
     if (!v) return;
     switch (type) {
-        case DashboardButtonType::StartEngine: v->ToggleEngine(); break;
-        case DashboardButtonType::ABS: v->ABS = !v->ABS; break;
-        case DashboardButtonType::ESP: v->ESP = !v->ESP; break;
-        case DashboardButtonType::TCS: v->TCS = !v->TCS; break;
-        case DashboardButtonType::Headlights: v->SetHeadlights(!v->headlightsOn); break;
-        case DashboardButtonType::IndicatorLeft: v->SetIndicators(!v->indicatorLeft, false); break;
-        case DashboardButtonType::IndicatorRight: v->SetIndicators(false, !v->indicatorRight); break;
+        case DashboardButtonType::StartEngine:
+            v->ToggleEngine();
+            break;
+        case DashboardButtonType::ABS:
+            v->ABS = !v->ABS;
+            break;
+        case DashboardButtonType::ESP:
+            v->ESP = !v->ESP;
+            break;
+        case DashboardButtonType::TCS:
+            v->TCS = !v->TCS;
+            break;
+        case DashboardButtonType::Headlights:
+            v->SetHeadlights(!v->headlightsOn);
+            break;
+        case DashboardButtonType::IndicatorLeft:
+            v->SetIndicators(!v->indicatorLeft, false);
+            break;
+        case DashboardButtonType::IndicatorRight:
+            v->SetIndicators(false, !v->indicatorRight);
+            break;
         case DashboardButtonType::HazardLights: {
             bool both = v->indicatorLeft && v->indicatorRight;
             v->SetIndicators(!both, !both);
             break;
         }
-        case DashboardButtonType::Gear: v->ToggleGear(); break;
+        case DashboardButtonType::Gear:
+            v->ToggleGear();
+            break;
     }
 }
 
@@ -65,15 +81,24 @@ bool DashboardButton::active() const {
     VehicleController* v = VehicleController::Player();
     if (!v) return false;
     switch (type) {
-        case DashboardButtonType::StartEngine: return v->engineRunning;
-        case DashboardButtonType::ABS: return v->ABS;
-        case DashboardButtonType::ESP: return v->ESP;
-        case DashboardButtonType::TCS: return v->TCS;
-        case DashboardButtonType::Headlights: return v->headlightsOn;
-        case DashboardButtonType::IndicatorLeft: return v->indicatorLeft && !v->indicatorRight;
-        case DashboardButtonType::IndicatorRight: return v->indicatorRight && !v->indicatorLeft;
-        case DashboardButtonType::HazardLights: return v->indicatorLeft && v->indicatorRight;
-        case DashboardButtonType::Gear: return v->gear() < 0;
+        case DashboardButtonType::StartEngine:
+            return v->engineRunning;
+        case DashboardButtonType::ABS:
+            return v->ABS;
+        case DashboardButtonType::ESP:
+            return v->ESP;
+        case DashboardButtonType::TCS:
+            return v->TCS;
+        case DashboardButtonType::Headlights:
+            return v->headlightsOn;
+        case DashboardButtonType::IndicatorLeft:
+            return v->indicatorLeft && !v->indicatorRight;
+        case DashboardButtonType::IndicatorRight:
+            return v->indicatorRight && !v->indicatorLeft;
+        case DashboardButtonType::HazardLights:
+            return v->indicatorLeft && v->indicatorRight;
+        case DashboardButtonType::Gear:
+            return v->gear() < 0;
     }
     return false;
 }

@@ -14,7 +14,17 @@ namespace gw {
 
 class VehicleController;
 
-enum class DashboardButtonType { StartEngine, ABS, ESP, TCS, Headlights, IndicatorLeft, IndicatorRight, HazardLights, Gear };
+enum class DashboardButtonType {
+    StartEngine,
+    ABS,
+    ESP,
+    TCS,
+    Headlights,
+    IndicatorLeft,
+    IndicatorRight,
+    HazardLights,
+    Gear
+};
 REGISTER_ENUM(DashboardButtonType, StartEngine, ABS, ESP, TCS, Headlights, IndicatorLeft, IndicatorRight,
               HazardLights, Gear)
 

@@ -21,7 +21,9 @@ void DrivingPedal::OnDisable() {
     Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
 }
 
-DrivingPedal::~DrivingPedal() { Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end()); }
+DrivingPedal::~DrivingPedal() {
+    Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
+}
 
 float DrivingPedal::Value(DrivingControl control) {
     float v = 0;

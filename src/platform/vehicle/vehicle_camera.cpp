@@ -125,7 +125,8 @@ void VehicleCamera::Follow(float dt, bool snap) {
             cam.LookAt(focus);
             break;
         case CameraMode::Orbit: {
-            if (!orbitComponent.empty() && gameObject().GetComponentByName(orbitComponent)) break;  // handed over
+            if (!orbitComponent.empty() && gameObject().GetComponentByName(orbitComponent))
+                break;  // handed over
             if (Input::GetMouseButton(0)) {
                 orbitYaw_ += Input::GetAxis("Mouse X") * orbitSpeed;
                 orbitPitch_ = std::clamp(orbitPitch_ - Input::GetAxis("Mouse Y") * orbitSpeed, -10.0f, 80.0f);

@@ -26,11 +26,11 @@ public:
     float distance = 6.5f;
     float height = 2.2f;
     float lookHeight = 1.0f;
-    float followSpeed = 6;          // how fast the camera catches up (per second)
+    float followSpeed = 6;  // how fast the camera catches up (per second)
     Vec3 firstPersonOffset{0, 1.3f, 0.3f};
     Vec3 wheelOffset{1.2f, 0.45f, 0.9f};
-    float fixedRange = 60;          // the fixed camera moves on once the vehicle is this far away
-    float orbitSpeed = 4;           // degrees per unit of "Mouse X" / "Mouse Y"
+    float fixedRange = 60;  // the fixed camera moves on once the vehicle is this far away
+    float orbitSpeed = 4;   // degrees per unit of "Mouse X" / "Mouse Y"
     // A component on this object that takes over in orbit mode (the touch orbit camera): it is enabled in
     // orbit mode and disabled in every other mode, and its method orbitTargetMethod (one object argument)
     // hears the target whenever it changes.
@@ -38,9 +38,9 @@ public:
     std::string orbitTargetMethod = "CameraSet";
 
     // Hooks. Each runs inside its own guard, so one failing rule does not stop the camera.
-    std::vector<std::function<void(CameraMode)>> onModeFrame;           // each frame, after following
+    std::vector<std::function<void(CameraMode)>> onModeFrame;              // each frame, after following
     std::vector<std::function<void(Transform*& target)>> beforeSetTarget;  // may replace the target
-    std::vector<std::function<void(VehicleCamera&)>> onStart;           // at start, before the fallback
+    std::vector<std::function<void(VehicleCamera&)>> onStart;              // at start, before the fallback
     std::vector<std::function<void(Transform*)>> onTargetChanged;
 
     // The package's way to change the target: hooks first, then ReTarget().

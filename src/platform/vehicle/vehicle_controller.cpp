@@ -35,7 +35,9 @@ void ShowAll(Array<Link<GameObject>>& lamps, bool on) {
 
 }  // namespace
 
-const std::vector<VehicleController*>& VehicleController::All() { return Registry(); }
+const std::vector<VehicleController*>& VehicleController::All() {
+    return Registry();
+}
 
 VehicleController* VehicleController::Player() {
     for (VehicleController* v : Registry())
@@ -66,11 +68,17 @@ void VehicleController::OnStart() {
     UpdateLamps();
 }
 
-Rigidbody* VehicleController::body() const { return gameObject().GetComponent<Rigidbody>(); }
+Rigidbody* VehicleController::body() const {
+    return gameObject().GetComponent<Rigidbody>();
+}
 
-void VehicleController::StartEngine() { engineRunning = true; }
+void VehicleController::StartEngine() {
+    engineRunning = true;
+}
 
-void VehicleController::KillEngine() { engineRunning = false; }
+void VehicleController::KillEngine() {
+    engineRunning = false;
+}
 
 void VehicleController::SetHeadlights(bool on) {
     headlightsOn = on;
@@ -125,9 +133,11 @@ void VehicleController::ReadInputs() {
     float h = Input::GetAxis("Horizontal");
     throttle_ = std::max({v > 0 ? v : 0.0f, DrivingPedal::Value(DrivingControl::Throttle), extThrottle_});
     brake_ = std::max({v < 0 ? -v : 0.0f, DrivingPedal::Value(DrivingControl::Brake), extBrake_});
-    float touchSteer = DrivingPedal::Value(DrivingControl::SteerRight) - DrivingPedal::Value(DrivingControl::SteerLeft);
+    float touchSteer =
+        DrivingPedal::Value(DrivingControl::SteerRight) - DrivingPedal::Value(DrivingControl::SteerLeft);
     steer_ = std::clamp(h + touchSteer + extSteer_, -1.0f, 1.0f);
-    handbrake_ = Input::GetKey(Key::Space) || DrivingPedal::Value(DrivingControl::Handbrake) > 0 || extHandbrake_;
+    handbrake_ =
+        Input::GetKey(Key::Space) || DrivingPedal::Value(DrivingControl::Handbrake) > 0 || extHandbrake_;
 }
 
 void VehicleController::OnPhysicsStep() {
@@ -156,8 +166,10 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     // Pedals to engine and brake, with the automatic reverse of an arcade car.
     float drive = 0, brake = 0;
     if (autoReverse) {
-        if (brake_ > 0 && gear_ > 0 && forwardSpeed_ < kStandstill) gear_ = -1;
-        else if (throttle_ > 0 && gear_ < 0 && forwardSpeed_ > -kStandstill) gear_ = 1;
+        if (brake_ > 0 && gear_ > 0 && forwardSpeed_ < kStandstill)
+            gear_ = -1;
+        else if (throttle_ > 0 && gear_ < 0 && forwardSpeed_ > -kStandstill)
+            gear_ = 1;
         float go = gear_ > 0 ? throttle_ : brake_;
         float stop = gear_ > 0 ? brake_ : throttle_;
         drive = go;
@@ -300,8 +312,8 @@ REGISTER_COMPONENT(VehicleController, playerControl, engineRunning, startEngineO
                    maxBrakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, steerSpeed, maxSpeed,
                    maxReverseSpeed, suspensionRestLength, suspensionStiffness, suspensionDamping, tyreGrip,
                    rollInfluence, autoReverse, wheels, wheelBase, trackWidth, wheelRadius, wheelHeight,
-                   headlights, brakeLights, indicatorLeftLights, indicatorRightLights, reverseLights, ABS, ESP,
-                   TCS, headlightsOn, indicatorLeft, indicatorRight);
+                   headlights, brakeLights, indicatorLeftLights, indicatorRightLights, reverseLights, ABS,
+                   ESP, TCS, headlightsOn, indicatorLeft, indicatorRight);
 REGISTER_METHODS(VehicleController, StartEngine, KillEngine, ToggleEngine, ToggleGear);
 
 }  // namespace gw

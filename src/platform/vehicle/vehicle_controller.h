@@ -17,12 +17,12 @@ namespace gw {
 class Rigidbody;
 
 struct VehicleWheel {
-    Vec3 position{};            // wheel centre, local to the vehicle, with the suspension fully out
+    Vec3 position{};  // wheel centre, local to the vehicle, with the suspension fully out
     float radius = 0.4f;
     bool steer = false;
     bool drive = false;
     bool handbrake = false;
-    Link<Transform> visual;     // a wheel model that spins, steers and rides the suspension
+    Link<Transform> visual;  // a wheel model that spins, steers and rides the suspension
 };
 REGISTER_RECORD(VehicleWheel, position, radius, steer, drive, handbrake, visual)
 
@@ -32,8 +32,8 @@ public:
     bool playerControl = false;
     bool engineRunning = false;
     bool startEngineOnEnter = true;
-    float maxEngineForce = 7000;     // newtons at the driven wheels, at standstill
-    float maxBrakeForce = 12000;     // newtons, all wheels together
+    float maxEngineForce = 7000;  // newtons at the driven wheels, at standstill
+    float maxBrakeForce = 12000;  // newtons, all wheels together
     float handbrakeForce = 8000;
     float maxSteerAngle = 35;        // degrees at standstill
     float highSpeedSteerAngle = 12;  // degrees at maxSpeed
@@ -41,16 +41,16 @@ public:
     float maxSpeed = 110;            // km/h forward
     float maxReverseSpeed = 25;      // km/h
     float suspensionRestLength = 0.3f;
-    float suspensionStiffness = 60;  // spring rate per wheel, in multiples of the wheel's share of the mass
-    float suspensionDamping = 0.35f; // fraction of critical damping
-    float tyreGrip = 1.2f;           // friction coefficient
-    float rollInfluence = 0.1f;      // 0: tyre forces act at the centre of mass (cannot roll the body)
-    bool autoReverse = true;         // braking at a standstill engages reverse, throttle drive again
-    Array<VehicleWheel> wheels;      // empty: four wheels from the layout below
+    float suspensionStiffness = 60;   // spring rate per wheel, in multiples of the wheel's share of the mass
+    float suspensionDamping = 0.35f;  // fraction of critical damping
+    float tyreGrip = 1.2f;            // friction coefficient
+    float rollInfluence = 0.1f;       // 0: tyre forces act at the centre of mass (cannot roll the body)
+    bool autoReverse = true;          // braking at a standstill engages reverse, throttle drive again
+    Array<VehicleWheel> wheels;       // empty: four wheels from the layout below
     float wheelBase = 2.6f;
     float trackWidth = 1.6f;
     float wheelRadius = 0.4f;
-    float wheelHeight = 0.0f;        // local height of the wheel centres
+    float wheelHeight = 0.0f;  // local height of the wheel centres
     // Lamps shown while their function is on.
     Array<Link<GameObject>> headlights;
     Array<Link<GameObject>> brakeLights;

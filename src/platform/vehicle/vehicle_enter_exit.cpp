@@ -9,7 +9,9 @@
 
 namespace gw {
 
-VehicleController* VehicleEnterExit::vehicle() const { return gameObject().GetComponent<VehicleController>(); }
+VehicleController* VehicleEnterExit::vehicle() const {
+    return gameObject().GetComponent<VehicleController>();
+}
 
 bool VehicleEnterExit::inside() const {
     VehicleController* v = vehicle();

@@ -1,9 +1,10 @@
+#include "platform/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/anim/animator.h"
 #include "platform/core/run_config.h"
 #include "support/test_world.h"
 

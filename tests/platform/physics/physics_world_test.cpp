@@ -1,3 +1,5 @@
+#include "platform/physics/physics_world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "support/test_world.h"
 
@@ -135,7 +136,7 @@ TEST_F(PhysicsFixture, CastsHitTriggersAndRespectMasks) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 0.01f);
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 4}));  // stops short of the trigger
     EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100).size(), 2u);
-    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));  // no end given
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));        // no end given
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 100));  // no direction, no hit
 
     auto near = Physics::OverlapSphere({0, 0, 4}, 1.0f);
@@ -180,7 +181,10 @@ TEST_F(PhysicsFixture, DisabledOrHiddenColliderSendsExitAndNoMoreContacts) {
         GameObject& ball = Ball("Ball", {0, 0, 100.0f * hide}, false);
         world.Step(2);
         ASSERT_EQ(zoneLog.seen, (std::vector<std::string>{"enter:Ball"}));
-        if (hide) ball.Hide(); else ball.GetComponent<SphereCollider>()->SetEnabled(false);
+        if (hide)
+            ball.Hide();
+        else
+            ball.GetComponent<SphereCollider>()->SetEnabled(false);
         EXPECT_EQ(zoneLog.seen, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
         world.Step(5);
         EXPECT_EQ(zoneLog.seen.size(), 2u);
@@ -189,7 +193,10 @@ TEST_F(PhysicsFixture, DisabledOrHiddenColliderSendsExitAndNoMoreContacts) {
         ASSERT_TRUE(Physics::Raycast({0, 10, 100.0f * hide}, {0, -1, 0}, 20, hit));
         EXPECT_NE(hit.collider->name(), "Ball");
         // Back on: a fresh overlap.
-        if (hide) ball.Show(); else ball.GetComponent<SphereCollider>()->SetEnabled(true);
+        if (hide)
+            ball.Show();
+        else
+            ball.GetComponent<SphereCollider>()->SetEnabled(true);
         world.Step(2);
         EXPECT_EQ(zoneLog.seen.back(), "enter:Ball");
     }

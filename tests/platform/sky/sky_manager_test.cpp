@@ -1,3 +1,5 @@
+#include "platform/sky/sky_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
-#include "platform/sky/sky_manager.h"
 #include "support/test_world.h"
 
 namespace gw {

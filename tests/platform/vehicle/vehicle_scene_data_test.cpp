@@ -58,7 +58,8 @@ TEST(VehicleSceneData, LoadsAndDrives) {
         auto* car = s.Find("Car")->GetComponent<VehicleController>();
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->wheels.count(), 4);
-        EXPECT_EQ(car->wheels[0].visual.get(), s.FindPath("Car/FL") ? &s.FindPath("Car/FL")->transform() : nullptr);
+        EXPECT_EQ(car->wheels[0].visual.get(),
+                  s.FindPath("Car/FL") ? &s.FindPath("Car/FL")->transform() : nullptr);
         EXPECT_TRUE(car->wheels[2].drive);
         EXPECT_EQ(physics.bodyCount(), 1);
         EXPECT_EQ(physics.colliderCount(), 3);

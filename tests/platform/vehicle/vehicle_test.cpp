@@ -218,7 +218,8 @@ TEST_F(Road, CameraHooksAndModes) {
     EXPECT_EQ(order, (std::vector<CameraMode>{CameraMode::FirstPerson, CameraMode::Fixed, CameraMode::Orbit,
                                               CameraMode::Wheel, CameraMode::ThirdPerson}));
     // A failing rule is logged and the others still run.
-    cam.onModeFrame.insert(cam.onModeFrame.begin(), [](CameraMode) { throw std::runtime_error("rule broke"); });
+    cam.onModeFrame.insert(cam.onModeFrame.begin(),
+                           [](CameraMode) { throw std::runtime_error("rule broke"); });
     size_t before = seen.size();
     world.Step();
     EXPECT_EQ(seen.size(), before + 1);
@@ -250,9 +251,8 @@ TEST_F(Road, DashboardButtonsRunRulesThenAct) {
     car.gameObject().GetComponent<VehicleEnterExit>()->EnterVehicle();
 
     std::vector<std::string> order;
-    int handle = DashboardButton::AddBeforeAnyPress([&](DashboardButton& b) {
-        order.push_back("rule:" + std::string(b.active() ? "on" : "off"));
-    });
+    int handle = DashboardButton::AddBeforeAnyPress(
+        [&](DashboardButton& b) { order.push_back("rule:" + std::string(b.active() ? "on" : "off")); });
     struct Case {
         DashboardButtonType type;
         bool (*check)(const VehicleController&);
@@ -264,7 +264,8 @@ TEST_F(Road, DashboardButtonsRunRulesThenAct) {
         {DashboardButtonType::TCS, [](const VehicleController& v) { return !v.TCS; }},
         {DashboardButtonType::Headlights, [](const VehicleController& v) { return v.headlightsOn; }},
         {DashboardButtonType::IndicatorLeft, [](const VehicleController& v) { return v.indicatorLeft; }},
-        {DashboardButtonType::HazardLights, [](const VehicleController& v) { return v.indicatorLeft && v.indicatorRight; }},
+        {DashboardButtonType::HazardLights,
+         [](const VehicleController& v) { return v.indicatorLeft && v.indicatorRight; }},
         {DashboardButtonType::Gear, [](const VehicleController& v) { return v.gear() == -1; }},
     };
     for (const Case& c : cases) {
