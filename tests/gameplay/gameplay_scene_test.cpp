@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "equipment/vehicle_equipments.h"
+#include "gameplay/game_play_controller.h"
+#include "gameplay/ui_controller.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/event_system.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+struct GameplaySceneFixture : ::testing::Test {
+    test::TestWorld world{1.0 / 60.0};
+    InputSystem input;
+    PhysicsWorld physics{world.engine()};
+    EventSystem events;
+    GamePlayController* g = nullptr;
+
+    void SetUp() override {
+        PlayerState::SetShared(nullptr);
+        world.engine().AddSystem(&input);
+        world.engine().AddSystem(&events);
+        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
+        ASSERT_TRUE(scene);
+        world.engine().ActivateScene(std::move(scene));
+        world.Step();
+        g = GamePlayController::Registered();
+        ASSERT_NE(g, nullptr);
+    }
+    void TearDown() override {
+        world.engine().RemoveSystem(&events);
+        world.engine().RemoveSystem(&input);
+    }
+    GameObject& Path(const std::string& p) {
+        GameObject* o = world.scene().FindPath(p);
+        if (!o) throw std::runtime_error("no object " + p);
+        return *o;
+    }
+    bool AnyErrors() {
+        for (auto& l : world.log().lines())
+            if (l.level == LogLevel::Error && l.text.rfind("Exception", 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(GameplaySceneFixture, StartsLevelZeroInTheCraneTruck) {
+    EXPECT_EQ(g->levelNo, 0);
+    EXPECT_TRUE(Path("Levels/Level0").shown());
+    EXPECT_FALSE(Path("Levels/Level1").shown());
+    EXPECT_EQ(g->activeCarIndex, 0);
+    EXPECT_TRUE(world.log().Contains("vehicle index': 0"));
+    EXPECT_EQ(g->followCamera->target.get(), &Path("Vehicles/CraneTruck").transform());
+    EXPECT_TRUE(g->ui->gameControls[0]->shown());
+    EXPECT_FALSE(g->ui->gameControls[1]->shown());
+    EXPECT_FALSE(g->ui->gameControls[2]->shown());
+    EXPECT_EQ(g->pipeObj.count(), 9);
+    world.Step(30);
+    EXPECT_FALSE(AnyErrors());
+}
+
+TEST_F(GameplaySceneFixture, EveryVehicleCarriesItsVolumesAndEquipment) {
+    ASSERT_GE(g->vehicle.count(), 5);
+    for (int i = 0; i < g->vehicle.count(); ++i) {
+        GameObject& v = g->vehicle[i]->gameObject();
+        SCOPED_TRACE(v.name());
+        EXPECT_EQ(v.tag(), "Vehicle");
+        EXPECT_NE(v.GetComponent<Rigidbody>(), nullptr);
+        auto* eq = v.GetComponent<VehicleEquipments>();
+        ASSERT_NE(eq, nullptr);
+        ASSERT_EQ(eq->hydraulicSupportAnimatorController.count(), 2);
+        ASSERT_EQ(eq->vehicleCollider.count(), 2);
+        EXPECT_EQ(eq->vehicleCollider[0]->gameObject().tag(), "VehicleFront");
+        EXPECT_EQ(eq->vehicleCollider[1]->gameObject().tag(), "VehicleBack");
+        EXPECT_TRUE(eq->vehicleCollider[0]->isTrigger && eq->vehicleCollider[1]->isTrigger);
+        EXPECT_GE(eq->vehicleObj.count(), 2);
+    }
+    EXPECT_EQ(g->vehicle[0]->gameObject().GetComponent<VehicleEquipments>()->vehicleObj.count(), 5);
+    for (const char* joint : {"Upper", "Upper/Boom", "Upper/Boom/Arm", "Upper/Boom/Arm/Bucket",
+                              "Upper/Boom/Arm/Bucket/RayCastPoint", "Upper/Boom/Arm/Bucket/Earth"})
+        EXPECT_NE(g->vehicle[1]->transform().Find(joint), nullptr) << joint;
+    for (const char* joint : {"Crane/FirstPart", "Crane/FirstPart/SecondPart", "Crane/FirstPart/SecondPart/Hook/RayCastPoint"})
+        EXPECT_NE(g->vehicle[0]->transform().Find(joint), nullptr) << joint;
+}
+
+TEST_F(GameplaySceneFixture, ThrottleDrivesTheTruckForward) {
+    world.RunFor(1);  // settle on the suspension
+    Transform& truck = Path("Vehicles/CraneTruck").transform();
+    Vec3 start = truck.position();
+    auto& throttle = *Path("Canvas/DrivingControls/Throttle").GetComponent<DrivingPedal>();
+    throttle.Press();
+    world.RunFor(3);
+    throttle.Release();
+    Vec3 moved = truck.position() - start;
+    EXPECT_GT(Dot(moved, truck.forward()), 3.0f);
+    EXPECT_GT(truck.position().y, -0.5f);  // still on the ground
+}
+
+TEST_F(GameplaySceneFixture, SupportsExtendAndTheCraneUnfoldsAndFolds) {
+    Transform& outrigger = Path("Vehicles/CraneTruck/OutriggerLeft").transform();
+    float stowedX = outrigger.localPosition().x;
+    g->VehicleFunctionMode();
+    world.RunFor(2.5);
+    EXPECT_LT(outrigger.localPosition().x, stowedX - 0.5f);
+    g->VehicleFunctionMode();
+    world.RunFor(0.5);
+    float held = outrigger.localPosition().x;
+    world.RunFor(1);
+    EXPECT_FLOAT_EQ(outrigger.localPosition().x, held);  // a disabled animator holds its pose
+
+    Transform& boom = Path("Vehicles/CraneTruck/Crane/FirstPart").transform();
+    g->CraneActivation();
+    world.RunFor(3);
+    EXPECT_NEAR(boom.localEulerAngles().x, 320.0f, 1.0f);
+    g->CraneDeactivation();
+    world.RunFor(3);
+    EXPECT_NEAR(boom.localEulerAngles().x, 357.0f, 1.0f);
+    EXPECT_FALSE(AnyErrors());
+}
+
+TEST_F(GameplaySceneFixture, SwitchingPutsThePlayerInTheBackhoe) {
+    g->SwitchVehicle(1);
+    world.Step();
+    EXPECT_TRUE(g->vehicle[1]->gameObject().shown());
+    EXPECT_TRUE(g->vehicle[1]->playerControl);
+    EXPECT_FALSE(g->vehicle[0]->gameObject().shown());
+    EXPECT_EQ(g->followCamera->target.get(), &g->vehicle[1]->transform());
+    EXPECT_TRUE(g->vehicleActivated);
+}
+
+}  // namespace
+}  // namespace gw
