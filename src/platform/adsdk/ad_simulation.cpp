@@ -206,6 +206,11 @@ void AdSimulation::UpdatePause() {
     }
 }
 
+void AdSimulation::KeepGamePaused() {
+    pausedGame_ = true;
+    if (Engine* e = Engine::TryGet()) e->Pause();
+}
+
 void AdSimulation::Advance(double dt) {
     now_ += std::max(0.0, dt);
     // Timers fire in the order they fall due; ones added while firing wait for their own time.
@@ -254,7 +259,15 @@ AdOverlays::~AdOverlays() {
 }
 
 void AdOverlays::OnBeginFrame() {
-    if (Engine* e = Engine::TryGet()) AdSimulation::Get().Advance(e->unscaledDeltaTime());
+    Engine* e = Engine::TryGet();
+    if (!e) return;
+    AdSimulation& sim = AdSimulation::Get();
+    sim.Advance(e->unscaledDeltaTime());
+}
+
+void AdOverlays::OnResume() {
+    // The window resumes the game when it gets focus back; an ad still on screen keeps it paused.
+    if (AdSimulation::Get().fullScreenShown()) AdSimulation::Get().KeepGamePaused();
 }
 
 void AdOverlays::DrawOverlays() {

@@ -90,6 +90,8 @@ public:
     const std::vector<AdOverlay>& overlays() const { return overlays_; }
     bool fullScreenShown() const;
 
+    // Pauses the game again for an ad still on screen (after something else resumed it).
+    void KeepGamePaused();
     // Moves time on by dt unscaled seconds: due timers fire, countdowns advance, headless overlays close.
     void Advance(double dt);
     // Forgets every timer and overlay, resumes the game if it paused it, and reloads nothing (tests).
@@ -127,6 +129,7 @@ public:
     AdOverlays(const AdOverlays&) = delete;
     AdOverlays& operator=(const AdOverlays&) = delete;
     void OnBeginFrame() override;
+    void OnResume() override;
     // Draws the overlays with Dear ImGui (inside an ImGui frame).
     static void DrawOverlays();
 

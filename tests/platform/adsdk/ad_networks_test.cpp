@@ -82,7 +82,11 @@ TEST_F(AdNetworkTest, KorvoInterstitialLoadsShowsPausesTheGameAndCloses) {
     EXPECT_EQ(counter.frames, before);
     EXPECT_EQ(world.engine().time(), gameTime);
     EXPECT_EQ(closed, 0);
-    world.Step(25);
+    world.engine().Resume();  // the window got focus back: the ad still holds the game
+    world.Step();
+    EXPECT_TRUE(world.engine().paused());
+    EXPECT_EQ(counter.frames, before);
+    world.Step(24);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(world.engine().paused());
     world.Step();
