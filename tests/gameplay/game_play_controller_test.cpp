@@ -4,6 +4,11 @@
 
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/game_play_controller.h"
+#include "gameplay/gameplay_purchase_delivery.h"
+#include "gameplay/gameplay_screens_handler.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/dashboard_button.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
 #include "platform/anim/animator.h"
@@ -286,10 +291,115 @@ TEST_F(ControllerFixture, CameraPicksTheLastDrivableVehicle) {
 }
 
 TEST_F(ControllerFixture, SwitchPanelShowsAndMaterialChanges) {
+    auto& plane0 = world.Add<MeshRenderer>("Planer0");
+    auto& plane1 = world.Add<MeshRenderer>("Planer1");
     MakeController();
     ui->vehicleSwitchPanel->Hide();
     g->SwitchVehicleOptionMenu();
     EXPECT_TRUE(ui->vehicleSwitchPanel->shown());
+    g->planers = {&plane0, &plane1};
+    g->planerMaterialContainer = {Color{0.2f, 0.1f, 0.05f, 1}};
+    g->ChangeMeshMaterial();
+    EXPECT_EQ(plane1.color, (Color{0.2f, 0.1f, 0.05f, 1}));
+    EXPECT_EQ(plane0.color, Color::White());
+}
+
+TEST_F(ControllerFixture, CameraRuleReportsTheLevelZeroCameraTask) {
+    AddVehicle("Truck", true);
+    MakeController();
+    world.Step();
+    g->map->Hide();
+    struct Case { CameraMode mode; int taskCount; bool reversed; bool mapShown; };
+    for (Case c : {Case{CameraMode::ThirdPerson, 2, true, false}, Case{CameraMode::Orbit, 2, true, false},
+                   Case{CameraMode::Wheel, 2, false, false}, Case{CameraMode::ThirdPerson, 1, false, false},
+                   Case{CameraMode::Fixed, 3, false, true}}) {
+        scripts[0]->reversed = false;
+        scripts[0]->taskCount = c.taskCount;
+        g->map->Hide();
+        camera->mode = c.mode;
+        world.Step();
+        EXPECT_EQ(scripts[0]->reversed, c.reversed) << static_cast<int>(c.mode) << " " << c.taskCount;
+        EXPECT_EQ(g->map->shown(), c.mapShown) << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(ControllerFixture, LightRuleCompletesLevelZeroOnAnyDashboardButton) {
+    ui->turnOnLightPanel = &world.Create("LightPanel");
+    ui->taskCompletedObj = &world.Create("TaskCompleted");
+    ui->taskCompletedObj->Hide();
+    ui->taskCompletedText = &world.Add<Text>("TaskCompletedText");
+    auto& lights = world.Add<DashboardButton>("LightsButton");
+    lights.type = DashboardButtonType::Headlights;
+    MakeController();
+    lights.Press();
+    EXPECT_TRUE(scripts[0]->completed);
+    EXPECT_FALSE(ui->turnOnLightPanel->shown());
+    EXPECT_TRUE(ui->taskCompletedObj->shown());
+    EXPECT_EQ(ui->taskCompletedText->text, "Stage Completed");
+
+    scripts[0]->completed = false;
+    g->levelNo = 1;
+    lights.Press();
+    EXPECT_FALSE(scripts[0]->completed);
+    EXPECT_FALSE(scripts[1]->completed);
+}
+
+TEST_F(ControllerFixture, PauseAndResumeGoThroughTheScreensHandler) {
+    auto& screens = world.Add<GameplayScreensHandler>("Screens");
+    auto& pauseScreen = world.Create("PauseScreen");
+    screens.PauseScreen = &pauseScreen;
+    MakeController();
+    world.Step();
+    g->Pause();
+    EXPECT_FLOAT_EQ(world.engine().timeScale(), 0.01f);
+    EXPECT_TRUE(pauseScreen.shown());
+    g->Resume();
+    EXPECT_FLOAT_EQ(world.engine().timeScale(), 1.0f);
+    EXPECT_FALSE(pauseScreen.shown());
+}
+
+TEST_F(ControllerFixture, PurchasesAreDeliveredIntoTheScene) {
+    PlayerState::SetInt("SelectedLevel", 2);
+    AddVehicle("Truck", true);
+    AddVehicle("Backhoe", false);
+    AddVehicle("Loader", false);
+    auto& spot = world.Create("VehicleSpot");
+    spot.transform().SetPosition({5, 0, 7});
+    auto& pipeSpot = world.Create("PipeSpot");
+    pipeSpot.transform().SetPosition({-3, 0, 2});
+    auto& pipes = world.Create("Pipes");
+    pipes.Hide();
+    MakeController();
+    auto& delivery = controllerObj->AddComponent<GameplayPurchaseDelivery>();
+    g->vehiclePositionOnPurchase = &spot.transform();
+    g->productPositionOnPurchase = &pipeSpot.transform();
+    g->pipeObj = {&pipes};
+    ui->productId = 2;
+    ui->purchasePopUp = {&world.Create("VehiclePopUp"), &world.Create("PipePopUp")};
+    ui->storeButton = &world.Create("StoreButton");
+    vehicles[2]->playerControl = true;
+
+    ASSERT_EQ(PurchaseDelivery::Find(world.scene()), &delivery);
+    EXPECT_EQ(delivery.levelNo(), 2);
+    EXPECT_EQ(delivery.offeredProductId(), 2);
+    EXPECT_FALSE(delivery.IsVehicleShown(2));
+    delivery.PlacePurchasedVehicle(2);
+    EXPECT_TRUE(vehicles[2]->gameObject().shown());
+    EXPECT_FALSE(vehicles[2]->playerControl);
+    EXPECT_EQ(vehicles[2]->transform().position(), (Vec3{5, 0, 7}));
+    delivery.SetSwitchVehicle();
+    EXPECT_TRUE(scripts[2]->switchVehicle);
+    delivery.CloseVehiclePurchase();
+    EXPECT_FALSE(ui->purchasePopUp[0]->shown());
+
+    delivery.PlacePurchasedPipes(0);
+    EXPECT_TRUE(pipes.shown());
+    EXPECT_EQ(pipes.transform().position(), (Vec3{-3, 0, 2}));
+    delivery.ClosePipePurchase();
+    EXPECT_FALSE(ui->purchasePopUp[1]->shown());
+    EXPECT_FALSE(ui->storeButton->shown());
+    delivery.SetPipePurchased();
+    EXPECT_TRUE(scripts[2]->pipePurchased);
 }
 
 TEST(GamePlayControllerInstance, WithoutSceneControllerADetachedOneIsAbsent) {
