@@ -738,10 +738,8 @@ void PhysicsWorld::Remove(Collider& c) {
     if (e->owner && !e->trigger) {
         auto& ch = e->owner->children;
         ch.erase(std::remove(ch.begin(), ch.end(), e.get()), ch.end());
-        e->owner->needsShape = true;
-        impl_->structureDirty = true;
         // The body must not keep a shape that points at this part's geometry.
-        impl_->SyncStructure();
+        impl_->RebuildBodyShape(*e->owner);
     }
     impl_->RemoveObject(*e);
     impl_->DropPairs(*e);
@@ -769,8 +767,8 @@ void PhysicsWorld::Remove(Rigidbody& b) {
         e->childIndex = -1;
     }
     if (entry->body) impl_->world.removeRigidBody(entry->body.get());
+    // Its parts become static colliders at the next step or cast.
     impl_->structureDirty = true;
-    impl_->SyncStructure();
 }
 
 void PhysicsWorld::ApplyKinematic(Rigidbody& b) {

@@ -172,6 +172,14 @@ TEST_F(PhysicsFixture, PartOfABodyMovesWithTheJointAndTheBody) {
     ASSERT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_EQ(hit.collider->name(), "Bucket");
     EXPECT_EQ(hit.rigidbody(), digger.GetComponent<Rigidbody>());
+    // Taking a part off leaves the rest of the body as it was.
+    bucket.GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, 20));
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->name(), "Digger");
+    world.scene().DestroyNow(&boom);
+    world.Step(2);
+    EXPECT_EQ(physics.colliderCount(), 1);
 }
 
 TEST_F(PhysicsFixture, DisabledOrHiddenColliderSendsExitAndNoMoreContacts) {
