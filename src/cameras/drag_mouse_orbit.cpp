@@ -21,11 +21,15 @@ GameObject* SelectedUiElement() {
 
 // Read-back angles are in [0, 360); a camera tilted slightly upwards must start at a small negative
 // pitch, not at 350 (which the pitch limits would turn into the highest pitch).
-float SignedAngle(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
+float SignedAngle(float deg) {
+    return deg > 180.0f ? deg - 360.0f : deg;
+}
 
 }  // namespace
 
-void DragMouseOrbit::CameraSet(GameObject* tar) { target = tar ? &tar->transform() : nullptr; }
+void DragMouseOrbit::CameraSet(GameObject* tar) {
+    target = tar ? &tar->transform() : nullptr;
+}
 
 bool DragMouseOrbit::IsPointerOverUIObject() const {
     auto* events = EventSystem::TryCurrent();
@@ -84,8 +88,9 @@ void DragMouseOrbit::OnAfterFrame() {
     velocityY = Lerp(velocityY, 0.0f, k);
 }
 
-REGISTER_COMPONENT(DragMouseOrbit, target, distance, xSpeed, ySpeed, yMinLimit, yMaxLimit, distanceMin, distanceMax,
-                   smoothTime, Layermask, rotationYAxis, rotationXAxis, velocityX, velocityY, dragging);
+REGISTER_COMPONENT(DragMouseOrbit, target, distance, xSpeed, ySpeed, yMinLimit, yMaxLimit, distanceMin,
+                   distanceMax, smoothTime, Layermask, rotationYAxis, rotationXAxis, velocityX, velocityY,
+                   dragging);
 REGISTER_METHODS(DragMouseOrbit, CameraSet);
 
 }  // namespace gw

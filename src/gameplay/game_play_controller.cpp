@@ -131,7 +131,9 @@ VehicleEquipments& GamePlayController::EquipmentsOf(int i) {
     return *equipments;
 }
 
-void GamePlayController::CraneHydraulicSupport() { EquipmentsOf(0).ExtendSupports(); }
+void GamePlayController::CraneHydraulicSupport() {
+    EquipmentsOf(0).ExtendSupports();
+}
 
 void GamePlayController::CraneActivation() {
     GameObject& crane = *EquipmentsOf(0).vehicleObj[0];
@@ -162,18 +164,30 @@ void GamePlayController::VehicleFunctionMode() {
     }
 }
 
-void GamePlayController::Restart() { GameplayScreensHandler::RestartButtonPressed(); }
-void GamePlayController::Next() { GameplayScreensHandler::NextLevelButtonPressed(); }
-void GamePlayController::Home() { GameplayScreensHandler::HomeButtonPressed(); }
-void GamePlayController::Pause() { GameplayScreensHandler::Instance->PauseButtonPressed(); }
-void GamePlayController::Resume() { GameplayScreensHandler::Instance->ResumeButtonPressed(); }
+void GamePlayController::Restart() {
+    GameplayScreensHandler::RestartButtonPressed();
+}
+void GamePlayController::Next() {
+    GameplayScreensHandler::NextLevelButtonPressed();
+}
+void GamePlayController::Home() {
+    GameplayScreensHandler::HomeButtonPressed();
+}
+void GamePlayController::Pause() {
+    GameplayScreensHandler::Instance->PauseButtonPressed();
+}
+void GamePlayController::Resume() {
+    GameplayScreensHandler::Instance->ResumeButtonPressed();
+}
 
 void GamePlayController::OpenVehicleStore() {
     if (levelNo == 2) vehicleStore[0]->Show();
     if (levelNo == 5) vehicleStore[1]->Show();
 }
 
-void GamePlayController::SwitchVehicleOptionMenu() { ui->vehicleSwitchPanel->Show(); }
+void GamePlayController::SwitchVehicleOptionMenu() {
+    ui->vehicleSwitchPanel->Show();
+}
 
 void GamePlayController::SwitchVehicle(int index) {
     for (int i = 0; i < vehicle.count(); ++i) {
@@ -195,12 +209,14 @@ void GamePlayController::SwitchVehicle(int index) {
     ui->vehicleSwitchPanel->Hide();
 }
 
-void GamePlayController::ChangeMeshMaterial() { planers[1]->color = planerMaterialContainer[0]; }
+void GamePlayController::ChangeMeshMaterial() {
+    planers[1]->color = planerMaterialContainer[0];
+}
 
 REGISTER_COMPONENT(GamePlayController, ui, trainingLevel, vehicle, map, levelNo, Levels, deactiveText,
                    vehiclePositionOnPurchase, followCamera, activeCarIndex, pipeObj, skyManager,
-                   productPositionOnPurchase, vehicleStore, vehicleActivated, planers, planerMaterialContainer,
-                   textures);
+                   productPositionOnPurchase, vehicleStore, vehicleActivated, planers,
+                   planerMaterialContainer, textures);
 REGISTER_METHODS(GamePlayController, CraneHydraulicSupport, StageCompleted, StageFailed, CraneActivation,
                  CraneDeactivation, VehicleFunctionMode, ResetVehicle, DrivingMode, Restart, OpenVehicleStore,
                  SwitchVehicleOptionMenu, SwitchVehicle, Pause, Resume, Home, Next, ChangeMeshMaterial);

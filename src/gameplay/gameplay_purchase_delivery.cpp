@@ -9,11 +9,17 @@
 namespace gw {
 
 namespace {
-GamePlayController& G() { return GamePlayController::instance(); }
+GamePlayController& G() {
+    return GamePlayController::instance();
+}
 }  // namespace
 
-int GameplayPurchaseDelivery::levelNo() const { return G().levelNo; }
-int GameplayPurchaseDelivery::offeredProductId() const { return G().ui->productId; }
+int GameplayPurchaseDelivery::levelNo() const {
+    return G().levelNo;
+}
+int GameplayPurchaseDelivery::offeredProductId() const {
+    return G().ui->productId;
+}
 
 void GameplayPurchaseDelivery::PlacePurchasedPipes(int p) {
     GameObject& pipes = *G().pipeObj[p];
@@ -26,9 +32,13 @@ void GameplayPurchaseDelivery::ClosePipePurchase() {
     G().ui->storeButton->Hide();
 }
 
-void GameplayPurchaseDelivery::SetPipePurchased() { G().currentMission().pipePurchased = true; }
+void GameplayPurchaseDelivery::SetPipePurchased() {
+    G().currentMission().pipePurchased = true;
+}
 
-bool GameplayPurchaseDelivery::IsVehicleShown(int p) const { return G().vehicle[p]->gameObject().shown(); }
+bool GameplayPurchaseDelivery::IsVehicleShown(int p) const {
+    return G().vehicle[p]->gameObject().shown();
+}
 
 void GameplayPurchaseDelivery::PlacePurchasedVehicle(int p) {
     VehicleController& v = *G().vehicle[p];
@@ -39,9 +49,15 @@ void GameplayPurchaseDelivery::PlacePurchasedVehicle(int p) {
     v.playerControl = false;
 }
 
-void GameplayPurchaseDelivery::SetSwitchVehicle() { G().currentMission().switchVehicle = true; }
-void GameplayPurchaseDelivery::CloseVehiclePurchase() { G().ui->purchasePopUp[0]->Hide(); }
-void GameplayPurchaseDelivery::ShowMap() { G().map->Show(); }
+void GameplayPurchaseDelivery::SetSwitchVehicle() {
+    G().currentMission().switchVehicle = true;
+}
+void GameplayPurchaseDelivery::CloseVehiclePurchase() {
+    G().ui->purchasePopUp[0]->Hide();
+}
+void GameplayPurchaseDelivery::ShowMap() {
+    G().map->Show();
+}
 
 REGISTER_COMPONENT(GameplayPurchaseDelivery);
 

@@ -7,10 +7,11 @@
 
 namespace gw {
 
-REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText, parkingImage, taskCompletedObj,
-                   taskCompletedText, barImage, turnOnLightPanel, switchCameraInstructionPanel, camOptionPanel,
-                   levelTime, accountBalance, levelNo, levelStartPanel, lightButton, cameraButton, textObj,
-                   vechicleDealerLocationTextObj, storeButton, cashAmount, purchasePopUp, vehicleSwitchButton,
-                   vehicleSwitchPanel, gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel);
+REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText, parkingImage,
+                   taskCompletedObj, taskCompletedText, barImage, turnOnLightPanel,
+                   switchCameraInstructionPanel, camOptionPanel, levelTime, accountBalance, levelNo,
+                   levelStartPanel, lightButton, cameraButton, textObj, vechicleDealerLocationTextObj,
+                   storeButton, cashAmount, purchasePopUp, vehicleSwitchButton, vehicleSwitchPanel,
+                   gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel);
 
 }  // namespace gw

@@ -1,9 +1,10 @@
+#include "cameras/drag_mouse_orbit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "cameras/drag_mouse_config.h"
-#include "cameras/drag_mouse_orbit.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -40,7 +41,8 @@ struct OrbitFixture : ::testing::Test {
         input.Push(InputEvent::PointerDown(kMousePointer, from));
         world.Step();
         for (int i = 1; i <= moves; ++i) {
-            input.Push(InputEvent::PointerMove(kMousePointer, from + (to - from) * (float(i) / float(moves))));
+            input.Push(
+                InputEvent::PointerMove(kMousePointer, from + (to - from) * (float(i) / float(moves))));
             world.Step();
         }
     }
@@ -212,8 +214,11 @@ TEST_F(OrbitFixture, WithoutTargetLogsAndStays) {
 }
 
 TEST(DragMouseOrbitClampAngle, WrapsOnceThenClamps) {
-    struct Case { float angle, expected; };
-    for (Case c : {Case{-370, -10}, Case{370, 10}, Case{-20, -20}, Case{100, 80}, Case{-725, -20}, Case{40, 40}}) {
+    struct Case {
+        float angle, expected;
+    };
+    for (Case c :
+         {Case{-370, -10}, Case{370, 10}, Case{-20, -20}, Case{100, 80}, Case{-725, -20}, Case{40, 40}}) {
         EXPECT_FLOAT_EQ(DragMouseOrbit::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
     }
 }

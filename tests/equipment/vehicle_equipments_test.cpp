@@ -1,6 +1,7 @@
+#include "equipment/vehicle_equipments.h"
+
 #include <gtest/gtest.h>
 
-#include "equipment/vehicle_equipments.h"
 #include "platform/anim/animator.h"
 #include "support/test_world.h"
 

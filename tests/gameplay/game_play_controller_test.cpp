@@ -1,21 +1,22 @@
+#include "gameplay/game_play_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "equipment/vehicle_equipments.h"
-#include "gameplay/game_play_controller.h"
 #include "gameplay/gameplay_purchase_delivery.h"
 #include "gameplay/gameplay_screens_handler.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/ui/text.h"
-#include "platform/vehicle/dashboard_button.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/sky/sky_manager.h"
 #include "platform/storage/player_state.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/dashboard_button.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_enter_exit.h"
@@ -97,7 +98,9 @@ struct ControllerFixture : ::testing::Test {
     }
 
     Animator& Support(int vehicleIndex, int side) {
-        return *vehicles.at(vehicleIndex)->gameObject().GetComponent<VehicleEquipments>()
+        return *vehicles.at(vehicleIndex)
+                    ->gameObject()
+                    .GetComponent<VehicleEquipments>()
                     ->hydraulicSupportAnimatorController[side];
     }
 };
@@ -232,7 +235,8 @@ TEST_F(ControllerFixture, CraneCommandsWorkOnTheFirstVehicle) {
     EXPECT_FALSE(Support(1, 0).enabled());
     EXPECT_FALSE(world.log().ContainsPart("support 0"));
 
-    auto& crane = *vehicles[0]->gameObject().GetComponent<VehicleEquipments>()->vehicleObj[0]->GetComponent<Animator>();
+    auto& crane =
+        *vehicles[0]->gameObject().GetComponent<VehicleEquipments>()->vehicleObj[0]->GetComponent<Animator>();
     g->CraneActivation();
     EXPECT_TRUE(crane.enabled());
     ui->gameControls[2]->Show();
@@ -309,7 +313,12 @@ TEST_F(ControllerFixture, CameraRuleReportsTheLevelZeroCameraTask) {
     MakeController();
     world.Step();
     g->map->Hide();
-    struct Case { CameraMode mode; int taskCount; bool reversed; bool mapShown; };
+    struct Case {
+        CameraMode mode;
+        int taskCount;
+        bool reversed;
+        bool mapShown;
+    };
     for (Case c : {Case{CameraMode::ThirdPerson, 2, true, false}, Case{CameraMode::Orbit, 2, true, false},
                    Case{CameraMode::Wheel, 2, false, false}, Case{CameraMode::ThirdPerson, 1, false, false},
                    Case{CameraMode::Fixed, 3, false, true}}) {

@@ -95,7 +95,8 @@ TEST_F(GameplaySceneFixture, EveryVehicleCarriesItsVolumesAndEquipment) {
     for (const char* joint : {"Upper", "Upper/Boom", "Upper/Boom/Arm", "Upper/Boom/Arm/Bucket",
                               "Upper/Boom/Arm/Bucket/RayCastPoint", "Upper/Boom/Arm/Bucket/Earth"})
         EXPECT_NE(g->vehicle[1]->transform().Find(joint), nullptr) << joint;
-    for (const char* joint : {"Crane/FirstPart", "Crane/FirstPart/SecondPart", "Crane/FirstPart/SecondPart/Hook/RayCastPoint"})
+    for (const char* joint :
+         {"Crane/FirstPart", "Crane/FirstPart/SecondPart", "Crane/FirstPart/SecondPart/Hook/RayCastPoint"})
         EXPECT_NE(g->vehicle[0]->transform().Find(joint), nullptr) << joint;
 }
 
