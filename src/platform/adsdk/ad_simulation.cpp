@@ -270,38 +270,47 @@ void AdOverlays::OnResume() {
     if (AdSimulation::Get().fullScreenShown()) AdSimulation::Get().KeepGamePaused();
 }
 
+namespace {
+void CentredText(const std::string& text, float y) {
+    const float width = ImGui::CalcTextSize(text.c_str()).x;
+    ImGui::SetCursorPos(ImVec2((ImGui::GetWindowWidth() - width) * 0.5f, y));
+    ImGui::TextUnformatted(text.c_str());
+}
+}  // namespace
+
 void AdOverlays::DrawOverlays() {
     AdSimulation& sim = AdSimulation::Get();
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const bool covered = sim.fullScreenShown();
     std::uint64_t toClose = 0;
     for (const AdOverlay& o : sim.overlays()) {
         const std::string id = "##ad" + std::to_string(o.id);
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
         if (o.kind == OverlayKind::Banner) {
+            if (covered) continue;  // under a full-screen ad
             const float h = static_cast<float>(o.bannerHeight);
             const float y = o.bannerPosition == BannerPosition::Top ? 0.0f : screen.y - h;
             ImGui::SetNextWindowPos(ImVec2(0, y));
             ImGui::SetNextWindowSize(ImVec2(screen.x, h));
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(30, 60, 110, 235));
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(30, 60, 110, 255));
             ImGui::Begin(("banner" + id).c_str(), nullptr, flags);
-            ImGui::Text("%s  -  Ad banner", o.network.c_str());
+            CentredText(o.network + " ad", (h - ImGui::GetTextLineHeight()) * 0.5f);
             ImGui::End();
             ImGui::PopStyleColor();
             continue;
         }
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(screen);
-        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(10, 10, 14, 245));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(10, 10, 14, 255));
         ImGui::Begin(("full" + id).c_str(), nullptr, flags);
-        ImGui::SetCursorPos(ImVec2(screen.x * 0.5f - 120, screen.y * 0.4f));
-        ImGui::Text("%s %s", o.network.c_str(), o.kind == OverlayKind::Video ? "video ad" : "ad");
-        ImGui::SetCursorPos(ImVec2(screen.x * 0.5f - 120, screen.y * 0.4f + 30));
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        CentredText(o.network + (o.kind == OverlayKind::Video ? " video ad" : " ad"), screen.y * 0.5f - line);
         const int secs = static_cast<int>(std::ceil(o.remaining()));
-        if (secs > 0)
-            ImGui::Text(o.kind == OverlayKind::Video ? "Video ends in %d s" : "Close in %d s", secs);
-        else
-            ImGui::TextUnformatted("Ad finished");
+        CentredText(secs > 0 ? (o.kind == OverlayKind::Video ? "Video ends in " : "Close in ") +
+                                   std::to_string(secs) + " s"
+                             : std::string("Ad finished"),
+                    screen.y * 0.5f + line * 0.5f);
         // Interstitials can be closed once the countdown is over; a video can be skipped at any time.
         const bool closable = o.kind == OverlayKind::Video || secs <= 0;
         ImGui::SetCursorPos(ImVec2(screen.x - 110, 20));
