@@ -1,7 +1,6 @@
 // Which start-up notices are due this run; decided once, when the ad networks are initialized.
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -14,12 +13,12 @@ namespace gw {
 
 namespace {
 
+// Independent of the process locale: a version is always written with a decimal point.
 std::optional<double> ParseVersion(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
