@@ -34,8 +34,19 @@ btQuaternion ToBt(Quat q) {
 Quat FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
+// Shape sizes: absolute, and a bad number counts as nothing rather than poisoning the broadphase.
+float Size(float v) {
+    return std::isfinite(v) ? std::fabs(v) : 0.0f;
+}
 Vec3 AbsVec(Vec3 v) {
-    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+    return {Size(v.x), Size(v.y), Size(v.z)};
+}
+Vec3 FiniteVec(Vec3 v) {
+    return {std::isfinite(v.x) ? v.x : 0.0f, std::isfinite(v.y) ? v.y : 0.0f,
+            std::isfinite(v.z) ? v.z : 0.0f};
+}
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 float Component(Vec3 v, int axis) {
     return axis == 0 ? v.x : axis == 2 ? v.z : v.y;
@@ -67,25 +78,25 @@ ShapeKey KeyOf(const Collider& c, bool scaled = true) {
     switch (k.kind) {
         case Collider::Shape::Box: {
             auto& b = static_cast<const BoxCollider&>(c);
-            k.center = Scale(b.center, s);
+            k.center = Scale(FiniteVec(b.center), s);
             k.extent = Scale(AbsVec(b.size), s);
             break;
         }
         case Collider::Shape::Sphere: {
             auto& b = static_cast<const SphereCollider&>(c);
-            k.center = Scale(b.center, s);
-            k.radius = std::fabs(b.radius) * std::max({s.x, s.y, s.z});
+            k.center = Scale(FiniteVec(b.center), s);
+            k.radius = Size(b.radius) * std::max({s.x, s.y, s.z});
             break;
         }
         case Collider::Shape::Capsule: {
             auto& b = static_cast<const CapsuleCollider&>(c);
-            k.center = Scale(b.center, s);
+            k.center = Scale(FiniteVec(b.center), s);
             k.direction = std::clamp(b.direction, 0, 2);
             float across = k.direction == 0   ? std::max(s.y, s.z)
                            : k.direction == 1 ? std::max(s.x, s.z)
                                               : std::max(s.x, s.y);
-            k.radius = std::fabs(b.radius) * across;
-            k.height = std::fabs(b.height) * Component(s, k.direction);
+            k.radius = Size(b.radius) * across;
+            k.height = Size(b.height) * Component(s, k.direction);
             break;
         }
     }
@@ -120,7 +131,15 @@ btScalar BulletDamping(float drag) {
     return static_cast<btScalar>(std::clamp(d, 0.0, 1.0));
 }
 
+// A placement with a bad number (a game bug) stays where physics last had it.
+bool FinitePose(const Transform& t) {
+    Quat q = t.rotation();
+    return Finite(t.position()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+           std::isfinite(q.w);
+}
+
 btTransform PoseOf(const Transform& t) {
+    if (!FinitePose(t)) return btTransform::getIdentity();
     return btTransform(ToBt(t.rotation().Normalized()), ToBt(t.position()));
 }
 
@@ -142,6 +161,7 @@ struct PhysicsWorld::Impl {
         int childIndex = -1;
         unsigned version = ~0u;
         bool moved = false;  // a static one that the hierarchy has moved since it was built
+        bool warned = false;
         btTransform childLocal = btTransform::getIdentity();
     };
 
@@ -156,6 +176,7 @@ struct PhysicsWorld::Impl {
         float mass = -1;
         float drag = -1, angularDrag = -1;
         int frozen = -1;
+        bool warned = false;
         bool gravity = true;
         Vec3 com{};
         bool needsShape = true;
@@ -319,7 +340,7 @@ struct PhysicsWorld::Impl {
 
     void ApplyMass(BodyEntry& b) {
         Rigidbody& rb = *b.rb;
-        float mass = std::max(rb.mass, 1e-4f);
+        float mass = std::isfinite(rb.mass) ? std::max(rb.mass, 1e-4f) : 1.0f;
         bool kinematic = rb.isKinematic;
         if (b.mass == mass && b.kinematic == kinematic) return;
         b.mass = mass;
@@ -416,6 +437,15 @@ struct PhysicsWorld::Impl {
                 }
                 if (v == e->version) continue;
                 e->version = v;
+                if (!FinitePose(t)) {
+                    if (!e->warned)
+                        log::Error(
+                            "Physics: {} was placed at a position that is not a number; its collider stays "
+                            "where it was",
+                            c->gameObject().path());
+                    e->warned = true;
+                    continue;
+                }
                 // Moved by the hierarchy: a re-parent may have put it under a body.
                 if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
                 if (!e->owner && !e->moved) {
@@ -453,6 +483,14 @@ struct PhysicsWorld::Impl {
             if (v == b->writtenVersion) continue;
             // Placed by the game (or following its object while kinematic).
             b->writtenVersion = v;
+            if (!FinitePose(rb->transform())) {
+                if (!b->warned)
+                    log::Error(
+                        "Physics: {} was placed at a position that is not a number; it stays where it was",
+                        rb->gameObject().path());
+                b->warned = true;
+                continue;
+            }
             btTransform pose = BodyPose(*b);
             b->body->setWorldTransform(pose);
             b->body->setInterpolationWorldTransform(pose);

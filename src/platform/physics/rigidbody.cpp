@@ -1,10 +1,27 @@
 #include "platform/physics/rigidbody.h"
 
+#include <cmath>
+
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/physics_world.h"
 
 namespace gw {
+
+namespace {
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+}  // namespace
+
+// One bad number would poison the whole simulation, so it is refused here with the body's name.
+bool Rigidbody::Accept(Vec3 v, const char* what) const {
+    if (Finite(v)) return true;
+    log::Error("Rigidbody on {}: ignored {} that is not a finite number",
+               attached() ? gameObject().path() : "?", what);
+    return false;
+}
 
 Rigidbody::~Rigidbody() {
     if (auto* w = PhysicsWorld::Active()) w->Remove(*this);
@@ -20,18 +37,19 @@ void Rigidbody::SetKinematic(bool kinematic) {
 }
 
 void Rigidbody::SetVelocity(Vec3 v) {
-    if (isKinematic) return;
+    if (isKinematic || !Accept(v, "a velocity")) return;
     velocity_ = v;
     velocityWritten_ = true;
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 w) {
-    if (isKinematic) return;
+    if (isKinematic || !Accept(w, "an angular velocity")) return;
     angularVelocity_ = w;
     angularWritten_ = true;
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    if (!Accept(force, "a force")) return;
     float m = mass > 1e-4f ? mass : 1e-4f;
     switch (mode) {
         case ForceMode::Force:
@@ -51,6 +69,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     // Torque modes ignore inertia beyond the mass scale; enough for the game's spins.
+    if (!Accept(torque, "a torque")) return;
     float m = mass > 1e-4f ? mass : 1e-4f;
     switch (mode) {
         case ForceMode::Force:
@@ -69,6 +88,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+    if (!Accept(force, "a force") || !Accept(worldPoint, "a force position")) return;
     AddForce(force, mode);
     Vec3 arm = worldPoint - (transform().position() + transform().rotation() * centerOfMass);
     AddTorque(Cross(arm, force), mode);

@@ -41,6 +41,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    bool Accept(Vec3 v, const char* what) const;
     Vec3 velocity_{};
     Vec3 angularVelocity_{};
     Vec3 force_{};  // accumulated in newtons (impulses are folded in per step)

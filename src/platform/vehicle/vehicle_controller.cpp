@@ -92,9 +92,11 @@ void VehicleController::SetIndicators(bool left, bool right) {
 }
 
 void VehicleController::SetInputs(float throttle, float brake, float steer, bool handbrake) {
-    extThrottle_ = std::clamp(throttle, 0.0f, 1.0f);
-    extBrake_ = std::clamp(brake, 0.0f, 1.0f);
-    extSteer_ = std::clamp(steer, -1.0f, 1.0f);
+    // Not a number counts as no input.
+    auto clean = [](float v, float lo) { return std::isfinite(v) ? std::clamp(v, lo, 1.0f) : 0.0f; };
+    extThrottle_ = clean(throttle, 0.0f);
+    extBrake_ = clean(brake, 0.0f);
+    extSteer_ = clean(steer, -1.0f);
     extHandbrake_ = handbrake;
 }
 

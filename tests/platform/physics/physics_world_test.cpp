@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,27 @@ TEST_F(PhysicsFixture, RemovingTheBodyLeavesStaticColliders) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, hit));
     EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+TEST_F(PhysicsFixture, BadNumbersAreRefusedAndTheWorldGoesOn) {
+    GameObject& ball = Ball("Ball", {0, 5, 0});
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rb.AddForce({nan, 0, 0});
+    rb.SetVelocity({0, std::numeric_limits<float>::infinity(), 0});
+    EXPECT_TRUE(world.log().ContainsPart("ignored a force that is not a finite number"));
+    EXPECT_TRUE(world.log().ContainsPart("ignored a velocity that is not a finite number"));
+    GameObject& odd = Box("Odd", {10, 0, 0}, {nan, 1, -2});  // a bad size counts as nothing
+    odd.GetComponent<BoxCollider>()->center = {nan, 0, 0};
+    world.RunFor(0.5);
+    Vec3 p = ball.transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_LT(p.y, 5.0f);
+    ball.transform().SetPosition({nan, 0, 0});
+    world.Step(3);
+    EXPECT_TRUE(world.log().ContainsPart("Ball was placed at a position that is not a number"));
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20, hit));  // the odd box is still there, thin
 }
 
 TEST(PhysicsWithoutWorld, QueriesAnswerNothing) {
