@@ -83,10 +83,7 @@ void WatchVideoGetCoins::OnAfterFrame() {
 }
 
 void WatchVideoGetCoins::WatchVideoAndGetCoins() {
-    RewardedVideoService::Current().ShowRewardedVideo([](bool finished) {
-        if (!finished) return;
-        PlayerState::SetInt("TotalCoins", PlayerState::GetInt("TotalCoins") + kCoinsPerVideo);
-    });
+    RewardedVideoService::Current().ShowRewardedVideoForCoins();
 }
 
 REGISTER_COMPONENT(ProductsPurchaseHandler);

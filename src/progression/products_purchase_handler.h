@@ -32,11 +32,10 @@ public:
     void OnFrame() override;
 };
 
-// The watch-a-video-for-coins offer: shown only while a rewarded video can be shown.
+// The watch-a-video-for-coins offer: shown only while a rewarded video can be shown. The video pays the
+// coins itself (10000 when watched to the end).
 class WatchVideoGetCoins : public Behaviour {
 public:
-    static constexpr int kCoinsPerVideo = 10000;
-
     Link<GameObject> UI;
     bool CanShow = false;
 

@@ -1,6 +1,6 @@
 #include "progression/progression_services.h"
 
-#include "platform/core/log.h"
+#include "ads/ad_initializer.h"
 #include "shell/vant_application.h"
 
 namespace gw {
@@ -12,13 +12,11 @@ LevelLoader::Fn& Loader() {
     return fn;
 }
 
-class NoRewardedVideo : public RewardedVideoService {
+// The ad controller's rewarded video: TambaAd's "rewardedVideo" placement, 10000 coins when finished.
+class AdRewardedVideo : public RewardedVideoService {
 public:
-    bool IsRewardedVideoAvailable() override { return false; }
-    void ShowRewardedVideo(std::function<void(bool)> onDone) override {
-        log::Info("No rewarded video available");
-        if (onDone) onDone(false);
-    }
+    bool IsRewardedVideoAvailable() override { return AdInitializer::CanShowTambaAdIncentivized(); }
+    void ShowRewardedVideoForCoins() override { AdInitializer::ShowTambaAdIncentivizedGetCoins(); }
 };
 
 RewardedVideoService*& Video() {
@@ -44,8 +42,8 @@ void LevelLoader::LoadLevel(const std::string& sceneName) {
 void LevelLoader::Install(Fn fn) { Loader() = std::move(fn); }
 
 RewardedVideoService& RewardedVideoService::Current() {
-    static NoRewardedVideo none;
-    return Video() ? *Video() : none;
+    static AdRewardedVideo ads;
+    return Video() ? *Video() : ads;
 }
 
 void RewardedVideoService::Install(RewardedVideoService* service) { Video() = service; }
@@ -55,7 +53,10 @@ void StorePage::Open() {
         Page()();
         return;
     }
-    log::Info("Opening the game's store page");
+    // The rate-us link reads only the settings, so a controller outside any scene serves as well as the
+    // one in the current scene (the rating dialogue may be up where there is none).
+    AdInitializer links;
+    links.RateUsButtonPress();
 }
 
 void StorePage::Install(Fn fn) { Page() = std::move(fn); }

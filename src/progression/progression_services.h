@@ -1,7 +1,6 @@
 #pragma once
 // What progression asks of the rest of the game through a seam: the scene hand-off (the shell's loading
-// scene unless replaced), the rewarded video and the store page (defaults that only log until the ad code
-// attaches its own).
+// scene unless replaced), the rewarded video and the store page (the ad controller's unless replaced).
 #include <functional>
 #include <string>
 
@@ -20,11 +19,12 @@ class RewardedVideoService {
 public:
     virtual ~RewardedVideoService() = default;
     virtual bool IsRewardedVideoAvailable() = 0;
-    // Calls back with true only when the video was watched to the end.
-    virtual void ShowRewardedVideo(std::function<void(bool finished)> onDone) = 0;
+    // Shows the coin video. The video side pays the coins when it is watched to the end, so callers never
+    // add coins themselves (that would pay twice).
+    virtual void ShowRewardedVideoForCoins() = 0;
 
     static RewardedVideoService& Current();
-    // Not owned; null restores the default (never available).
+    // Not owned; null restores the default, the ad controller's TambaAd rewarded video.
     static void Install(RewardedVideoService* service);
 };
 
@@ -32,6 +32,7 @@ public:
 struct StorePage {
     using Fn = std::function<void()>;
     static void Open();
+    // Null restores the default, the ad controller's rate-us link.
     static void Install(Fn fn);
 };
 

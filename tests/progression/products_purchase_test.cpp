@@ -182,12 +182,12 @@ TEST_F(ProductsPurchaseTest, ThePipeLevelPlacesTheLoadAndOtherLevelsOnlyShowTheM
 class FakeVideo : public RewardedVideoService {
 public:
     bool available = true;
-    bool finishes = true;
+    int shows = 0;
     bool IsRewardedVideoAvailable() override { return available; }
-    void ShowRewardedVideo(std::function<void(bool)> onDone) override { onDone(finishes); }
+    void ShowRewardedVideoForCoins() override { ++shows; }
 };
 
-TEST_F(ProductsPurchaseTest, TheVideoOfferFollowsAvailabilityAndPaysOnlyAFinishedVideo) {
+TEST_F(ProductsPurchaseTest, TheVideoOfferFollowsAvailabilityAndLeavesThePayingToTheVideo) {
     FakeVideo video;
     RewardedVideoService::Install(&video);
     auto& offer = world.Add<WatchVideoGetCoins>("Offer");
@@ -198,14 +198,16 @@ TEST_F(ProductsPurchaseTest, TheVideoOfferFollowsAvailabilityAndPaysOnlyAFinishe
     EXPECT_TRUE(button.shown());
     video.available = false;
     world.Step();
+    EXPECT_FALSE(offer.CanShow);
     EXPECT_FALSE(button.shown());
+    video.available = true;
+    world.Step();
+    EXPECT_TRUE(button.shown());
 
     PlayerState::SetInt("TotalCoins", 120);
     offer.WatchVideoAndGetCoins();
-    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 10120);
-    video.finishes = false;
-    offer.WatchVideoAndGetCoins();
-    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 10120);
+    EXPECT_EQ(video.shows, 1);
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 120) << "the offer itself pays nothing";
 }
 
 TEST_F(ProductsPurchaseTest, TheBalanceDisplayFollowsTheStoreEveryFrame) {
