@@ -54,6 +54,8 @@ int Runner::Run() {
     config.inputFile = o.inputFile;
     config.screenshots = o.screenshots;
     config.autopilot = o.autopilot;
+    if (o.screenWidth) config.screenWidth = *o.screenWidth;
+    if (o.screenHeight) config.screenHeight = *o.screenHeight;
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());

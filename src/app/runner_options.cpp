@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/storage/saved_time.h"
 
@@ -18,12 +19,33 @@ T ParseNumber(const std::string& option, const std::string& text) {
     return value;
 }
 
+// "720x1280" gives {720, 1280}; each side a whole number from 1 to the largest screen we draw.
+std::pair<int, int> ParseScreenSize(const std::string& option, const std::string& text) {
+    const auto bad = [&](const std::string& why) {
+        return std::invalid_argument(option + " expects WIDTHxHEIGHT (e.g. 720x1280), got \"" + text + "\": " + why);
+    };
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) throw bad("no WIDTHxHEIGHT pair");
+    auto side = [&](const std::string& part, const char* name) {
+        long long v = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        if (ec == std::errc::result_out_of_range) throw bad(std::string(name) + " is too large");
+        if (ec != std::errc() || p != part.data() + part.size()) throw bad(std::string(name) + " is not a whole number");
+        if (v < 1) throw bad(std::string(name) + " must be at least 1");
+        if (v > RunnerOptions::kMaxScreenSide)
+            throw bad(std::string(name) + " must be at most " + std::to_string(RunnerOptions::kMaxScreenSide));
+        return static_cast<int>(v);
+    };
+    return {side(text.substr(0, x), "the width"), side(text.substr(x + 1), "the height")};
+}
+
 }  // namespace
 
 const char* RunnerOptions::Usage() {
     return "usage: groundworks [--headless] [--data-dir DIR] [--assets DIR] [--scene NAME]\n"
            "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
-           "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n";
+           "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n"
+           "                   [--screen-size WxH]\n";
 }
 
 RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
@@ -69,6 +91,10 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             o.now = t;
         } else if (a == "--log") {
             o.logFile = value();
+        } else if (a == "--screen-size") {
+            auto [w, h] = ParseScreenSize(a, value());
+            o.screenWidth = w;
+            o.screenHeight = h;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

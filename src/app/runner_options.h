@@ -23,11 +23,16 @@ struct RunnerOptions {
     std::optional<std::uint64_t> seed;
     std::optional<DateTime> now;
     std::optional<std::string> logFile;
+    // --screen-size WxH: the window's first size, and the size headless screenshots are drawn at.
+    std::optional<int> screenWidth;
+    std::optional<int> screenHeight;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the bad option.
     static RunnerOptions Parse(const std::vector<std::string>& args);
     static const char* Usage();
+
+    static constexpr int kMaxScreenSide = 8192;
 };
 
 }  // namespace gw

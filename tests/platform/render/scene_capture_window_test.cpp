@@ -1,0 +1,204 @@
+// Every scene of the build, run by the game binary itself off-screen and captured at a landscape and a
+// portrait phone size: the picture must come out at the asked size and show something, and the run must
+// load its scene without a single hook failing.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() / "src" / "app" / "groundworks"; }
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A fresh folder of its own, so runs in parallel (and other build folders' runs) never share files.
+fs::path FreshDir(const std::string& name) {
+    std::string pattern = (fs::temp_directory_path() / ("gw_" + name + "_XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // the binary's stdout and stderr
+};
+
+// Runs the game without any display. The GL driver keeps a few allocations until the process ends, so
+// leak checking is left to the in-process tests.
+RunResult RunGame(const std::vector<std::string>& args, const fs::path& dir) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " + Quote(GameBinary().string());
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    const fs::path out = dir / "out.txt";
+    cmd += " > " + Quote(out.string()) + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.output = ReadText(out);
+    return r;
+}
+
+std::vector<std::string> BuildScenes() {
+    std::ifstream in(fs::path(GW_SOURCE_DIR) / "assets" / "scenes" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(in);
+    std::vector<std::string> names;
+    for (const auto& n : build.at("scenes")) names.push_back(n.get<std::string>());
+    return names;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+bool LoadPng(const fs::path& file, Picture& picture, std::string& why) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        why = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+        return false;
+    }
+    picture.width = w;
+    picture.height = h;
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    picture.rgb.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        picture.rgb[i] = std::uint32_t{pixels[i * 4]} << 16 | std::uint32_t{pixels[i * 4 + 1]} << 8 | pixels[i * 4 + 2];
+    stbi_image_free(pixels);
+    return true;
+}
+
+// How many colours the picture has, and what share of it the commonest one covers.
+struct ColourSpread {
+    std::size_t distinct = 0;
+    double commonestShare = 1;
+};
+ColourSpread SpreadOf(const Picture& picture) {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::uint32_t c : picture.rgb) ++counts[c];
+    std::size_t most = 0;
+    for (const auto& [colour, n] : counts) most = std::max(most, n);
+    ColourSpread s;
+    s.distinct = counts.size();
+    if (!picture.rgb.empty()) s.commonestShare = static_cast<double>(most) / static_cast<double>(picture.rgb.size());
+    return s;
+}
+
+struct ScreenSize {
+    int width;
+    int height;
+    std::string text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+struct SceneRun {
+    std::string scene;
+    ScreenSize size;
+    fs::path dir;
+    std::future<RunResult> result;
+};
+
+TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
+    ASSERT_TRUE(fs::exists(GameBinary())) << GameBinary();
+    const std::vector<std::string> scenes = BuildScenes();
+    ASSERT_FALSE(scenes.empty());
+    const std::vector<ScreenSize> sizes = {{1280, 720}, {720, 1280}};
+
+    // One process per scene and size, all at once: each is a couple of seconds of mostly single-threaded
+    // work, so together they take about as long as the slowest.
+    std::vector<SceneRun> runs;
+    for (const std::string& scene : scenes) {
+        for (const ScreenSize& size : sizes) {
+            SceneRun run{scene, size, FreshDir("scene_capture_" + scene + "_" + size.text()), {}};
+            ASSERT_FALSE(run.dir.empty()) << "no temporary folder";
+            std::vector<std::string> args = {"--headless",    "--scene",          scene,
+                                             "--data-dir",    (run.dir / "data").string(),
+                                             "--log",         (run.dir / "run.log").string(),
+                                             "--seconds",     "2.5",
+                                             "--screen-size", size.text(),
+                                             "--screenshot-at", "2:" + (run.dir / "shot.png").string()};
+            run.result = std::async(std::launch::async, RunGame, args, run.dir);
+            runs.push_back(std::move(run));
+        }
+    }
+
+    for (SceneRun& run : runs) {
+        SCOPED_TRACE(run.scene + " at " + run.size.text() + " in " + run.dir.string());
+        const RunResult result = run.result.get();
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+
+        const std::string log = ReadText(run.dir / "run.log");
+        EXPECT_NE(log.find("Scene loaded: " + run.scene + "\n"), std::string::npos) << log;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.find("Exception in"), std::string::npos) << line;
+
+        Picture picture;
+        std::string why;
+        if (!LoadPng(run.dir / "shot.png", picture, why)) {
+            ADD_FAILURE() << "no screenshot: " << why << "\n" << result.output;
+            continue;
+        }
+        EXPECT_EQ(picture.width, run.size.width);
+        EXPECT_EQ(picture.height, run.size.height);
+        const ColourSpread spread = SpreadOf(picture);
+        EXPECT_GE(spread.distinct, 16u) << "too few colours for a drawn scene";
+        EXPECT_LT(spread.commonestShare, 0.97) << "one flat colour over nearly all of the screen";
+        if (!HasFailure()) fs::remove_all(run.dir);
+    }
+}
+
+// A screen size the game cannot use is refused up front, with a message that names the option, and no run.
+TEST(SceneCapture, UnusableScreenSizesAreRefusedWithAClearMessage) {
+    ASSERT_TRUE(fs::exists(GameBinary())) << GameBinary();
+    const fs::path dir = FreshDir("screen_size_refused");
+    ASSERT_FALSE(dir.empty());
+    struct Case {
+        const char* size;
+        const char* why;  // part of the message
+    };
+    const Case cases[] = {
+        {"0x720", "at least 1"},         {"1280x0", "at least 1"},          {"-720x1280", "at least 1"},
+        {"8193x720", "at most 8192"},    {"720x99999999999999999999", "too large"},
+        {"1280", "WIDTHxHEIGHT"},        {"x720", "WIDTHxHEIGHT"},          {"1280x", "WIDTHxHEIGHT"},
+        {"12.5x720", "not a whole number"}, {"720x1280x2", "not a whole number"}, {"wide x tall", "not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        RunResult r = RunGame({"--headless", "--data-dir", (dir / "data").string(), "--frames", "0", "--screen-size", c.size},
+                              dir);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("--screen-size"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.why), std::string::npos) << r.output;
+    }
+    // The largest accepted side still starts a run.
+    RunResult ok = RunGame({"--headless", "--data-dir", (dir / "data").string(), "--frames", "0", "--screen-size", "8192x16"},
+                           dir);
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gw
