@@ -22,7 +22,8 @@ T ParseNumber(const std::string& option, const std::string& text) {
 // "720x1280" gives {720, 1280}; each side a whole number from 1 to the largest screen we draw.
 std::pair<int, int> ParseScreenSize(const std::string& option, const std::string& text) {
     const auto bad = [&](const std::string& why) {
-        return std::invalid_argument(option + " expects WIDTHxHEIGHT (e.g. 720x1280), got \"" + text + "\": " + why);
+        return std::invalid_argument(option + " expects WIDTHxHEIGHT (e.g. 720x1280), got \"" + text +
+                                     "\": " + why);
     };
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) throw bad("no WIDTHxHEIGHT pair");
@@ -30,10 +31,12 @@ std::pair<int, int> ParseScreenSize(const std::string& option, const std::string
         long long v = 0;
         auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
         if (ec == std::errc::result_out_of_range) throw bad(std::string(name) + " is too large");
-        if (ec != std::errc() || p != part.data() + part.size()) throw bad(std::string(name) + " is not a whole number");
+        if (ec != std::errc() || p != part.data() + part.size())
+            throw bad(std::string(name) + " is not a whole number");
         if (v < 1) throw bad(std::string(name) + " must be at least 1");
         if (v > RunnerOptions::kMaxScreenSide)
-            throw bad(std::string(name) + " must be at most " + std::to_string(RunnerOptions::kMaxScreenSide));
+            throw bad(std::string(name) + " must be at most " +
+                      std::to_string(RunnerOptions::kMaxScreenSide));
         return static_cast<int>(v);
     };
     return {side(text.substr(0, x), "the width"), side(text.substr(x + 1), "the height")};
