@@ -25,7 +25,7 @@
 #include "platform/render/screen_capture.h"
 #include "platform/render/sdl_input.h"
 #include "platform/render/textures.h"
-#include "platform/render/ui_fonts.h"
+#include "platform/ui/ui_fonts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_sprites.h"

@@ -1,5 +1,9 @@
 #include "platform/ui/ui_draw.h"
 
+#include <cstring>
+
+#include "platform/ui/ui_fonts.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@ namespace {
 struct Frame {
     ImDrawList* dl;
     float height;  // screen height, to flip y into ImGui's top-left origin
+    float width;
     ImVec2 At(Vec2 p) const { return {p.x, height - p.y}; }
     ImVec2 At(float x, float y) const { return {x, height - y}; }
 };
@@ -100,7 +105,9 @@ void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color) {
     ImTextureID tex = sprite ? static_cast<ImTextureID>(sprite->texture) : nullptr;
     Rect r = (sprite && img.preserveAspect) ? FitAspect(n.rect, *sprite) : n.rect;
     if (r.width <= 0 || r.height <= 0) return;
-    float rounding = std::min(6.0f * n.scale, std::min(r.width, r.height) * 0.5f);
+    // Panels and buttons get soft corners; a backdrop that covers the screen stays square to its edges.
+    bool coversScreen = r.width >= f.width - 0.5f && r.height >= f.height - 0.5f;
+    float rounding = coversScreen ? 0.0f : std::min(6.0f * n.scale, std::min(r.width, r.height) * 0.5f);
     Rect part = r;
     ImVec2 uv0{0, 0}, uv1{1, 1};
     if (img.type == ImageType::Filled) {
@@ -135,9 +142,12 @@ void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color) {
 
 void DrawText(const Frame& f, const UiNode& n, const Text& t, Color color) {
     if (t.text.empty() || t.fontSize <= 0 || color.a <= 0) return;
-    ImFont* font = ImGui::GetFont();
-    if (!font) return;
     float size = static_cast<float>(t.fontSize) * n.scale;
+    // The baked size at least as large as the text on screen, so glyphs are only ever scaled down.
+    ImFont* font = UiFonts::For(size, t.bold);
+    if (!font) font = ImGui::GetFont();
+    if (!font) return;
+    const bool fauxBold = t.bold && !(font->ConfigData && std::strstr(font->ConfigData->Name, "Bold"));
     float wrapScale = size / font->FontSize;
     // Break into lines: explicit newlines, then word wrap at the rect's width.
     std::vector<std::string_view> lines;
@@ -172,7 +182,7 @@ void DrawText(const Frame& f, const UiNode& n, const Text& t, Color color) {
         float x = column == 0 ? n.rect.x : column == 1 ? n.rect.center().x - w * 0.5f : n.rect.xMax() - w;
         ImVec2 at = f.At(x, top - size * static_cast<float>(i));
         f.dl->AddText(font, size, at, col, line.data(), line.data() + line.size());
-        if (t.bold) f.dl->AddText(font, size, {at.x + boldOffset, at.y}, col, line.data(), line.data() + line.size());
+        if (fauxBold) f.dl->AddText(font, size, {at.x + boldOffset, at.y}, col, line.data(), line.data() + line.size());
     }
 }
 
@@ -195,7 +205,7 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
                 if (Graphic* mark = toggle->graphic.get()) tints[mark] = Color::Clear();
         }
     }
-    Frame f{drawList, screenSize.y};
+    Frame f{drawList, screenSize.y, screenSize.x};
     Rect full{0, 0, screenSize.x, screenSize.y};
     for (const UiNode& n : nodes) {
         if (n.alpha <= 0) continue;

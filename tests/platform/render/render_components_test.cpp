@@ -4,7 +4,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/screen.h"
-#include "platform/render/ui_fonts.h"
+#include "platform/ui/ui_fonts.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -90,7 +90,7 @@ TEST(RenderComponents, TextsUseTheSmallestBakedFontAtLeastTheirSize) {
         int index;
     };
     for (Case c : {Case{1, 0}, Case{18, 0}, Case{19, 1}, Case{28, 1}, Case{40, 2}, Case{41, 3}, Case{64, 3},
-                   Case{200, 3}})
+                   Case{65, 4}, Case{96, 4}, Case{200, 4}})
         EXPECT_EQ(UiFonts::NearestSizeIndex(c.px), c.index) << c.px;
     EXPECT_EQ(UiFonts::For(20), nullptr);  // no ImGui context outside the renderer
 }

@@ -19,7 +19,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/textures.h"
-#include "platform/render/ui_fonts.h"
+#include "platform/ui/ui_fonts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

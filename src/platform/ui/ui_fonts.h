@@ -3,8 +3,7 @@
 // drawn with the baked size nearest its own (the smallest at least as large, so glyphs are scaled down
 // rather than up) and passed its real size, which ImGui scales to.
 //
-// Header-only on purpose: the UI drawer picks fonts from the live ImGui atlas without linking the
-// renderer.
+// Header-only on purpose: the UI drawer picks fonts from the live ImGui atlas that the renderer bakes.
 #include <imgui.h>
 
 #include <array>
@@ -13,7 +12,7 @@
 namespace gw {
 
 struct UiFonts {
-    static constexpr std::array<float, 4> kSizes{18, 28, 40, 64};
+    static constexpr std::array<float, 5> kSizes{18, 28, 40, 64, 96};
 
     // Index into kSizes for a text of px pixels.
     static constexpr int NearestSizeIndex(float px) {
