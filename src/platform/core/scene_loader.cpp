@@ -27,13 +27,13 @@ struct FieldValue {
     std::string file;  // where the value was written, for errors
 };
 
-struct ComponentSpec {
+struct ComponentEntry {
     const ComponentType* type = nullptr;
     bool enabled = true;
     std::vector<FieldValue> fields;
 };
 
-struct NodeSpec {
+struct NodeEntry {
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -42,8 +42,8 @@ struct NodeSpec {
     Vec3 position{};
     Vec3 rotation{};
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentSpec> components;
-    std::vector<NodeSpec> children;
+    std::vector<ComponentEntry> components;
+    std::vector<NodeEntry> children;
     std::vector<int> linkRoots;  // links of these prefab copies are relative to this object
 };
 
@@ -52,7 +52,7 @@ struct NodeSpec {
 struct ParsedScene {
     std::string name;
     std::string file;
-    std::vector<NodeSpec> roots;
+    std::vector<NodeEntry> roots;
     int linkRoots = 0;
     int objects = 0;
     int components = 0;
@@ -426,7 +426,7 @@ public:
     Parser(const std::filesystem::path& assets, ParsedScene& out) : assets_(assets), out_(out) {}
 
     // isRoot: the object has no parent in the file (only then may it survive scene loads).
-    void Object(const json& j, NodeSpec& n, const std::string& parentPath, const std::string& file, int linkRoot,
+    void Object(const json& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
                 bool isRoot, const std::string* nameOverride = nullptr) {
         ValueContext at{file, parentPath, "", linkRoot, nullptr};
         if (!j.is_object()) FailValue(at, "an object must be written as a JSON object");
@@ -461,7 +461,7 @@ private:
     }
 
     // tag, layer, shown, keepOnSceneLoad and transform: shared by objects, instances and overrides.
-    static void Header(const json& j, NodeSpec& n, const ValueContext& c, bool isRoot) {
+    static void Header(const json& j, NodeEntry& n, const ValueContext& c, bool isRoot) {
         if (auto it = j.find("tag"); it != j.end()) ReadValue(TypeOf<std::string>(), *it, &n.tag, Sub(c, "tag"));
         if (auto it = j.find("layer"); it != j.end()) {
             ReadValue(TypeOf<int>(), *it, &n.layer, Sub(c, "layer"));
@@ -488,7 +488,7 @@ private:
         return s;
     }
 
-    void Components(const json& list, NodeSpec& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Components(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         ValueContext at{file, path, "components", linkRoot, nullptr};
         if (!list.is_array()) FailValue(at, "expected an array of components");
         auto& reg = ComponentRegistry::Get();
@@ -497,38 +497,38 @@ private:
             OnlyKeys(c, {"type", "enabled", "fields"}, at);
             auto t = c.find("type");
             if (t == c.end() || !t->is_string()) FailValue(at, "a component needs a \"type\" string");
-            ComponentSpec spec;
-            spec.type = reg.Find(t->get<std::string>());
-            if (!spec.type) FailValue(at, "unknown component \"" + t->get<std::string>() + "\"");
+            ComponentEntry comp;
+            comp.type = reg.Find(t->get<std::string>());
+            if (!comp.type) FailValue(at, "unknown component \"" + t->get<std::string>() + "\"");
             if (auto e = c.find("enabled"); e != c.end())
-                ReadValue(TypeOf<bool>(), *e, &spec.enabled, {file, path, spec.type->name + ".enabled", linkRoot, nullptr});
-            if (auto f = c.find("fields"); f != c.end()) Fields(*f, spec, path, file, linkRoot);
-            n.components.push_back(std::move(spec));
+                ReadValue(TypeOf<bool>(), *e, &comp.enabled, {file, path, comp.type->name + ".enabled", linkRoot, nullptr});
+            if (auto f = c.find("fields"); f != c.end()) Fields(*f, comp, path, file, linkRoot);
+            n.components.push_back(std::move(comp));
             ++out_.components;
         }
     }
 
-    static void Fields(const json& fields, ComponentSpec& spec, const std::string& path, const std::string& file,
+    static void Fields(const json& fields, ComponentEntry& comp, const std::string& path, const std::string& file,
                        int linkRoot) {
-        ValueContext at{file, path, spec.type->name, linkRoot, nullptr};
+        ValueContext at{file, path, comp.type->name, linkRoot, nullptr};
         if (!fields.is_object()) FailValue(at, "\"fields\" must be an object");
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            ValueContext fc{file, path, spec.type->name + "." + it.key(), linkRoot, nullptr};
-            const FieldDesc* f = spec.type->FindField(it.key());
+            ValueContext fc{file, path, comp.type->name + "." + it.key(), linkRoot, nullptr};
+            const FieldDesc* f = comp.type->FindField(it.key());
             if (!f) FailValue(fc, "unknown field");
             ReadValue(*f->type, *it, nullptr, fc);
             FieldValue v{f, *it, linkRoot, file};
             bool replaced = false;
-            for (auto& old : spec.fields)
+            for (auto& old : comp.fields)
                 if (old.field == f) {
                     old = v;
                     replaced = true;
                 }
-            if (!replaced) spec.fields.push_back(std::move(v));
+            if (!replaced) comp.fields.push_back(std::move(v));
         }
     }
 
-    void Children(const json& list, NodeSpec& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Children(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         if (!list.is_array()) FailValue({file, path, "children", linkRoot, nullptr}, "expected an array of objects");
         for (const json& c : list) {
             n.children.emplace_back();
@@ -536,7 +536,7 @@ private:
         }
     }
 
-    void Instance(const json& j, NodeSpec& n, const std::string& parentPath, const std::string& file, int linkRoot,
+    void Instance(const json& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
                   bool isRoot) {
         ValueContext at{file, parentPath, "prefab", linkRoot, nullptr};
         OnlyKeys(j, {"prefab", "name", "tag", "layer", "shown", "keepOnSceneLoad", "transform", "overrides", "children",
@@ -575,7 +575,7 @@ private:
         if (auto it = j.find("children"); it != j.end()) Children(*it, n, path, file, linkRoot);
     }
 
-    void Overrides(const json& list, NodeSpec& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Overrides(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         ValueContext at{file, path, "overrides", linkRoot, nullptr};
         if (!list.is_array()) FailValue(at, "expected an array of overrides");
         for (const json& o : list) {
@@ -584,13 +584,13 @@ private:
             auto p = o.find("path");
             if (p == o.end() || !p->is_string()) FailValue(at, "an override needs a \"path\" string");
             std::string rel = p->get<std::string>();
-            NodeSpec* target = &n;
+            NodeEntry* target = &n;
             std::string targetPath = path;
             std::string_view rest = rel;
             while (!rest.empty()) {
                 size_t slash = rest.find('/');
                 std::string part(rest.substr(0, slash));
-                NodeSpec* next = nullptr;
+                NodeEntry* next = nullptr;
                 for (auto& c : target->children)
                     if (c.name == part) {
                         next = &c;
@@ -610,14 +610,14 @@ private:
                 continue;
             }
             if (!comp->is_string()) FailValue(self, "\"component\" must be a string");
-            ComponentSpec* spec = nullptr;
+            ComponentEntry* entry = nullptr;
             for (auto& c : target->components)
                 if (c.type->name == comp->get<std::string>()) {
-                    spec = &c;
+                    entry = &c;
                     break;
                 }
-            if (!spec) FailValue(self, "the prefab copy has no component \"" + comp->get<std::string>() + "\" here");
-            if (auto f = o.find("fields"); f != o.end()) Fields(*f, *spec, targetPath, file, linkRoot);
+            if (!entry) FailValue(self, "the prefab copy has no component \"" + comp->get<std::string>() + "\" here");
+            if (auto f = o.find("fields"); f != o.end()) Fields(*f, *entry, targetPath, file, linkRoot);
         }
     }
 
@@ -641,12 +641,12 @@ private:
 
 struct SceneBuild::Impl {
     struct Item {
-        const NodeSpec* spec;
+        const NodeEntry* comp;
         int parent;
         std::string path;
     };
     struct Pending {
-        const ComponentSpec* spec;
+        const ComponentEntry* comp;
         Behaviour* component;
         const std::string* path;
     };
@@ -661,7 +661,7 @@ struct SceneBuild::Impl {
     int done = 0;
     int total = 0;
 
-    void Flatten(const NodeSpec& n, int parent, const std::string& parentPath) {
+    void Flatten(const NodeEntry& n, int parent, const std::string& parentPath) {
         int index = static_cast<int>(items.size());
         items.push_back({&n, parent, parentPath.empty() ? n.name : parentPath + "/" + n.name});
         std::string path = items.back().path;
@@ -669,7 +669,7 @@ struct SceneBuild::Impl {
     }
 
     void Create(const Item& item) {
-        const NodeSpec& s = *item.spec;
+        const NodeEntry& s = *item.comp;
         Transform* parent = item.parent < 0 ? nullptr : &objects.at(static_cast<size_t>(item.parent))->transform();
         GameObject& g = scene->CreateObject(s.name, parent);
         g.SetTag(s.tag);
@@ -690,8 +690,8 @@ struct SceneBuild::Impl {
     }
 
     void Fill(const Pending& p) {
-        for (const FieldValue& f : p.spec->fields) {
-            ValueContext c{f.file, *p.path, p.spec->type->name + "." + f.field->name, f.linkRoot, &resolver};
+        for (const FieldValue& f : p.comp->fields) {
+            ValueContext c{f.file, *p.path, p.comp->type->name + "." + f.field->name, f.linkRoot, &resolver};
             ReadValue(*f.field->type, f.value, f.field->access(p.component), c);
         }
     }
@@ -718,7 +718,7 @@ bool SceneBuild::Step(int maxUnits) {
         while (budget > 0 && s.nextItem < s.items.size()) {
             const auto& item = s.items[s.nextItem++];
             s.Create(item);
-            int units = 1 + static_cast<int>(item.spec->components.size());
+            int units = 1 + static_cast<int>(item.comp->components.size());
             budget -= units;
             s.done += units;
         }
