@@ -9,8 +9,8 @@
 #include "platform/core/scene_loader.h"
 #include "platform/storage/player_state.h"
 #include "platform/ui/button.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "progression/daily_reward_dialogue_handler.h"
 #include "progression/daily_rewards_handler.h"
@@ -68,7 +68,8 @@ protected:
         return hits.empty() ? nullptr : hits.front().gameObject.get();
     }
     static bool Within(GameObject* hit, const GameObject& root) {
-        for (GameObject* g = hit; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+        for (GameObject* g = hit; g;
+             g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
             if (g == &root) return true;
         return false;
     }
@@ -95,13 +96,15 @@ TEST_F(ProgressionScreen, EveryGarageButtonBuysItsOwnProductInItsCurrency) {
             bool sold;
             int price;
         };
-        for (const Currency& c : {Currency{"BuyWithCoins", "TotalCoins", p.PurchaseWithCoins, p.PriceInCoins},
-                                  Currency{"BuyWithDiamonds", "TotalDiamonds", p.PurchaseWithDiamonds, p.PriceInDiamonds}}) {
+        for (const Currency& c :
+             {Currency{"BuyWithCoins", "TotalCoins", p.PurchaseWithCoins, p.PriceInCoins},
+              Currency{"BuyWithDiamonds", "TotalDiamonds", p.PurchaseWithDiamonds, p.PriceInDiamonds}}) {
             SCOPED_TRACE(c.button);
             GameObject& buy = Path(row + "/Options/" + c.button);
             ASSERT_EQ(buy.shownInHierarchy(), c.sold);
             if (!c.sold) continue;
-            EXPECT_EQ(buy.GetComponent<Text>()->text, std::to_string(c.price)) << "the button carries its price";
+            EXPECT_EQ(buy.GetComponent<Text>()->text, std::to_string(c.price))
+                << "the button carries its price";
             const int before = PlayerState::GetInt(key);
             const int balance = PlayerState::GetInt(c.balance);
             buy.GetComponent<Button>()->Press();
@@ -139,7 +142,8 @@ TEST_F(ProgressionScreen, TheRewardDialogueShadesTheScreenAndTakesEveryPressMean
     for (DailyRewardDialogueHandler* h : world.scene().FindAll<DailyRewardDialogueHandler>())
         if (h->gameObject().shownInHierarchy()) dialogue = &h->gameObject();
     ASSERT_NE(dialogue, nullptr) << "the first run offers day 1";
-    for (const char* under : {"Canvas/Levels/SimpleButtons/Level0", "Canvas/NextButton", "Canvas/BackButton"}) {
+    for (const char* under :
+         {"Canvas/Levels/SimpleButtons/Level0", "Canvas/NextButton", "Canvas/BackButton"}) {
         SCOPED_TRACE(under);
         EXPECT_TRUE(Within(FrontAt(under), *dialogue));
     }

@@ -7,6 +7,7 @@
 #include "progression/products_purchase_handler.h"
 #include "progression/rating_system.h"
 #include "progression_fixture.h"
+#include "support/tamba_ad_videos.h"
 
 namespace gw::test {
 namespace {
@@ -30,16 +31,7 @@ protected:
         VANTSettings::Reset();
     }
     void Network(double finished, double skipped, double failed, double fill = 1) {
-        adsdk::NetworkSimulation n;
-        n.fillRate = fill;
-        n.loadSecondsMin = n.loadSecondsMax = 1;
-        n.showSeconds = 5;
-        n.videoFinished = finished;
-        n.videoSkipped = skipped;
-        n.videoFailed = failed;
-        adsdk::SimulationSettings s;
-        s.networks["TambaAd"] = n;
-        AdSimulation::Get().Configure(s);
+        UseTambaAdVideos(finished, skipped, failed, fill);
         adsdk::TambaAds::Initialize("game", false);
     }
     WatchVideoGetCoins& Offer() {
@@ -90,7 +82,8 @@ TEST_F(ProgressionServicesTest, TheRateButtonOpensTheGamesStorePageThroughTheAdL
     auto& handler = dialogue.AddComponent<RatingDialogueHandler>();
     world.Step();
     handler.RateButtonPressed();
-    EXPECT_TRUE(world.log().ContainsPart("Open address (headless): market://details?id=com.groundworks.site"));
+    EXPECT_TRUE(
+        world.log().ContainsPart("Open address (headless): market://details?id=com.groundworks.site"));
     EXPECT_EQ(PlayerState::GetInt("RatingSystemDisabled"), 1);
 }
 

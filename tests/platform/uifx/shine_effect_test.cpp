@@ -1,7 +1,8 @@
+#include "platform/uifx/shine_effect.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/uifx/shine_effect.h"
 #include "support/test_world.h"
 
 namespace gw {
