@@ -8,6 +8,7 @@
 #include "platform/adsdk/immediate_ui.h"
 #include "platform/adsdk/tamba_ads.h"
 #include "platform/storage/player_state.h"
+#include "support/tamba_ad_videos.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -31,16 +32,7 @@ protected:
         world.engine().RemoveSystem(&overlays);
     }
     void Use(double finished, double skipped, double failed) {
-        adsdk::NetworkSimulation n;
-        n.fillRate = 1;
-        n.loadSecondsMin = n.loadSecondsMax = 1;
-        n.showSeconds = 5;
-        n.videoFinished = finished;
-        n.videoSkipped = skipped;
-        n.videoFailed = failed;
-        adsdk::SimulationSettings s;
-        s.networks["TambaAd"] = n;
-        AdSimulation::Get().Configure(s);
+        test::UseTambaAdVideos(finished, skipped, failed);
     }
     void Ready() {
         adsdk::TambaAds::Initialize("game", false);
