@@ -5,8 +5,23 @@
 namespace gw::adsdk {
 
 namespace {
+
 constexpr const char* kNetwork = "Korvo";
+
+// The end of a load, for interstitials and banners alike: no fill goes to the owner's failure handler; true
+// when the ad is now loaded.
+template <class State>
+bool FinishLoad(State& s, bool fill) {
+    s.loading = false;
+    if (!fill) {
+        if (s.owner && s.owner->OnAdFailedToLoad) s.owner->OnAdFailedToLoad("No fill");
+        return false;
+    }
+    s.loaded = true;
+    return true;
 }
+
+}  // namespace
 
 struct KorvoInterstitial::State {
     KorvoInterstitial* owner = nullptr;
@@ -34,13 +49,7 @@ void KorvoInterstitial::LoadAd() {
     std::weak_ptr<State> weak = state_;
     sim.After(sim.Uniform(n.loadSecondsMin, n.loadSecondsMax), state_, [weak, fill, expiry] {
         auto s = weak.lock();
-        if (!s) return;
-        s->loading = false;
-        if (!fill) {
-            if (s->owner && s->owner->OnAdFailedToLoad) s->owner->OnAdFailedToLoad("No fill");
-            return;
-        }
-        s->loaded = true;
+        if (!s || !FinishLoad(*s, fill)) return;
         const std::uint64_t gen = ++s->generation;
         if (expiry > 0)
             AdSimulation::Get().After(expiry, s, [weak, gen] {
@@ -125,13 +134,7 @@ void KorvoBanner::LoadAd() {
     std::weak_ptr<State> weak = state_;
     sim.After(sim.Uniform(n.loadSecondsMin, n.loadSecondsMax), state_, [weak, fill] {
         auto s = weak.lock();
-        if (!s) return;
-        s->loading = false;
-        if (!fill) {
-            if (s->owner && s->owner->OnAdFailedToLoad) s->owner->OnAdFailedToLoad("No fill");
-            return;
-        }
-        s->loaded = true;
+        if (!s || !FinishLoad(*s, fill)) return;
         s->Sync();
     });
 }
