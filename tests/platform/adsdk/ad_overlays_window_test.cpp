@@ -1,12 +1,10 @@
 // Ad overlays drawn by the real renderer (SDL's off-screen GL): a full-screen ad covers the frame, a banner
 // only its strip.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/adsdk/ad_simulation.h"
 #include "platform/core/log.h"
@@ -15,6 +13,8 @@
 #include "platform/render/render_system.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/textures.h"
+#include "support/captured_image.h"
+#include "support/game_process.h"
 #include "support/test_world.h"
 
 namespace gw::adsdk {
@@ -22,16 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The GL driver keeps allocations for the life of the process; the child leaves with _exit.
+// Runs in a child process (test::RunInChild).
 void RenderInChild(const fs::path& dir) {
-    RunConfig config;
-    config.headless = true;
-    config.assets = fs::path(GW_SOURCE_DIR) / "assets";
-    config.dataFolder = dir;
-    config.screenWidth = 320;
-    config.screenHeight = 180;
-    config.screenshots.push_back({100, "unused.png"});  // asks for the off-screen context
-    RunConfig::SetCurrent(config);
+    const RunConfig config = test::OffscreenConfig(dir, 320, 180);
     test::TestWorld world;
     log::SetConsole(false);
     RenderSystem renderer(config);
@@ -62,48 +55,27 @@ void RenderInChild(const fs::path& dir) {
     AdSimulation::Get().Reset();
     world.engine().RemoveSystem(&renderer);
     world.engine().RemoveSystem(&overlays);
-    _exit(0);
 }
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb At(const DecodedImage& img, int x, int y) {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4;
-    return {img.rgba.at(i), img.rgba.at(i + 1), img.rgba.at(i + 2)};
-}
-DecodedImage Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::string why;
-    auto img = DecodeImage(bytes, why);
-    EXPECT_TRUE(img) << file << ": " << why;
-    return img ? *img : DecodedImage{};
-}
+using test::At;
+using test::Pixel;
 
 TEST(AdOverlaysWindow, FullScreenAdsCoverTheFrameAndBannersTheirStrip) {
     const fs::path dir = fs::temp_directory_path() / ("gw_ad_overlays_window_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) RenderInChild(dir);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: no off-screen context";
+    ASSERT_EQ(test::RunInChild([&] { RenderInChild(dir); }), 0) << "3: no off-screen context";
 
-    DecodedImage banner = Read(dir / "screenshots" / "banner.png");
+    DecodedImage banner = test::ReadPng(dir / "screenshots" / "banner.png");
     ASSERT_EQ(banner.width, 320);
-    const Rgb strip = At(banner, 300, 25), below = At(banner, 160, 120);
+    const Pixel strip = At(banner, 300, 25), below = At(banner, 160, 120);
     EXPECT_LT(strip.r, 80);
     EXPECT_GT(strip.b, 80);
     EXPECT_GT(below.r, 200) << "the game shows below the banner";
 
-    DecodedImage video = Read(dir / "screenshots" / "video.png");
+    DecodedImage video = test::ReadPng(dir / "screenshots" / "video.png");
     ASSERT_EQ(video.width, 320);
-    const Rgb covered = At(video, 160, 150);
+    const Pixel covered = At(video, 160, 150);
     EXPECT_LT(covered.r, 40) << "the full-screen ad covers the game";
     if (!std::getenv("GW_KEEP_SHOTS")) fs::remove_all(dir);
 }

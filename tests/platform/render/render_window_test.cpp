@@ -2,14 +2,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -24,6 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "support/captured_image.h"
+#include "support/game_process.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -31,22 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DecodedImage ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::string why;
-    auto image = DecodeImage(bytes, why);
-    EXPECT_TRUE(image) << file << ": " << why;
-    return image ? *image : DecodedImage{};
-}
+using test::At;
+using test::Pixel;
+using test::ReadPng;
 
-struct Pixel {
-    int r, g, b;
-};
-Pixel At(const DecodedImage& img, int x, int y) {  // y from the top
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4;
-    return {img.rgba.at(i), img.rgba.at(i + 1), img.rgba.at(i + 2)};
-}
 int DistinctColours(const DecodedImage& img) {
     std::set<std::uint32_t> seen;
     for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4)
@@ -62,17 +47,9 @@ fs::path TempDir(const std::string& name) {
     return dir;
 }
 
-// Renders the scene in a child process that leaves with _exit: the GL driver keeps a few allocations for
-// the life of the process that leak checking at exit would report, and they are not ours to free.
+// Runs in a child process (test::RunInChild).
 void RenderInChild(const fs::path& dir) {
-    RunConfig config;
-    config.headless = true;
-    config.assets = fs::path(GW_SOURCE_DIR) / "assets";
-    config.dataFolder = dir;
-    config.screenWidth = 320;
-    config.screenHeight = 180;
-    config.screenshots.push_back({100, "unused.png"});  // asks for the off-screen context
-    RunConfig::SetCurrent(config);
+    const RunConfig config = test::OffscreenConfig(dir, 320, 180);
 
     test::TestWorld world;
     log::SetConsole(false);
@@ -101,21 +78,12 @@ void RenderInChild(const fs::path& dir) {
     world.Step();
     std::ofstream(dir / "log.txt") << (world.log().ContainsPart("Screenshot saved: ") ? "saved" : "not saved");
     world.engine().RemoveSystem(&renderer);
-    _exit(0);
 }
 
 TEST(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
     fs::path dir = TempDir("in_process");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) RenderInChild(dir);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: no off-screen context";
-    std::ifstream logFile(dir / "log.txt");
-    std::string logged{std::istreambuf_iterator<char>(logFile), {}};
-    EXPECT_EQ(logged, "saved");
+    ASSERT_EQ(test::RunInChild([&] { RenderInChild(dir); }), 0) << "3: no off-screen context";
+    EXPECT_EQ(test::ReadText(dir / "log.txt"), "saved");
 
     fs::path file = dir / "screenshots" / "shot.png";
     ASSERT_TRUE(fs::exists(file));
@@ -145,8 +113,7 @@ TEST(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
 
 // The game binary itself: a scene file with meshes and a UI, captured from the command line.
 TEST(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
-    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "src" / "app" / "groundworks";
-    ASSERT_TRUE(fs::exists(exe)) << exe;
+    ASSERT_TRUE(fs::exists(test::GameBinary())) << test::GameBinary();
     fs::path dir = TempDir("binary");
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
@@ -176,15 +143,12 @@ TEST(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
   ]
 })";
     fs::path shot = dir / "check.png";
-    // The game's own leak report is not what this checks (the GL driver keeps allocations until exit).
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 '" + exe.string() + "' --headless --assets '" +
-                      assets.string() + "' --data-dir '" + (dir / "data").string() +
-                      "' --scene RenderCheck --frames 20 --screenshot-at 0.1:'" + shot.string() + "' > '" +
-                      (dir / "out.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream out(dir / "out.txt");
-    std::string output{std::istreambuf_iterator<char>(out), {}};
-    ASSERT_EQ(status, 0) << output;
+    const test::GameRun run =
+        test::RunGame({"--headless", "--assets", assets.string(), "--data-dir", (dir / "data").string(),
+                       "--scene", "RenderCheck", "--frames", "20", "--screenshot-at", "0.1:" + shot.string()},
+                      dir);
+    const std::string& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << output;
     ASSERT_TRUE(fs::exists(shot)) << output;
     DecodedImage img = ReadPng(shot);
     EXPECT_EQ(img.width, 1280);

@@ -3,7 +3,6 @@
 // load its scene without a single hook failing.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,52 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "support/game_process.h"
+
 namespace gw {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path GameBinary() {
-    return fs::read_symlink("/proc/self/exe").parent_path() / "src" / "app" / "groundworks";
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A fresh folder of its own, so runs in parallel (and other build folders' runs) never share files.
-fs::path FreshDir(const std::string& name) {
-    std::string pattern = (fs::temp_directory_path() / ("gw_" + name + "_XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // the binary's stdout and stderr
-};
-
-// Runs the game without any display. The GL driver keeps a few allocations until the process ends, so
-// leak checking is left to the in-process tests.
-RunResult RunGame(const std::vector<std::string>& args, const fs::path& dir) {
-    std::string cmd =
-        "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 " + Quote(GameBinary().string());
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    const fs::path out = dir / "out.txt";
-    cmd += " > " + Quote(out.string()) + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.output = ReadText(out);
-    return r;
-}
+using test::FreshDir;
+using test::GameBinary;
+using test::ReadText;
+using test::RunGame;
 
 std::vector<std::string> BuildScenes() {
     std::ifstream in(fs::path(GW_SOURCE_DIR) / "assets" / "scenes" / "build.json");
@@ -125,7 +89,7 @@ struct SceneRun {
     std::string scene;
     ScreenSize size;
     fs::path dir;
-    std::future<RunResult> result;
+    std::future<test::GameRun> result;
 };
 
 TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
@@ -154,7 +118,7 @@ TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
     for (SceneRun& run : runs) {
         SCOPED_TRACE(run.scene + " at " + run.size.text() + " in " + run.dir.string());
         const int failuresBefore = FailuresSoFar();
-        const RunResult result = run.result.get();
+        const test::GameRun result = run.result.get();
         EXPECT_EQ(result.exitCode, 0) << result.output;
 
         const std::string log = ReadText(run.dir / "run.log");
@@ -203,7 +167,7 @@ TEST(SceneCapture, UnusableScreenSizesAreRefusedWithAClearMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        RunResult r = RunGame(
+        test::GameRun r = RunGame(
             {"--headless", "--data-dir", (dir / "data").string(), "--frames", "0", "--screen-size", c.size},
             dir);
         EXPECT_EQ(r.exitCode, 2) << r.output;
@@ -211,7 +175,7 @@ TEST(SceneCapture, UnusableScreenSizesAreRefusedWithAClearMessage) {
         EXPECT_NE(r.output.find(c.why), std::string::npos) << r.output;
     }
     // The largest accepted side still starts a run.
-    RunResult ok = RunGame(
+    test::GameRun ok = RunGame(
         {"--headless", "--data-dir", (dir / "data").string(), "--frames", "0", "--screen-size", "8192x16"},
         dir);
     EXPECT_EQ(ok.exitCode, 0) << ok.output;
