@@ -1,5 +1,7 @@
 #include "ads/advertisement_handler.h"
 
+#include <filesystem>
+
 #include <pugixml.hpp>
 
 #include <optional>
@@ -173,7 +175,13 @@ AdvertisementHandler::AdvertisementHandler() {
 bool AdvertisementHandler::LoadFromFile(const std::string& path, pugi::xml_document& into, std::string& text) const {
     const std::optional<std::string> content = DataFiles::ReadText(path);
     if (!content) {
-        log::Error("Cannot read {}", path);
+        // No local copy yet is the normal first launch; a file that is there but unreadable is an error.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            log::Error("Cannot read {}", path);
+        } else {
+            log::Info("No ad settings file at {}", path);
+        }
         return false;
     }
     into.reset();
