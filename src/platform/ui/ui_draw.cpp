@@ -188,6 +188,15 @@ void DrawText(const Frame& f, const UiNode& n, const Text& t, Color color) {
 
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::type_index, UiPainter>>& Painters() {
+    static std::vector<std::pair<std::type_index, UiPainter>> painters;
+    return painters;
+}
+}  // namespace
+
+void RegisterUiPainter(std::type_index effectType, UiPainter painter) { Painters().emplace_back(effectType, painter); }
+
 void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
     if (!drawList || screenSize.x <= 0 || screenSize.y <= 0) return;
     std::vector<UiNode> nodes = BuildUiTree(scene, screenSize);
@@ -221,6 +230,13 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
             color.a *= n.alpha;
             if (auto* img = dynamic_cast<const Image*>(g)) DrawImage(f, n, *img, color);
             else if (auto* text = dynamic_cast<const Text*>(g)) DrawText(f, n, *text, color);
+        }
+        if (!Painters().empty()) {
+            for (auto& c : n.object->components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                for (auto& [type, paint] : Painters())
+                    if (type == std::type_index(typeid(*c))) paint(*c, UiPaint{drawList, n.rect, screenSize.y, n.alpha});
+            }
         }
         if (clipped) drawList->PopClipRect();
     }

@@ -1,12 +1,28 @@
 #pragma once
 // Draws a scene's UI into a Dear ImGui draw list (the renderer's UI pass calls this once per frame).
+#include <typeindex>
+
 #include "platform/core/math.h"
+#include "platform/ui/rect_transform.h"
 
 struct ImDrawList;
 
 namespace gw {
 
 class Scene;
+class Behaviour;
+
+// Effects that paint over a widget (a shine band) register a painter for their component type; it runs
+// right after the widget's own graphics, with the widget's screen rect (origin bottom-left), the screen
+// height (to flip into the draw list's top-left origin) and the widget's canvas-group alpha.
+struct UiPaint {
+    ImDrawList* drawList;
+    Rect rect;
+    float screenHeight;
+    float alpha;
+};
+using UiPainter = void (*)(const Behaviour& effect, const UiPaint& paint);
+void RegisterUiPainter(std::type_index effectType, UiPainter painter);
 
 // Every shown canvas in sort order, widgets in hierarchy order. screenSize in pixels; the draw list's
 // coordinates have their origin at the top-left, as ImGui's do.
