@@ -233,9 +233,11 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
         }
         if (!Painters().empty()) {
             for (auto& c : n.object->components()) {
-                if (!c->isActiveAndEnabled()) continue;
-                for (auto& [type, paint] : Painters())
-                    if (type == std::type_index(typeid(*c))) paint(*c, UiPaint{drawList, n.rect, screenSize.y, n.alpha});
+                const Behaviour& effect = *c;
+                if (!effect.isActiveAndEnabled()) continue;
+                const std::type_index type(typeid(effect));
+                for (auto& [painted, paint] : Painters())
+                    if (painted == type) paint(effect, UiPaint{drawList, n.rect, screenSize.y, n.alpha});
             }
         }
         if (clipped) drawList->PopClipRect();
