@@ -102,6 +102,7 @@ void Engine::Frame(double unscaledDelta) {
         deltaTime_ = 0;
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnBeginFrame();
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+        inFrame_ = false;
         return;
     }
     double scaled = unscaledDelta * timeScale_;

@@ -128,3 +128,26 @@ TEST(Engine, ExceptionInOneComponentDoesNotStopOthers) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(Engine, PausedFramesRunNoGameHooksAndEndAsFrames) {
+    TraceScope t;
+    test::TestWorld world(0.02);
+    auto& a = world.Add<Tracer>("A");
+    a.id = "a";
+    world.Step();
+    t.trace.clear();
+    world.engine().Pause();
+    world.Step(3);
+    EXPECT_TRUE(t.trace.empty());
+    EXPECT_FALSE(world.engine().inFrame());  // work asked for between paused frames is not held back
+    EXPECT_NEAR(world.engine().unscaledTime(), 0.08, 1e-9);
+    world.engine().Resume();
+    world.Step();
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"a:physics", "a:frame", "a:after"}));
+}
+
+}  // namespace
+}  // namespace gw
