@@ -206,8 +206,13 @@ void GameObject::SetLayer(int layer) {
 }
 
 std::string GameObject::path() const {
-    std::string p = name_;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
+    std::vector<const std::string*> names{&name_};
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) names.push_back(&t->gameObject().name());
+    std::string p;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!p.empty()) p += '/';
+        p += **it;
+    }
     return p;
 }
 

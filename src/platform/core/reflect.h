@@ -327,8 +327,9 @@ struct MethodRegistrar {
 #define GW_CAT_(a, b) a##b
 #define GW_CAT(a, b) GW_CAT_(a, b)
 
+// T and f are a type and a member name, not expressions, so they cannot take parentheses.
 #define GW_FIELD_ENTRY(T, f) \
-    ::gw::MakeField<T, decltype(T::f)>(#f, [](void* o) -> void* { return &static_cast<T*>(o)->f; }),
+    ::gw::MakeField<T, decltype(T::f)>(#f, [](void* o) -> void* { return &static_cast<T*>(o)->f; }),  // NOLINT
 #define GW_METHOD_ENTRY(T, m) ::gw::detail::MethodThunk<&T::m>::Make(#m),
 #define GW_ENUM_ENTRY(E, v) {#v, static_cast<int>(E::v)},
 

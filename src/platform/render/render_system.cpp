@@ -38,7 +38,7 @@ REGISTER_SYSTEM(RenderSystem, 900, [](const RunConfig& config) -> std::unique_pt
 
 namespace {
 
-constexpr std::size_t kMaxFontFileBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxFontFileBytes = std::size_t{16} * 1024 * 1024;
 
 struct Overlay {
     RenderSystem::OverlayId id;

@@ -15,7 +15,7 @@
 namespace gw {
 
 constexpr int kMaxImageSide = 4096;
-constexpr std::size_t kMaxImageFileBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kMaxImageFileBytes = std::size_t{4} * 1024 * 1024;
 
 struct DecodedImage {
     int width = 0;

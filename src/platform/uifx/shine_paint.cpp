@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <typeindex>
 
 #include "platform/ui/image.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kSlices = 32;
 
 ImU32 Light(float intensity, float alpha) {
-    int a = static_cast<int>(std::clamp(intensity * alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    int a = static_cast<int>(std::lround(std::clamp(intensity * alpha, 0.0f, 1.0f) * 255.0f));
     return IM_COL32(255, 255, 255, a);
 }
 
