@@ -14,6 +14,20 @@ namespace detail {
 GameObject* GameObjectOf(Transform* t) { return t ? &t->gameObject() : nullptr; }
 Transform* TransformOf(GameObject* g) { return g ? &g->transform() : nullptr; }
 const std::shared_ptr<LifeToken>& TokenOf(GameObject* g) { return g->token(); }
+
+LiveObjects LiveSnapshot(const std::vector<GameObject*>& objects) {
+    LiveObjects out;
+    out.reserve(objects.size());
+    for (GameObject* g : objects) out.emplace_back(g, g->token());
+    return out;
+}
+
+LiveObjects LiveSnapshot(const std::vector<Transform*>& children) {
+    LiveObjects out;
+    out.reserve(children.size());
+    for (Transform* t : children) out.emplace_back(&t->gameObject(), t->gameObject().token());
+    return out;
+}
 }  // namespace detail
 
 // ---- Transform ----
@@ -240,16 +254,18 @@ void GameObject::UpdateHierarchyState(bool parentShown) {
             if (!shownInHierarchy_) return;  // a hook hid us again
             b->Activate();
         }
-        for (size_t i = 0; i < transform_.children().size(); ++i)
-            transform_.children()[i]->gameObject().UpdateHierarchyState(shownInHierarchy_);
+        // Hooks may add, destroy or move children: walk a copy so none is skipped.
+        for (auto& [child, token] : detail::LiveSnapshot(transform_.children()))
+            if (token->alive && child->transform_.parent_ == &transform_)
+                child->UpdateHierarchyState(shownInHierarchy_);
     } else {
         for (size_t i = 0; i < components_.size(); ++i) {
             Behaviour* b = components_[i].get();
             b->Deactivate();
             if (engine) engine->StopRoutinesOf(b);
         }
-        for (size_t i = 0; i < transform_.children().size(); ++i)
-            transform_.children()[i]->gameObject().UpdateHierarchyState(false);
+        for (auto& [child, token] : detail::LiveSnapshot(transform_.children()))
+            if (token->alive && child->transform_.parent_ == &transform_) child->UpdateHierarchyState(false);
     }
 }
 

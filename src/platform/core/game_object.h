@@ -196,4 +196,11 @@ private:
     std::vector<std::unique_ptr<Behaviour>> components_;
 };
 
+namespace detail {
+// The objects of a root or child list with their life tokens, for walks whose hooks may change the list.
+using LiveObjects = std::vector<std::pair<GameObject*, std::shared_ptr<LifeToken>>>;
+LiveObjects LiveSnapshot(const std::vector<GameObject*>& objects);
+LiveObjects LiveSnapshot(const std::vector<Transform*>& children);
+}  // namespace detail
+
 }  // namespace gw

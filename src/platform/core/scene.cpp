@@ -49,13 +49,17 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
 void Scene::Suspend() {
     if (suspended_) return;
     suspended_ = true;
-    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->UpdateHierarchyState(false);
+    // Hooks may add or destroy roots: walk a copy so none is skipped (roots added later start hidden).
+    for (auto& [g, token] : detail::LiveSnapshot(roots_))
+        if (token->alive && !g->transform().parent()) g->UpdateHierarchyState(false);
 }
 
 void Scene::Unsuspend() {
     if (!suspended_) return;
     suspended_ = false;
-    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->UpdateHierarchyState(true);
+    // Hooks may add or destroy roots: walk a copy so none is skipped (roots added now show at creation).
+    for (auto& [g, token] : detail::LiveSnapshot(roots_))
+        if (token->alive && !g->transform().parent()) g->UpdateHierarchyState(true);
 }
 
 GameObject& Scene::CloneTree(const GameObject& src, Transform* parent,
@@ -177,7 +181,9 @@ void Scene::DestroyTree(GameObject* g) {
     g->UpdateHierarchyState(false);
     g->destroyed_ = true;
     for (size_t i = 0; i < g->components_.size(); ++i) DestroyComponent(g->components_[i].get());
-    for (size_t i = 0; i < g->transform_.children_.size(); ++i) DestroyTree(&g->transform_.children_[i]->gameObject());
+    // A child's OnDestroy may destroy a sibling, which leaves the list: walk a copy.
+    std::vector<Transform*> children = g->transform_.children_;
+    for (Transform* ch : children) DestroyTree(&ch->gameObject());
     g->MarkDead();
     anyDead_ = true;
 }

@@ -201,5 +201,59 @@ TEST(Scenes, ActivationKeepsSurvivorsAndLogsTheLoad) {
     world.Step();
 }
 
+
+// Changes to the hierarchy made by hooks while a scene shows its objects leave every other object started once.
+class SelfDestroyer : public Behaviour {
+public:
+    int mode = 0;  // 0: destroy own object, 1: destroy next sibling root, 2: add a root, 3: destroy a child
+    Link<GameObject> victim;
+    void OnCreate() override {
+        if (mode == 0) Scene::Current().DestroyNow(&gameObject());
+        if (mode == 1 || mode == 3) Scene::Current().DestroyNow(victim.get());
+        if (mode == 2) Scene::Current().CreateObject("Added").AddComponent<Spawner>();
+    }
+};
+
+class StartCounter : public Behaviour {
+public:
+    int starts = 0;
+    void OnStart() override { ++starts; }
+};
+
+TEST(Scenes, HooksThatChangeTheHierarchyDuringActivationSkipNoObject) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool onChild;  // the hook runs on the first child of one root instead of a root
+    };
+    for (Case c : {Case{"root destroys itself", 0, false}, Case{"root destroys the next root", 1, false},
+                   Case{"root adds a root", 2, false}, Case{"child destroys itself", 0, true},
+                   Case{"child destroys its next sibling", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld world;
+        auto next = std::make_unique<Scene>("Next");
+        Scene& s = *next;
+        s.Suspend();  // built as the loader builds, shown at activation
+        std::vector<GameObject*> counted;
+        Transform* parent = c.onChild ? &s.CreateObject("Parent").transform() : nullptr;
+        GameObject& doer = s.CreateObject("Doer", parent);
+        GameObject& victim = s.CreateObject("Victim", parent);
+        for (int i = 0; i < 3; ++i) counted.push_back(&s.CreateObject("After" + std::to_string(i), parent));
+        auto& d = doer.AddComponent<SelfDestroyer>();
+        d.mode = c.mode;
+        d.victim = &victim;
+        counted.insert(counted.begin(), &victim);
+        for (GameObject* g : counted) g->AddComponent<StartCounter>();
+        if (c.mode == 1 || c.mode == 3) counted.erase(counted.begin());
+        world.engine().ActivateScene(std::move(next));
+        world.Step(2);
+        for (GameObject* g : counted) EXPECT_EQ(g->GetComponent<StartCounter>()->starts, 1) << g->name();
+        if (c.mode == 2) {
+            ASSERT_NE(world.scene().FindPath("Added"), nullptr);
+            EXPECT_EQ(world.scene().FindPath("Added")->GetComponent<Spawner>()->created, 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gw
