@@ -72,6 +72,53 @@ void CloseFile() {
     s.file.reset();
 }
 
+namespace {
+// Length of the valid UTF-8 sequence starting at s[i] (a multi-byte one), or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+}  // namespace
+
+std::string Quote(std::string_view value, size_t maxBytes) {
+    std::string out = "\"";
+    size_t i = 0;
+    for (; i < value.size() && i < maxBytes;) {
+        auto c = static_cast<unsigned char>(value[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += fmt::format("\\x{:02x}", c);
+        } else if (c >= 0x80) {
+            size_t n = Utf8Length(value, i);
+            if (n == 0) {
+                out += fmt::format("\\x{:02x}", c);
+            } else {
+                out.append(value.substr(i, n));
+                i += n;
+                continue;
+            }
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    out += '"';
+    if (i < value.size()) out += fmt::format("... ({} bytes)", value.size());
+    return out;
+}
+
 void SetConsole(bool on) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);

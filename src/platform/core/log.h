@@ -30,6 +30,10 @@ void Error(fmt::format_string<A...> f, A&&... args) {
 }
 inline void Info(std::string_view s) { Write(LogLevel::Info, s); }
 inline void Error(std::string_view s) { Write(LogLevel::Error, s); }
+
+// An outside value for a log line: in double quotes, control bytes, quotes and broken UTF-8 escaped, cut to
+// a short prefix that says the total length, so a hostile or huge value never floods the log.
+std::string Quote(std::string_view value, size_t maxBytes = 80);
 }  // namespace log
 
 struct LogLine {

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -73,12 +76,19 @@ std::string Timestamp() {
 
 // Renames the file and its WAL companions; a stale -wal left beside a fresh database would be replayed into
 // it.
-fs::path MoveAside(const fs::path& file) {
+// A free name beside the file for a damaged copy.
+fs::path AsideName(const fs::path& file) {
     fs::path base = file.string() + ".damaged-" + Timestamp();
     fs::path aside = base;
-    for (int n = 1; fs::exists(aside); ++n) {
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
         aside = base.string() + "-" + std::to_string(n);
     }
+    return aside;
+}
+
+fs::path MoveAside(const fs::path& file) {
+    fs::path aside = AsideName(file);
     std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) {
@@ -247,33 +257,133 @@ void PlayerState::OpenDatabase() {
     Check(db_, sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr), file, "ROLLBACK");
 }
 
+namespace {
+
+// One stored row read as the type its "type" column names. A row the type cannot hold exactly is clamped
+// to what it can hold, or left out, and named in the log, never wrapped.
+struct RowReading {
+    bool readable = true;
+    std::string note;  // why the value differs from the row, for the log
+};
+
+RowReading ReadIntRow(sqlite3_stmt* st, int32_t& out) {
+    constexpr auto kMin = std::numeric_limits<int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<int32_t>::max();
+    switch (sqlite3_column_type(st, 2)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            out = static_cast<int32_t>(std::clamp<sqlite3_int64>(v, kMin, kMax));
+            if (v != out) return {true, "integer " + std::to_string(v) + " is out of range; read as " +
+                                            std::to_string(out)};
+            return {};
+        }
+        case SQLITE_FLOAT: {
+            double v = sqlite3_column_double(st, 2);
+            if (std::isnan(v)) return {false, "integer row holds NaN"};
+            double t = std::trunc(std::clamp<double>(v, kMin, kMax));
+            out = static_cast<int32_t>(t);
+            if (t != v) return {true, "integer row holds " + fmt::format("{}", v) + "; read as " +
+                                          std::to_string(out)};
+            return {};
+        }
+        default:
+            return {false, "integer row holds no number"};
+    }
+}
+
+RowReading ReadFloatRow(sqlite3_stmt* st, float& out) {
+    int kind = sqlite3_column_type(st, 2);
+    if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT) return {false, "float row holds no number"};
+    double v = sqlite3_column_double(st, 2);
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) > kMax) {
+        out = static_cast<float>(std::clamp(v, -kMax, kMax));
+        return {true, "float " + fmt::format("{}", v) + " is out of range; read as " + fmt::format("{}", out)};
+    }
+    out = static_cast<float>(v);
+    return {};
+}
+
+RowReading ReadStringRow(sqlite3_stmt* st, std::string& out) {
+    if (sqlite3_column_type(st, 2) == SQLITE_NULL) return {false, "string row holds no value"};
+    const unsigned char* t = sqlite3_column_text(st, 2);
+    out.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+    return {};
+}
+
+}  // namespace
+
 void PlayerState::LoadRows() {
     Statement rows(db_, "SELECT key, type, value FROM player_state", path_);
+    std::vector<std::string> unreadable;
     int rc;
     while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
         if (sqlite3_column_type(rows.stmt, 0) == SQLITE_NULL) {
+            log::Error("Player state store {}: a row without a key is not read", path_.string());
             continue;
         }
+        std::string key = rows.Text(0);
         Value v;
-        switch (sqlite3_column_int(rows.stmt, 1)) {
+        RowReading r;
+        switch (sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int64(rows.stmt, 1) : -1) {
             case 0:
                 v.type = Type::Int;
-                v.i = static_cast<int32_t>(sqlite3_column_int64(rows.stmt, 2));
+                r = ReadIntRow(rows.stmt, v.i);
                 break;
             case 1:
                 v.type = Type::Float;
-                v.f = static_cast<float>(sqlite3_column_double(rows.stmt, 2));
+                r = ReadFloatRow(rows.stmt, v.f);
                 break;
             case 2:
                 v.type = Type::String;
-                v.s = rows.Text(2);
+                r = ReadStringRow(rows.stmt, v.s);
                 break;
             default:
-                throw Damaged("key " + rows.Text(0) + " has unknown type " + rows.Text(1));
+                r = {false, "unknown type " + log::Quote(rows.Text(1))};
+                break;
         }
-        values_.insert_or_assign(rows.Text(0), std::move(v));
+        if (!r.note.empty()) {
+            log::Error("Player state store {}: key {}: {}{}", path_.string(), log::Quote(key), r.note,
+                       r.readable ? "" : "; the key reads as absent");
+        }
+        if (!r.readable) {
+            unreadable.push_back(std::move(key));
+            continue;
+        }
+        // Values already in memory are newer than the file (a store reopened after a failed open).
+        values_.emplace(std::move(key), std::move(v));
     }
     Check(db_, rc, path_, "reading the values");
+    if (!unreadable.empty()) SetAsideUnreadable(unreadable);
+}
+
+// A copy of the whole file keeps the unreadable rows for whoever looks into it; the live file drops them so
+// the next launch starts clean. Without the copy nothing is removed.
+void PlayerState::SetAsideUnreadable(const std::vector<std::string>& keys) {
+    fs::path copy = AsideName(path_);
+    {
+        Statement vacuum(db_, "VACUUM INTO ?1", path_);
+        sqlite3_bind_text(vacuum.stmt, 1, copy.c_str(), -1, SQLITE_TRANSIENT);
+        int rc = sqlite3_step(vacuum.stmt);
+        if (rc != SQLITE_DONE) {
+            log::Error("Player state store {}: {} unreadable rows kept in place: no copy could be made: {}",
+                       path_.string(), keys.size(), Describe(db_, rc));
+            return;
+        }
+    }
+    Statement drop(db_, "DELETE FROM player_state WHERE key = ?1", path_);
+    for (const std::string& key : keys) {
+        sqlite3_bind_text(drop.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(drop.stmt);
+        sqlite3_reset(drop.stmt);
+        if (rc != SQLITE_DONE) {
+            log::Error("Player state store {}: unreadable rows stay in the file: {}", path_.string(),
+                       Describe(db_, rc));
+            break;
+        }
+    }
+    log::Error("Player state store {}: {} unreadable rows left out; a copy of the file is kept at {}",
+               path_.string(), keys.size(), copy.string());
 }
 
 void PlayerState::CloseDatabase() noexcept {

@@ -91,6 +91,7 @@ private:
     void OpenDatabase();  // throws Damaged (see .cpp) or std::runtime_error
     void CloseDatabase() noexcept;
     void LoadRows();
+    void SetAsideUnreadable(const std::vector<std::string>& keys);
 
     Map values_;
     std::vector<Map::value_type*> pending_;  // map nodes are stable: keys are never erased

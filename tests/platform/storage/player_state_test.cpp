@@ -331,13 +331,95 @@ TEST(PlayerStateTest, CorruptDatabaseIsMovedAside) {
     ExpectMovedAsideAndFresh(dir, bytes);
 }
 
-TEST(PlayerStateTest, UnknownValueTypeIsDamage) {
+std::vector<fs::path> DamagedCopies(const TempFolder& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("player_state.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos) {
+            out.push_back(e.path());
+        }
+    }
+    return out;
+}
+
+void MakeTable(const fs::path& file, const std::string& rows) {
+    Exec(file, ("CREATE TABLE player_state(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                "INSERT INTO player_state VALUES" + rows)
+                   .c_str());
+}
+
+// A row a 32-bit type cannot hold is read as near as the type allows, or as absent, and named in the log:
+// never wrapped into another number that a later reward would write back.
+TEST(PlayerStateTest, RowsTheirTypeCannotHoldAreClampedOrAbsent) {
+    struct Case {
+        const char* row;       // (key, type, value)
+        const char* read;      // what the store reads for it, "absent" when the key is left out
+        bool logged;
+    };
+    const Case cases[] = {
+        {"('Big', 0, 3000000000)", "2147483647", true},
+        {"('Low', 0, -3000000000)", "-2147483648", true},
+        {"('Words', 0, 'lots')", "absent", true},
+        {"('Huge', 0, 1e300)", "2147483647", true},
+        {"('Half', 0, 2.5)", "2", true},
+        {"('Whole', 0, 7.0)", "7", false},
+        {"('Plain', 0, 120)", "120", false},
+        {"('FloatHuge', 1, -1e300)", "-3.40282e+38", true},
+        {"('FloatText', 1, 'x')", "absent", true},
+        {"('FloatInt', 1, 3)", "3", false},
+        {"('Text', 2, 'abc')", "abc", false},
+        {"('TextNull', 2, NULL)", "absent", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        TempFolder dir;
+        const fs::path file = dir / PlayerState::kFileName;
+        MakeTable(file, c.row);
+        std::string key = std::string(c.row).substr(2, std::string(c.row).find('\'', 2) - 2);
+        LogCapture log;
+        auto store = OpenIn(dir);
+        std::string read = "absent";
+        if (store->HasKey(key)) {
+            char type = std::string(c.row)[key.size() + 5];
+            read = type == '0'   ? std::to_string(store->ReadInt(key))
+                   : type == '1' ? fmt::format("{:g}", store->ReadFloat(key))
+                                 : store->ReadString(key);
+        }
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(log.ContainsPart("key \"" + key + "\""), c.logged);
+        EXPECT_EQ(log.lines().size(), c.logged ? (read == "absent" ? 2u : 1u) : 0u);
+    }
+}
+
+// One unreadable row costs that row only: the rest of the save is read, a copy of the file keeps the row,
+// and the next launch reads the same values without complaint.
+TEST(PlayerStateTest, UnknownValueTypeLosesOnlyThatRow) {
     TempFolder dir;
     const fs::path file = dir / PlayerState::kFileName;
-    Exec(file,
-         "CREATE TABLE player_state(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
-         "INSERT INTO player_state VALUES('TotalCoins', 7, 1)");
-    ExpectMovedAsideAndFresh(dir, ReadAll(file));
+    MakeTable(file, "('TotalCoins', 0, 120), ('Weird', 7, 1), ('Odd', 'x', 2), ('LastSavedTime', 2, 'then')");
+    {
+        LogCapture log;
+        auto store = OpenIn(dir);
+        EXPECT_EQ(store->ReadInt("TotalCoins"), 120);
+        EXPECT_EQ(store->ReadString("LastSavedTime"), "then");
+        EXPECT_FALSE(store->HasKey("Weird"));
+        EXPECT_FALSE(store->HasKey("Odd"));
+        EXPECT_TRUE(log.ContainsPart("key \"Weird\": unknown type \"7\""));
+        EXPECT_TRUE(log.ContainsPart("key \"Odd\": unknown type \"x\""));
+        auto copies = DamagedCopies(dir);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(log.ContainsPart("a copy of the file is kept at " + copies[0].string()));
+        EXPECT_EQ(RawValue(copies[0], "Weird"), "7:1");
+        EXPECT_EQ(RawValue(copies[0], "TotalCoins"), "0:120");
+        store->WriteInt("TotalCoins", 130);
+    }
+    LogCapture log;
+    auto again = OpenIn(dir);
+    EXPECT_EQ(again->ReadInt("TotalCoins"), 130);
+    EXPECT_EQ(again->ReadString("LastSavedTime"), "then");
+    EXPECT_TRUE(log.lines().empty()) << log.texts()[0];
+    EXPECT_EQ(DamagedCopies(dir).size(), 1u);
 }
 
 TEST(PlayerStateTest, FileThatCannotBeCreatedIsAClearError) {
