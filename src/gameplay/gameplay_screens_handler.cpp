@@ -1,6 +1,8 @@
 #include "gameplay/gameplay_screens_handler.h"
 
+#include "ads/ad_initializer.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 #include "platform/storage/player_state.h"
@@ -34,12 +36,50 @@ void GameplayScreensHandler::NextLevelButtonPressed() {
 void GameplayScreensHandler::HomeButtonPressed() {
     Time::SetTimeScale(1);
     VANTApplication::LoadLevel(std::string(VANTApplication::LevelSelectionScene));
+    AdInitializer::ShowBackToMainMenuScreenAdd();
+}
+
+void GameplayScreensHandler::LevelDidCompleted() {
+    Time::SetTimeScale(0.01f);
+    GameplayScreensHandler& h = *Instance;
+    if (h.GiveCardOnLevelComplete) {
+        h.RandomCardScreen->Show();
+    } else {
+        ShowLevelCompleteScreen();
+    }
+}
+
+void GameplayScreensHandler::ShowLevelCompleteScreen() {
+    GameObject& screen = *Instance->GCScreen;
+    if (screen.shown()) return;
+    int u = PlayerState::GetInt("UnlockedLevelsCount");
+    int s = PlayerState::GetInt("SelectedLevel");
+    int t = PlayerState::GetInt("TotalLevels");
+    // Only the highest unlocked level unlocks another, and never past the last level.
+    if (s + 1 == u && s + 1 < t) PlayerState::SetInt("UnlockedLevelsCount", u + 1);
+    screen.Show();
+    AdInitializer::ShowGameCompleteScreenAdd();
+}
+
+void GameplayScreensHandler::LevelDidFailed() {
+    GameObject& screen = *Instance->GFScreen;
+    if (screen.shown()) return;
+    screen.Show();
+    Time::SetTimeScale(0.01f);
+    AdInitializer::ShowGameFaillScreenAdd();
+}
+
+void GameplayScreensHandler::GiftDidGivenNonStatic() {
+    log::Info("Gift Did Given Non Static");
+    RandomCardScreen->Hide();
+    ShowLevelCompleteScreen();
 }
 
 void GameplayScreensHandler::PauseButtonPressed() {
     Time::SetTimeScale(0.01f);
     if (PauseScreen->shown()) return;
     PauseScreen->Show();
+    AdInitializer::ShowGamePausedAdd();
 }
 
 void GameplayScreensHandler::ResumeButtonPressed() {
@@ -49,6 +89,8 @@ void GameplayScreensHandler::ResumeButtonPressed() {
 
 REGISTER_COMPONENT(GameplayScreensHandler, PauseScreen, GCScreen, GFScreen, RandomCardScreen,
                    GiveCardOnLevelComplete);
-REGISTER_METHODS(GameplayScreensHandler, PauseButtonPressed, ResumeButtonPressed);
+REGISTER_METHODS(GameplayScreensHandler, PauseButtonPressed, ResumeButtonPressed, LevelDidCompletedNonStatic,
+                 LevelDidFailedNonStatic, GiftDidGivenNonStatic, NextLevelButtonPressedNonStatic,
+                 RestartButtonPressedNonStatic, HomeButtonPressedNonStatic);
 
 }  // namespace gw

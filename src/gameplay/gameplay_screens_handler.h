@@ -20,9 +20,19 @@ public:
     static void RestartButtonPressed();
     static void NextLevelButtonPressed();
     static void HomeButtonPressed();
+    static void LevelDidCompleted();
+    static void ShowLevelCompleteScreen();
+    static void LevelDidFailed();
 
     void PauseButtonPressed();
     void ResumeButtonPressed();
+    void LevelDidCompletedNonStatic() { LevelDidCompleted(); }
+    void LevelDidFailedNonStatic() { LevelDidFailed(); }
+    void GiftDidGivenNonStatic();
+    // Bindable twins of the scene changes, for the screens' own buttons.
+    void NextLevelButtonPressedNonStatic() { NextLevelButtonPressed(); }
+    void RestartButtonPressedNonStatic() { RestartButtonPressed(); }
+    void HomeButtonPressedNonStatic() { HomeButtonPressed(); }
 };
 
 }  // namespace gw

@@ -1,16 +1,38 @@
 #pragma once
-// A level's mission script. Other parts report progress by setting its flags and counters; the script's
-// own set-up and per-frame step build on these.
+// A level's mission script. Other parts report progress by setting its public flags and counters; once per
+// frame the script reacts to what it finds, in a fixed order, and leads the player to the next task.
 #include <cstdint>
+#include <string>
 
+#include "platform/core/array.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/reflect.h"
 
 namespace gw {
 
+class Animator;
+class ParkingPoint;
+
+// The body lines of one instruction pop-up, in display order.
+struct Instructions {
+    Array<std::string> instruction;
+};
+REGISTER_RECORD(Instructions, instruction)
+
 class PracticeLevelScript : public Behaviour {
 public:
+    Array<std::string> heading;
+    Array<Instructions> instructionText;
+    Array<Link<ParkingPoint>> parkingPoint;
+    Array<Link<GameObject>> parkingObj;
     bool parked = false;
     bool reversed = false;
+    bool resetPopUp = false;
+    bool once = false;
+    bool turnOnLightInstruction = false;
+    bool turnLightOnPanel = false;
+    bool startTutorial = false;
     bool completed = false;
     bool enteredVehicleDealer = false;
     bool switchVehicle = false;
@@ -20,6 +42,40 @@ public:
     bool pipePurchased = false;
     bool loaded = false;
     int32_t taskCount = 0;
+    int time = 0;  // the level's clock time in minutes
+    int wayPointCollector = 0;
+    Array<Link<GameObject>> wayPoints;
+    int totalWayPoints = 0;
+    Link<Transform> startingPosition;
+    Link<Animator> cameraAnim;
+    Link<Transform> cameraLastPos;
+    Link<Transform> backHoePositionOnConstructionSite;
+    Link<GameObject> cameraOnPurchasingBackHoe;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
+
+    // Heading k and the first n lines of body k on the HUD's pop-up (the pop-up is opened separately).
+    void SetHeading(int k);
+    void SetBody(int k, int lines);
+    // Heading h, body k with n lines, then the pop-up routine with delay d.
+    void InstructionStep(int h, int k, int n, double d);
+    void StartPopUp(double delay);
+    void StartTaskComplete(double delay);
+
+    // The text of body k with n lines, as the pop-up shows it.
+    std::string BodyText(int k, int lines) const;
+
+    // Shows the fly-over camera and starts its clip; its distance from cameraLastPos.
+    void ShowFlyOver();
+    float FlyOverDistance() const;
+
+private:
+    Routine PopUpRoutine(double delay);
+    Routine TaskCompleteRoutine(double delay);
+
+    bool op = false;
 };
 
 }  // namespace gw

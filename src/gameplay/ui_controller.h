@@ -1,6 +1,6 @@
 #pragma once
-// The gameplay HUD's objects, reached by the controller, the mission scripts and route guidance through
-// GamePlayController::ui. Its button handlers come with the HUD's own behaviour.
+// The gameplay HUD: its objects, reached by the controller, the mission scripts and route guidance through
+// GamePlayController::ui, and the handlers of its buttons.
 #include "platform/core/array.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/link.h"
@@ -41,6 +41,23 @@ public:
     int productId = 0;
     Array<Link<Button>> vehicleSwitchControlButton;
     Link<GameObject> pausePanel;
+
+    void OnStart() override;
+    void OnFrame() override;
+
+    void StartGame();
+    void OkButton();
+    void NoButton();
+    void ClosePurchasePanel();
+    void Purchase(int id);
+    void OpenCamOptionPanel();
+    void CloseCamOptionPanel();
+    void SwitchToVehicleControlFunction();
+    void SwitchToVehicleMoveControlFunction();
+
+private:
+    Routine TextHide();
+    Routine FirstInstruction();
 };
 
 }  // namespace gw

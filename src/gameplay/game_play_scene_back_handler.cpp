@@ -1,0 +1,36 @@
+#include "gameplay/game_play_scene_back_handler.h"
+
+#include "ads/ad_initializer.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+
+namespace gw {
+
+void GamePlaySceneBackHandler::OnStart() {
+    AdInitializer::HideBannerView();
+    AdInitializer::ShowGamePlayStartAdd();
+}
+
+void GamePlaySceneBackHandler::OnFrame() {
+    if (!Input::GetKeyDown(Key::Escape)) return;
+    log::Info("Escape Button Pressed");
+    if (GameObject* open = ExitDialogueInstance.get()) {
+        Time::SetTimeScale(1);
+        open->scene().Destroy(open);
+        ExitDialogueInstance = nullptr;
+        log::Info("Destroy Exit Dialogue");
+        return;
+    }
+    log::Info("Instantiating Exit Dialogue");
+    GameObject& original = *ExitDialogue;
+    GameObject& copy = original.scene().Instantiate(original, original.transform().parent());
+    copy.Show();
+    ExitDialogueInstance = &copy;
+}
+
+REGISTER_COMPONENT(GamePlaySceneBackHandler, ExitDialogue);
+
+}  // namespace gw
