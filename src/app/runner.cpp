@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -35,9 +37,19 @@ Runner::~Runner() {
 int Runner::Run() {
     Impl& s = *impl_;
     const RunnerOptions& o = s.options;
-    s.folders = DataFolders::Prepare(o.dataDir, o.assetsDir);
+    // A full or read-only data folder must not stop a phone game: it runs with the log on the console and
+    // the player state in memory (the store keeps trying to save, and the player is told on screen).
+    std::string folderProblem;
+    try {
+        s.folders = DataFolders::Prepare(o.dataDir, o.assetsDir);
+    } catch (const std::runtime_error& e) {
+        s.folders = DataFolders::Resolve(o.dataDir, o.assetsDir);
+        folderProblem = e.what();
+    }
     DataFolders::SetCurrent(s.folders);
-    log::OpenFile(o.logFile ? *o.logFile : (s.folders.persistent / "log.txt").string());
+    if (o.logFile || folderProblem.empty())
+        log::OpenFile(o.logFile ? *o.logFile : (s.folders.persistent / "log.txt").string());
+    if (!folderProblem.empty()) log::Error("{}; the log goes to the console only", folderProblem);
     if (o.seed) Random::Seed(*o.seed);
 
     s.engine = std::make_unique<Engine>();

@@ -66,12 +66,18 @@ fs::path DataFolders::DefaultAssets() {
     return fs::path(GW_SOURCE_DIR) / "assets";
 }
 
-DataFolders DataFolders::Prepare(const std::optional<fs::path>& dataDir,
+DataFolders DataFolders::Resolve(const std::optional<fs::path>& dataDir,
                                  const std::optional<fs::path>& assetsDir) {
     DataFolders f;
     f.persistent = dataDir && !dataDir->empty() ? *dataDir : DefaultPersistent();
     f.assets = assetsDir && !assetsDir->empty() ? *assetsDir : DefaultAssets();
     f.packaged = f.assets / "data";
+    return f;
+}
+
+DataFolders DataFolders::Prepare(const std::optional<fs::path>& dataDir,
+                                 const std::optional<fs::path>& assetsDir) {
+    DataFolders f = Resolve(dataDir, assetsDir);
 
     std::error_code ec;
     fs::create_directories(f.persistent, ec);

@@ -17,8 +17,11 @@ struct DataFolders {
     // The source tree's assets/ folder.
     static std::filesystem::path DefaultAssets();
 
-    // Fills in the defaults for absent overrides, creates the persistent folder and checks that a file can be
-    // written in it. A folder that cannot be created or written is a std::runtime_error naming it.
+    // Fills in the defaults for absent overrides, touching nothing.
+    static DataFolders Resolve(const std::optional<std::filesystem::path>& dataDir = std::nullopt,
+                               const std::optional<std::filesystem::path>& assetsDir = std::nullopt);
+    // Resolve, then create the persistent folder and check that a file can be written in it. A folder that
+    // cannot be created or written is a std::runtime_error naming it.
     static DataFolders Prepare(const std::optional<std::filesystem::path>& dataDir = std::nullopt,
                                const std::optional<std::filesystem::path>& assetsDir = std::nullopt);
 

@@ -128,7 +128,12 @@ void PlayerState::SetShared(std::unique_ptr<PlayerState> store) {
 }
 
 void PlayerState::OpenShared(const fs::path& dataFolder) {
-    SetShared(Open(dataFolder / kFileName));
+    const fs::path file = dataFolder / kFileName;
+    try {
+        SetShared(Open(file));
+    } catch (const std::exception& e) {
+        SetShared(Unsaved(file, e.what()));
+    }
 }
 
 // --- Opening ---
@@ -140,22 +145,70 @@ std::unique_ptr<PlayerState> PlayerState::InMemory() {
 std::unique_ptr<PlayerState> PlayerState::Open(const fs::path& file) {
     std::unique_ptr<PlayerState> store(new PlayerState());
     store->path_ = file;
+    store->Attach(false);
+    return store;
+}
+
+std::unique_ptr<PlayerState> PlayerState::Unsaved(const fs::path& file, const std::string& why) {
+    std::unique_ptr<PlayerState> store(new PlayerState());
+    store->path_ = file;
+    store->saveProblem_ = why;
+    log::Error("Progress cannot be saved for now: {}; the game keeps it in memory and keeps trying", why);
+    store->LoadReadOnly();
+    return store;
+}
+
+void PlayerState::Attach(bool keepMemory) {
+    const fs::path& file = path_;
     try {
-        store->OpenDatabase();
+        // A folder, device or pipe where the file belongs is no store: opening a pipe would even block.
+        std::error_code ec;
+        fs::file_status st = fs::status(file, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) {
+            throw Damaged("not a regular file");
+        }
+        OpenDatabase();
     } catch (const Damaged& e) {
-        store->CloseDatabase();
-        store->values_.clear();
+        CloseDatabase();
+        if (!keepMemory) {
+            values_.clear();  // nothing half-read from a damaged file
+        }
         fs::path aside = MoveAside(file);
         log::Error("Player state store {} is damaged ({}); moved it to {} and starting with a fresh store",
                    file.string(), e.what(), aside.string());
         try {
-            store->OpenDatabase();
+            OpenDatabase();
         } catch (const Damaged& again) {
+            CloseDatabase();
             throw std::runtime_error("Player state store " + file.string() +
                                      ": a fresh database is damaged too: " + again.what());
         }
     }
-    return store;
+}
+
+// The values of a file that cannot be opened for writing are still the player's: read what can be read.
+void PlayerState::LoadReadOnly() {
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) return;
+    std::string why = "cannot be opened";
+    for (const char* uri : {"file:{}?mode=ro", "file:{}?immutable=1"}) {
+        std::string name = fmt::format(fmt::runtime(uri), path_.string());
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            try {
+                Statement probe(db_, "SELECT 1 FROM player_state LIMIT 1", path_);
+                readOnly_ = true;
+                LoadRows();
+                readOnly_ = false;
+                CloseDatabase();
+                return;
+            } catch (const std::exception& e) {
+                readOnly_ = false;
+                why = e.what();
+            }
+        }
+        CloseDatabase();
+    }
+    log::Error("Player state store {} cannot be read either: {}", path_.string(), why);
 }
 
 void PlayerState::OpenDatabase() {
@@ -354,7 +407,7 @@ void PlayerState::LoadRows() {
         values_.emplace(std::move(key), std::move(v));
     }
     Check(db_, rc, path_, "reading the values");
-    if (!unreadable.empty()) SetAsideUnreadable(unreadable);
+    if (!unreadable.empty() && !readOnly_) SetAsideUnreadable(unreadable);
 }
 
 // A copy of the whole file keeps the unreadable rows for whoever looks into it; the live file drops them so
@@ -477,6 +530,9 @@ void PlayerState::WriteString(std::string_view key, std::string_view value) {
 // --- Writing behind ---
 
 void PlayerState::Flush() {
+    if (!db_ && !saveProblem_.empty()) {
+        Reattach();
+    }
     if (pending_.empty()) {
         return;
     }
@@ -493,7 +549,8 @@ void PlayerState::Flush() {
             sqlite3_step(rollback_);
             sqlite3_reset(rollback_);
         }
-        throw std::runtime_error("Player state store " + path_.string() + ": " + what + ": " + why);
+        saveProblem_ = "Player state store " + path_.string() + ": " + what + ": " + why;
+        throw std::runtime_error(saveProblem_);
     };
     int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
@@ -532,6 +589,23 @@ void PlayerState::Flush() {
         e->second.pending = false;
     }
     pending_.clear();
+    saveProblem_.clear();
+}
+
+// A store that could not be opened tries again at each write-behind. Once the file opens, what is in
+// memory is newer than the file and is written whole.
+void PlayerState::Reattach() {
+    try {
+        Attach(true);
+    } catch (const std::exception& e) {
+        CloseDatabase();
+        saveProblem_ = e.what();
+        throw;
+    }
+    for (auto& entry : values_) {
+        MarkPending(entry);
+    }
+    log::Info("Player state store {} can be written again", path_.string());
 }
 
 }  // namespace gw

@@ -34,7 +34,8 @@ public:
     static PlayerState& Shared() { return shared_ ? *shared_ : CreateSharedInMemory(); }
     // Replaces the process-wide store (the old one is flushed and closed); null means a fresh in-memory one.
     static void SetShared(std::unique_ptr<PlayerState> store);
-    // Opens <folder>/player_state.db as the process-wide store.
+    // Opens <folder>/player_state.db as the process-wide store. When it cannot be opened the game goes on
+    // with the store in memory (holding what could be read from the file) and opens it at a later flush.
     static void OpenShared(const std::filesystem::path& dataFolder);
 
     // --- One store ---
@@ -46,6 +47,9 @@ public:
     static std::unique_ptr<PlayerState> Open(const std::filesystem::path& file);
     // A store that is never written anywhere.
     static std::unique_ptr<PlayerState> InMemory();
+    // A store for a file that cannot be opened now (why): it reads what it can of the file, keeps every
+    // value in memory and tries to open the file at each Flush, writing everything once it opens.
+    static std::unique_ptr<PlayerState> Unsaved(const std::filesystem::path& file, const std::string& why);
 
     ~PlayerState();
     PlayerState(const PlayerState&) = delete;
@@ -68,6 +72,8 @@ public:
     void Flush();
 
     const std::filesystem::path& path() const { return path_; }  // empty for an in-memory store
+    // Why the last attempt to save failed; empty while saving works.
+    const std::string& saveProblem() const { return saveProblem_; }
 
 private:
     enum class Type : uint8_t { Int = 0, Float = 1, String = 2 };  // the "type" column
@@ -90,12 +96,19 @@ private:
     void MarkPending(Map::value_type& entry);
     void OpenDatabase();  // throws Damaged (see .cpp) or std::runtime_error
     void CloseDatabase() noexcept;
+    // Opens path_, moving a damaged file aside (and forgetting what was read from it unless keepMemory);
+    // throws std::runtime_error.
+    void Attach(bool keepMemory);
+    void Reattach();
+    void LoadReadOnly();
     void LoadRows();
     void SetAsideUnreadable(const std::vector<std::string>& keys);
 
     Map values_;
     std::vector<Map::value_type*> pending_;  // map nodes are stable: keys are never erased
     std::filesystem::path path_;
+    std::string saveProblem_;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/storage/player_state_system.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/core/log.h"
@@ -47,10 +48,17 @@ void PlayerStateSystem::FlushNow() {
     try {
         Store().Flush();
         armed_ = false;
+        retry_ = kWriteBehind;
+        lastError_.clear();
     } catch (const std::exception& e) {
-        log::Error("Player state not saved: {}", e.what());
+        // A full or read-only folder fails the same way every time: say it once, then try less often.
+        if (lastError_ != e.what()) {
+            log::Error("Player state not saved: {}", e.what());
+        }
+        lastError_ = e.what();
         armed_ = true;
-        deadline_ = now_() + kWriteBehind;
+        deadline_ = now_() + retry_;
+        retry_ = std::min(retry_ * 2, kMaxRetry);
     }
 }
 

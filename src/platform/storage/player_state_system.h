@@ -3,6 +3,7 @@
 // pauses (focus lost, minimised, overlay), at quit, and no later than one second after a change.
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "platform/core/system.h"
 
@@ -15,6 +16,8 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
     using TimeSource = std::function<TimePoint()>;
     static constexpr std::chrono::milliseconds kWriteBehind{1000};
+    // A failing write is retried after one second, then twice as long each time up to this.
+    static constexpr std::chrono::milliseconds kMaxRetry{30000};
 
     // Serves the process-wide store (whichever is installed when a frame begins) unless given one.
     explicit PlayerStateSystem(TimeSource now = &std::chrono::steady_clock::now);
@@ -25,7 +28,7 @@ public:
     void OnPause() override;
     void OnQuit() override;
 
-    // Writes now; a failure is logged and retried at the next deadline.
+    // Writes now; a failure is logged (once while it repeats) and retried with a growing delay.
     void FlushNow();
 
 private:
@@ -36,6 +39,8 @@ private:
     TimePoint lastFrame_;
     TimePoint deadline_;
     bool armed_ = false;
+    std::chrono::milliseconds retry_ = kWriteBehind;
+    std::string lastError_;
 };
 
 }  // namespace gw

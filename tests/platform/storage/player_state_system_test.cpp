@@ -120,6 +120,32 @@ TEST_F(PlayerStateSystemTest, FailedWriteIsLoggedAndKeptForLater) {
     EXPECT_EQ(reopened->ReadInt("TotalDiamonds"), 3);
 }
 
+// A write that keeps failing the same way (a full disk) is logged once and retried less and less often.
+TEST_F(PlayerStateSystemTest, RepeatedFailureIsLoggedOnceAndBacksOff) {
+    store_->WriteInt("TotalCoins", 7);
+    store_->Flush();
+    store_->WriteInt("TotalCoins", 8);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / PlayerState::kFileName).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE player_state RENAME TO parked", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        now_ += std::chrono::microseconds(16667);
+        system_.OnBeginFrame();
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("Player state not saved: "), std::string::npos);
+    EXPECT_TRUE(store_->HasPendingChanges());
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE parked RENAME TO player_state", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // Retries at 1, 2, 4, 8, 16 s after the first failure: the next comes within 30 s.
+    RunUntilWritten(31s);
+    EXPECT_FALSE(store_->HasPendingChanges());
+    EXPECT_TRUE(store_->saveProblem().empty());
+}
+
 TEST(PlayerStateSystemSharedTest, ServesTheProcessWideStore) {
     test::TempFolder dir;
     PlayerState::OpenShared(dir.path());

@@ -422,6 +422,68 @@ TEST(PlayerStateTest, UnknownValueTypeLosesOnlyThatRow) {
     EXPECT_EQ(DamagedCopies(dir).size(), 1u);
 }
 
+// A folder (or pipe, or device) where the file belongs is set aside whole, like a damaged file.
+TEST(PlayerStateTest, FolderWhereTheFileBelongsIsMovedAside) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    fs::create_directories(file);
+    std::ofstream(file / "inside") << "kept";
+    LogCapture log;
+    auto store = OpenIn(dir);
+    store->WriteInt("TotalCoins", 9);
+    store->Flush();
+    auto copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadAll(copies[0] / "inside"), "kept");
+    EXPECT_TRUE(log.ContainsPart("(not a regular file); moved it to " + copies[0].string()));
+    EXPECT_EQ(RawValue(file, "TotalCoins"), "0:9");
+}
+
+// A store that cannot be opened does not stop the game: it holds what the file held plus the new
+// progress in memory, says why it cannot save, and writes everything once the file can be opened.
+TEST(PlayerStateTest, StoreThatCannotOpenKeepsTheFileAndSavesLater) {
+    TempFolder dir;
+    const fs::path file = dir / PlayerState::kFileName;
+    MakeTable(file, "('TotalCoins', 0, 120), ('Product3', 0, 1)");
+    sqlite3* holder = nullptr;  // another program holds the file locked
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    PlayerState::OpenShared(dir.path());
+    PlayerState& store = PlayerState::Shared();
+    EXPECT_FALSE(store.saveProblem().empty());
+    EXPECT_TRUE(log.ContainsPart("Progress cannot be saved for now: "));
+    EXPECT_EQ(store.ReadInt("TotalCoins"), 120);
+    EXPECT_EQ(store.ReadInt("Product3"), 1);
+    store.WriteInt("TotalCoins", 150);
+    EXPECT_THROW(store.Flush(), std::runtime_error);
+    EXPECT_TRUE(store.HasPendingChanges());
+
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    store.Flush();
+    EXPECT_TRUE(store.saveProblem().empty());
+    EXPECT_EQ(RawValue(file, "TotalCoins"), "0:150");
+    EXPECT_EQ(RawValue(file, "Product3"), "0:1");
+    PlayerState::SetShared(nullptr);
+}
+
+// A folder that cannot hold the file at all (here a plain file in its place) is the same story.
+TEST(PlayerStateTest, MissingFolderIsRetriedUntilItExists) {
+    TempFolder dir;
+    const fs::path folder = dir / "data";
+    std::ofstream(folder) << "x";
+    PlayerState::OpenShared(folder);
+    PlayerState::SetInt("TotalCoins", 7);
+    EXPECT_THROW(PlayerState::Shared().Flush(), std::runtime_error);
+    fs::remove(folder);
+    fs::create_directories(folder);
+    PlayerState::Shared().Flush();
+    EXPECT_EQ(RawValue(folder / PlayerState::kFileName, "TotalCoins"), "0:7");
+    PlayerState::SetShared(nullptr);
+}
+
 TEST(PlayerStateTest, FileThatCannotBeCreatedIsAClearError) {
     TempFolder dir;
     std::ofstream(dir / "plain-file") << "x";

@@ -1,0 +1,64 @@
+#include "shell/save_problem_notice.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace gw {
+
+REGISTER_SYSTEM(SaveProblemNotice, 960, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {
+    return std::make_unique<SaveProblemNotice>();
+});
+
+void SaveProblemNotice::OnBeginFrame() {
+    if (shown_ || PlayerState::Shared().saveProblem().empty()) return;
+    Engine* engine = Engine::TryGet();
+    if (!engine) return;
+    shown_ = true;
+    Scene& scene = engine->scene();
+    GameObject& root = scene.CreateObject(kObjectName);
+    Canvas& canvas = root.AddComponent<Canvas>();
+    canvas.referenceResolution = {1280, 720};
+    canvas.matchWidthOrHeight = 0.5f;
+    canvas.sortOrder = 1000;  // above every scene canvas
+    root.AddComponent<SaveProblemNoticeTimer>();
+
+    // A strip across the bottom, clear of the top banner and of the centre where dialogs sit.
+    GameObject& panel = scene.CreateObject("Panel", &root.transform());
+    auto& rect = panel.AddComponent<RectTransform>();
+    rect.anchorMin = {0.1f, 0};
+    rect.anchorMax = {0.9f, 0};
+    rect.pivot = {0.5f, 0};
+    rect.anchoredPosition = {0, 24};
+    rect.sizeDelta = {0, 96};
+    auto& back = panel.AddComponent<Image>();
+    back.color = {0.1f, 0.1f, 0.12f, 0.88f};
+    back.raycastTarget = false;  // never takes a press meant for the game
+
+    GameObject& label = scene.CreateObject("Text", &panel.transform());
+    auto& lrect = label.AddComponent<RectTransform>();
+    lrect.anchorMin = {0, 0};
+    lrect.anchorMax = {1, 1};
+    lrect.sizeDelta = {-32, -16};
+    auto& text = label.AddComponent<Text>();
+    text.text = kText;
+    text.fontSize = 26;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.color = Color::White();
+    text.raycastTarget = false;
+}
+
+REGISTER_COMPONENT(SaveProblemNoticeTimer, left);
+
+void SaveProblemNoticeTimer::OnFrame() {
+    left -= Time::unscaledDeltaTime();
+    if (left <= 0) Scene::Current().Destroy(&gameObject());
+}
+
+}  // namespace gw
