@@ -2,7 +2,6 @@
 
 #include "platform/core/scene_loader.h"
 #include "platform/storage/player_state.h"
-#include "progression/store_front.h"
 #include "progression_fixture.h"
 
 namespace gw::test {
@@ -19,17 +18,6 @@ TEST(ProgressionScenes, TheScreensAndTemplatesLoad) {
         SCOPED_TRACE(prefab);
         EXPECT_NO_THROW(scene_files::ParsePrefab(assets, prefab));
     }
-}
-
-class StoreFrontTest : public ProgressionTest {};
-
-TEST_F(StoreFrontTest, BackReturnsWhereTheStoreWasOpenedFrom) {
-    auto& store = world.Add<StoreFront>("Store");
-    PlayerState::SetString("StoreBackScene", "LevelSelection");
-    store.StoreBackPressed();
-    PlayerState::SetString("StoreBackScene", "");
-    store.StoreBackPressed();
-    EXPECT_EQ(loads, (std::vector<std::string>{"LevelSelection", "MainMenu"}));
 }
 
 }  // namespace

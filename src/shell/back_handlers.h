@@ -1,0 +1,43 @@
+#pragma once
+// The ways back: the back key of level selection and of other screens (loading their target directly,
+// without the loading screen), the store's back button and the product screen's panel closer.
+#include <string>
+
+#include "platform/core/array.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+
+namespace gw {
+
+// Loads sceneName directly on the frame the back key goes down; true when it did.
+bool BackKeyStep(const std::string& sceneName);
+
+class BackHandler : public Behaviour {
+public:
+    std::string BackSceneName = "MainMenu";
+    void OnStart() override;
+    void OnFrame() override;
+};
+
+class SelectionScreenBackHandler : public Behaviour {
+public:
+    std::string MainMenuSceneName = "MainMenu";
+    void OnStart() override;
+    void OnFrame() override;
+};
+
+// The store's back button returns to where the store was opened from.
+class StoreSceneHandler : public Behaviour {
+public:
+    // Loads the scene stored under "StoreBackScene"; the main menu when none was stored.
+    void StoreBackPressed();
+};
+
+// The product screen's back control closes its open panels and stays.
+class ProductSceneHandler : public Behaviour {
+public:
+    Array<Link<GameObject>> storeObj;
+    void StoreBackPressed();
+};
+
+}  // namespace gw

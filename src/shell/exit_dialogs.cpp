@@ -1,0 +1,89 @@
+#include "shell/exit_dialogs.h"
+
+#include "ads/ad_initializer.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "settings/vant_gameplay_settings.h"
+#include "shell/vant_application.h"
+
+namespace gw {
+
+namespace {
+
+void CloseDialog(GameObject& dialog) {
+    Time::SetTimeScale(1);
+    dialog.scene().Destroy(&dialog);
+}
+
+}  // namespace
+
+GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate) {
+    GameObject* original = dialogTemplate.get();
+    if (!original) {
+        log::Error("No exit dialogue template set");
+        return nullptr;
+    }
+    // Templates wait under a hidden holder; the open dialog is a root of its own, so its path
+    // ("MainMenuExitDialog/Panel/YesButton") names the live copy and never the template.
+    GameObject& copy = original->scene().Instantiate(*original, nullptr);
+    copy.Show();
+    return &copy;
+}
+
+void ExitButtonMainMenuHandler::OnStart() {
+    Time::SetTimeScale(0.01f);
+    AdInitializer::ShowMainMenuExitDialogueAdd();
+    log::Info("Exit Dialogue");
+}
+
+void ExitButtonMainMenuHandler::ExitGameplayNoPressed() { CloseDialog(gameObject()); }
+
+void ExitButtonMainMenuHandler::ExitGameplayYesPressed() {
+    Time::SetTimeScale(1);
+    log::Info("Quting Application");
+    Engine::Get().RequestQuit();
+}
+
+void ExitButtonGameplayHandler::OnStart() {
+    Time::SetTimeScale(0.01f);
+    AdInitializer::ShowGameplayExitDialogueAdd();
+    GameplayExitSceneName = VANTGameplaySettings::getMAIN_MENU_NAME();
+}
+
+void ExitButtonGameplayHandler::ExitGameplayNoPressed() { CloseDialog(gameObject()); }
+
+void ExitButtonGameplayHandler::ExitGameplayYesPressed() {
+    Time::SetTimeScale(1);
+    VANTApplication::LoadLevel(GameplayExitSceneName);
+    AdInitializer::ShowBackToMainMenuScreenAdd();
+}
+
+void MainMenuBackHandler::OnFrame() {
+    if (!Input::GetKeyDown(Key::Escape)) return;
+    log::Info("Escape Button Pressed");
+    if (GameObject* open = ExitDialogueInstance.get()) {
+        Time::SetTimeScale(1);
+        open->scene().Destroy(open);
+        ExitDialogueInstance = nullptr;
+        log::Info("Destroy Exit Dialogue");
+        return;
+    }
+    GameExitButtonPressed();
+}
+
+void MainMenuBackHandler::GameExitButtonPressed() {
+    log::Info("Instantiating Exit Dialogue");
+    ExitDialogueInstance = InstantiateDialog(ExitDialogue);
+}
+
+REGISTER_COMPONENT(ExitButtonMainMenuHandler);
+REGISTER_METHODS(ExitButtonMainMenuHandler, ExitGameplayNoPressed, ExitGameplayYesPressed);
+REGISTER_COMPONENT(ExitButtonGameplayHandler, GameplayExitSceneName);
+REGISTER_METHODS(ExitButtonGameplayHandler, ExitGameplayNoPressed, ExitGameplayYesPressed);
+REGISTER_COMPONENT(MainMenuBackHandler, ExitDialogue);
+REGISTER_METHODS(MainMenuBackHandler, GameExitButtonPressed);
+
+}  // namespace gw

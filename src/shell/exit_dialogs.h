@@ -1,0 +1,46 @@
+#pragma once
+// The exit dialogs of the main menu and of gameplay (one template, prefabs/ExitDialog.json, with the
+// scene's handler added by the scene) and the main menu's back key that opens and closes its dialog.
+// An open dialog holds the game nearly frozen (time scale 0.01) until it closes.
+#include <string>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+
+namespace gw {
+
+// On the main menu's exit dialog: yes quits the game, no closes the dialog.
+class ExitButtonMainMenuHandler : public Behaviour {
+public:
+    void OnStart() override;
+    void ExitGameplayNoPressed();
+    void ExitGameplayYesPressed();
+};
+
+// On the gameplay exit dialog: yes leaves for the main menu, no closes the dialog.
+class ExitButtonGameplayHandler : public Behaviour {
+public:
+    std::string GameplayExitSceneName;  // set at start from the gameplay settings
+
+    void OnStart() override;
+    void ExitGameplayNoPressed();
+    void ExitGameplayYesPressed();
+};
+
+// Main menu: the back key toggles the exit dialog; the menu's exit button opens it.
+class MainMenuBackHandler : public Behaviour {
+public:
+    Link<GameObject> ExitDialogue;  // the dialog template (a hidden object of the scene)
+
+    void OnFrame() override;
+    void GameExitButtonPressed();
+    GameObject* exitDialogueInstance() const { return ExitDialogueInstance.get(); }
+
+private:
+    Link<GameObject> ExitDialogueInstance;
+};
+
+// A shown copy of a dialog template, as a root object of the template's scene. Null (logged) without a template.
+GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate);
+
+}  // namespace gw

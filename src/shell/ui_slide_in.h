@@ -1,0 +1,41 @@
+#pragma once
+// A panel that slides in from a screen edge each time it is shown, covering a fixed share of the remaining
+// way every frame (so it eases in and never quite lands, by frame rather than by time: it also moves while
+// a dialog holds the game nearly frozen).
+#include "platform/core/behaviour.h"
+#include "platform/core/link.h"
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/rect_transform.h"
+
+namespace gw {
+
+enum class SlideType { FromBottom = 0, FromTop = 1, FromLeft = 2, FromRight = 3 };
+REGISTER_ENUM(SlideType, FromBottom, FromTop, FromLeft, FromRight)
+
+// Unity-style smooth step: the cubic Hermite of the clamped fraction between from and to.
+float SmoothStep(float from, float to, float t);
+
+class UI_SlideIn : public Behaviour {
+public:
+    SlideType slideType = SlideType::FromBottom;
+    float smooth = 0.25f;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnFrame() override;
+    void OpenWindow();
+    void CloseWindow();
+
+    Vec2 target() const { return anchoredPosition; }
+    Vec2 current() const { return startingPosition; }
+
+private:
+    void Capture();
+    Link<RectTransform> rectObject;
+    Vec2 anchoredPosition{};   // where the panel rests
+    Vec2 startingPosition{};   // where it is now
+    bool captured_ = false;
+};
+
+}  // namespace gw
