@@ -35,4 +35,13 @@ struct IDragHandler {
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
 struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData& e) = 0; };
 
+// A control the finger holds down: the UI pass draws it darker and a little smaller while held, on an
+// opaque plate so it reads the same over any background. pressDepth is 0 when up, up to 1 held fully;
+// controls with showsPressDepth also fill from the bottom by that much (a pedal shows how hard it is held).
+struct IPressFeedback {
+    virtual ~IPressFeedback() = default;
+    virtual float pressDepth() const = 0;
+    virtual bool showsPressDepth() const { return false; }
+};
+
 }  // namespace gw

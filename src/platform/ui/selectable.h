@@ -12,7 +12,8 @@ class Selectable : public Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
-                   public IPointerExitHandler {
+                   public IPointerExitHandler,
+                   public IPressFeedback {
 public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
@@ -35,6 +36,7 @@ public:
     void OnPointerEnter(PointerEventData& e) override;
     void OnPointerExit(PointerEventData& e) override;
     void OnDisable() override;
+    float pressDepth() const override { return state() == State::Pressed ? 1.0f : 0.0f; }
 
 private:
     int pressedBy_ = 0;

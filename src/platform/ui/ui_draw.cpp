@@ -16,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/pointer_events.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -98,7 +99,12 @@ void RadialFill(const Frame& f, const Rect& r, ImTextureID tex, ImU32 col, float
     f.dl->PopTextureID();
 }
 
-void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color) {
+// Held controls shrink towards their centre by this much, and their plate is this colour.
+constexpr float kPressedScale = 0.94f;
+constexpr float kPressedDarken = 0.82f;
+const Color kControlPlate{0.12f, 0.16f, 0.2f, 1};
+
+void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color, float plateAlpha = 0) {
     if (color.a <= 0) return;
     ImU32 col = ToColor(color);
     auto sprite = UiSprites::Find(img.sprite);
@@ -133,6 +139,12 @@ void DrawImage(const Frame& f, const UiNode& n, const Image& img, Color color) {
         }
     }
     ImVec2 topLeft = f.At(part.x, part.yMax()), bottomRight = f.At(part.xMax(), part.y);
+    // A see-through control sits on an opaque plate, so road, grass and sky behind it do not change it.
+    if (plateAlpha > 0 && color.a < 0.98f && !coversScreen) {
+        Color plate = kControlPlate;
+        plate.a = plateAlpha;
+        f.dl->AddRectFilled(topLeft, bottomRight, ToColor(plate), std::min(rounding, std::min(part.width, part.height) * 0.5f));
+    }
     if (tex) {
         f.dl->AddImage(tex, topLeft, bottomRight, uv0, uv1, col);
     } else {
@@ -199,7 +211,7 @@ void RegisterUiPainter(std::type_index effectType, UiPainter painter) { Painters
 
 void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
     if (!drawList || screenSize.x <= 0 || screenSize.y <= 0) return;
-    std::vector<UiNode> nodes = BuildUiTree(scene, screenSize);
+    const std::vector<UiNode>& nodes = CurrentUiTree(scene, screenSize);
     // Buttons tint their graphics; toggles hide their check marks while off.
     std::unordered_map<const Graphic*, Color> tints;
     for (const UiNode& n : nodes) {
@@ -214,10 +226,41 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
                 if (Graphic* mark = toggle->graphic.get()) tints[mark] = Color::Clear();
         }
     }
+    // Held controls: their rect (to shrink their whole subtree about its centre) and how far they are held.
+    struct Held {
+        Rect rect;
+        float depth;
+        bool showsDepth;
+    };
+    std::unordered_map<const GameObject*, Held> held;
+    std::unordered_map<const GameObject*, bool> controls;
+    for (const UiNode& n : nodes) {
+        for (auto& c : n.object->components()) {
+            auto* p = dynamic_cast<const IPressFeedback*>(c.get());
+            if (!p || !c->isActiveAndEnabled()) continue;
+            controls[n.object] = true;
+            float depth = p->pressDepth();
+            if (depth > 0) held[n.object] = Held{n.rect, std::min(depth, 1.0f), p->showsPressDepth()};
+        }
+    }
+    auto heldAbove = [&](const GameObject* o) -> const Held* {
+        for (const Transform* t = &o->transform(); t && !held.empty(); t = t->parent())
+            if (auto it = held.find(&t->gameObject()); it != held.end()) return &it->second;
+        return nullptr;
+    };
     Frame f{drawList, screenSize.y, screenSize.x};
     Rect full{0, 0, screenSize.x, screenSize.y};
-    for (const UiNode& n : nodes) {
-        if (n.alpha <= 0) continue;
+    for (const UiNode& original : nodes) {
+        if (original.alpha <= 0) continue;
+        UiNode n = original;
+        const auto own = held.find(n.object);
+        if (const Held* h = heldAbove(n.object)) {
+            Vec2 c = h->rect.center();
+            n.rect = Rect{c.x + (n.rect.x - c.x) * kPressedScale, c.y + (n.rect.y - c.y) * kPressedScale,
+                          n.rect.width * kPressedScale, n.rect.height * kPressedScale};
+            n.scale *= kPressedScale;
+        }
+        const bool isControl = controls.count(n.object) > 0;
         const Mask* mask = n.object->GetComponent<Mask>();
         if (mask && mask->enabled() && !mask->showMaskGraphic) continue;
         bool clipped = !(n.clip == full);
@@ -227,9 +270,19 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
             if (!g || !g->isActiveAndEnabled()) continue;
             Color color = g->color;
             if (auto it = tints.find(g); it != tints.end()) color = Multiply(color, it->second);
+            else if (own != held.end()) color = Multiply(color, {kPressedDarken, kPressedDarken, kPressedDarken, 1});
             color.a *= n.alpha;
-            if (auto* img = dynamic_cast<const Image*>(g)) DrawImage(f, n, *img, color);
+            if (auto* img = dynamic_cast<const Image*>(g)) DrawImage(f, n, *img, color, isControl ? n.alpha : 0);
             else if (auto* text = dynamic_cast<const Text*>(g)) DrawText(f, n, *text, color);
+        }
+        if (own != held.end() && own->second.showsDepth) {
+            // How hard the control is held: a bright gauge along its bottom edge, full width when fully down.
+            Rect r = n.rect;
+            float inset = std::min(r.width, r.height) * 0.08f;
+            float barH = std::max(3.0f, r.height * 0.07f);
+            float barW = (r.width - 2 * inset) * own->second.depth;
+            drawList->AddRectFilled(f.At(r.x + inset, r.y + inset + barH), f.At(r.x + inset + barW, r.y + inset),
+                                    ToColor({1, 1, 1, 0.9f * n.alpha}), barH * 0.5f);
         }
         if (!Painters().empty()) {
             for (auto& c : n.object->components()) {

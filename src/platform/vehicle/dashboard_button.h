@@ -28,7 +28,11 @@ enum class DashboardButtonType {
 REGISTER_ENUM(DashboardButtonType, StartEngine, ABS, ESP, TCS, Headlights, IndicatorLeft, IndicatorRight,
               HazardLights, Gear)
 
-class DashboardButton : public Behaviour, public IPointerClickHandler {
+class DashboardButton : public Behaviour,
+                        public IPointerClickHandler,
+                        public IPointerDownHandler,
+                        public IPointerUpHandler,
+                        public IPressFeedback {
 public:
     using Hook = std::function<void(DashboardButton&)>;
 
@@ -46,7 +50,14 @@ public:
     bool active() const;
 
     void OnPointerClick(PointerEventData&) override { Press(); }
+    void OnPointerDown(PointerEventData&) override { ++heldBy_; }
+    void OnPointerUp(PointerEventData&) override { heldBy_ = heldBy_ > 0 ? heldBy_ - 1 : 0; }
+    void OnDisable() override { heldBy_ = 0; }
+    float pressDepth() const override { return heldBy_ > 0 ? 1.0f : 0.0f; }
     void OnFrame() override;
+
+private:
+    int heldBy_ = 0;
 };
 
 }  // namespace gw

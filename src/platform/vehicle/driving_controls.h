@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen driving controls: hold-to-use pedals and steering buttons. Any number of them may exist
 // (each finger holds one); the player's vehicle reads their combined state.
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -12,7 +13,7 @@ namespace gw {
 enum class DrivingControl { Throttle, Brake, Handbrake, SteerLeft, SteerRight };
 REGISTER_ENUM(DrivingControl, Throttle, Brake, Handbrake, SteerLeft, SteerRight)
 
-class DrivingPedal : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+class DrivingPedal : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPressFeedback {
 public:
     DrivingControl control = DrivingControl::Throttle;
     // How far the pedal goes down when held (a half-throttle button is 0.5).
@@ -25,6 +26,8 @@ public:
 
     void OnPointerDown(PointerEventData&) override { pressed_ = true; }
     void OnPointerUp(PointerEventData&) override { pressed_ = false; }
+    float pressDepth() const override { return pressed_ ? std::clamp(amount, 0.05f, 1.0f) : 0.0f; }
+    bool showsPressDepth() const override { return true; }
     void OnEnable() override;
     void OnDisable() override;
     ~DrivingPedal() override;

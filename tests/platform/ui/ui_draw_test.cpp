@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_draw.h"
@@ -96,6 +97,49 @@ TEST_F(DrawTest, TexturedImagesUseTheRenderersTexture) {
     bool used = false;
     for (const ImDrawCmd& cmd : list->CmdBuffer) used = used || cmd.TextureId == static_cast<ImTextureID>(&texture);
     EXPECT_TRUE(used);
+}
+
+// Held buttons draw darker and smaller about their centre (label too); see-through controls sit on an
+// opaque plate whether held or not.
+TEST_F(DrawTest, HeldButtonIsDarkerAndSmallerOnAnOpaquePlate) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& go = MakeRect("Go", canvas, {640, 360}, {200, 100});
+    go.GetComponent<Image>()->color = {0, 1, 0, 0.5f};
+    go.AddComponent<Button>();
+    Text& label = MakeRect("Label", go, {100, 50}, {200, 100}, false).AddComponent<Text>();
+    label.text = "GO";
+    label.fontSize = 30;
+    label.color = {1, 1, 0, 1};
+    auto extent = [&](ImU32 color) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const ImDrawVert& v : list->VtxBuffer)
+            if (v.col == color) lo = std::min(lo, v.pos.x), hi = std::max(hi, v.pos.x);
+        return hi - lo;
+    };
+    const ImU32 plate = IM_COL32(31, 41, 51, 255);
+    DrawUi(world.scene(), list, {1280, 720});
+    EXPECT_GT(Count(IM_COL32(0, 255, 0, 128)), 0);
+    EXPECT_GT(Count(plate), 0);
+    const float upWidth = extent(IM_COL32(0, 255, 0, 128));
+    const float upText = extent(IM_COL32(255, 255, 0, 255));
+    EXPECT_NEAR(upWidth, 200, 1.0);
+
+    Frame({InputEvent::PointerDown(kMousePointer, {640, 360})});
+    list->_ResetForNewFrame();
+    DrawUi(world.scene(), list, {1280, 720});
+    EXPECT_EQ(Count(IM_COL32(0, 255, 0, 128)), 0) << "a held button is tinted darker";
+    const ImU32 held = IM_COL32(0, 199, 0, 128);  // the default pressed tint, 0.78
+    EXPECT_GT(Count(held), 0);
+    EXPECT_GT(Count(plate), 0);
+    EXPECT_LT(extent(held), upWidth - 5);
+    EXPECT_GT(extent(held), upWidth * 0.85f);
+    EXPECT_LT(extent(IM_COL32(255, 255, 0, 255)), upText);
+
+    Frame({InputEvent::PointerUp(kMousePointer, {640, 360})});
+    Frame({InputEvent::PointerMove(kMousePointer, {20, 20})});  // no longer hovered either
+    list->_ResetForNewFrame();
+    DrawUi(world.scene(), list, {1280, 720});
+    EXPECT_NEAR(extent(IM_COL32(0, 255, 0, 128)), 200, 1.0);
 }
 
 }  // namespace
