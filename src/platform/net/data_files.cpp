@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
 
@@ -68,10 +69,9 @@ bool WriteTextAtomic(const fs::path& file, std::string_view text) {
             return false;
         }
     }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        log::Error("Could not replace {}: {}", file.string(), ec.message());
-        fs::remove(temp, ec);
+    std::string why;
+    if (!durable::ReplaceWith(temp, file, why)) {
+        log::Error("Could not replace {}: {}", file.string(), why);
         return false;
     }
     return true;

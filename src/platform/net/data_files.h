@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file text access in the game's two data folders. A write goes to a temporary file beside the target
-// and is renamed over it, so a crash never leaves a half-written file.
+// and is renamed over it, synced before and after, so neither a crash nor power loss leaves a half-written file.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
 
@@ -66,12 +67,7 @@ bool WritePng(const std::filesystem::path& file, int width, int height, std::spa
         error = "cannot write " + temp.string();
         return false;
     }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        error = "cannot move the image into place at " + file.string();
-        return false;
-    }
+    if (!durable::ReplaceWith(temp, file, error)) return false;
     return true;
 }
 

@@ -3,12 +3,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/core/durable_file.h"
 #include "platform/core/run_config.h"
 
 namespace gw {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Power loss must leave the old copy or the new one: the new bytes reach the disk before the rename, and
+// the folder entry after it.
+TEST(DataFiles, ReplaceSyncsTheFileThenRenamesThenSyncsTheFolder) {
+    const fs::path dir = fs::temp_directory_path() / ("gw_data_files_sync_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::vector<std::string> steps;
+    durable::SetStepHook([&](const std::string& s) { steps.push_back(s); });
+    const fs::path file = dir / "copy.xml";
+    EXPECT_TRUE(DataFiles::WriteTextAtomic(file, "<a/>"));
+    durable::SetStepHook(nullptr);
+    const std::vector<std::string> expected = {"sync " + file.string() + ".tmp", "rename " + file.string(),
+                                               "sync " + dir.string()};
+    EXPECT_EQ(steps, expected);
+    fs::remove_all(dir);
+}
 
 TEST(DataFiles, WritesReplaceWholeFilesAndNamesStayInsideTheFolder) {
     const fs::path dir = fs::temp_directory_path() / ("gw_data_files_" + std::to_string(::getpid()));

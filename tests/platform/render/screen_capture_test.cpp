@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
 #include "platform/render/screenshot_system.h"
@@ -54,7 +55,14 @@ TEST_F(ScreenCaptureTest, WritePngMakesTheFolderAndLeavesNoPartFile) {
     std::vector<std::uint8_t> rgba(2 * 2 * 4, 200);
     std::string why;
     auto file = dir / "deep" / "er" / "shot.png";
+    std::vector<std::string> steps;
+    durable::SetStepHook([&](const std::string& s) { steps.push_back(s); });
     ASSERT_TRUE(WritePng(file, 2, 2, rgba, why)) << why;
+    durable::SetStepHook(nullptr);
+    // Synced before and after the rename, so power loss never leaves an empty image.
+    const std::vector<std::string> expected = {"sync " + file.string() + ".part", "rename " + file.string(),
+                                               "sync " + file.parent_path().string()};
+    EXPECT_EQ(steps, expected);
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
 
