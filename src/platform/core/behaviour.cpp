@@ -36,6 +36,7 @@ void Behaviour::SetEnabled(bool on) {
         return;
     }
     enabled_ = on;
+    if (owner_) owner_->scene().Touch();
     if (!owner_ || !owner_->shownInHierarchy()) return;
     if (on) {
         Activate();

@@ -44,7 +44,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->shownInHierarchy() && !destroyed_; }
+    bool isActiveAndEnabled() const { return enabled_ && ownerShown_ && !destroyed_; }
     bool started() const { return started_; }
     bool destroyed() const { return destroyed_; }
     // The registered type name, or the C++ name when the type is not registered.
@@ -85,6 +85,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    friend class ComponentRegistry;
     template <class M>
     static std::uintptr_t MethodKey(M method) {
         // A stable key per member function; never 0 or 1 (those mean "all" and "lambdas").
@@ -100,6 +101,11 @@ private:
     bool HasCalls(std::uintptr_t key) const;
 
     GameObject* owner_ = nullptr;
+    std::uint32_t slot_ = 0;                  // index in the scene's behaviour list
+    detail::TypeNumber typeNumber_ = ~0u;     // of the dynamic type, set when attached
+    bool ownerShown_ = false;                 // owner_->shownInHierarchy(), kept here for the frame loops
+    bool hadRoutines_ = false;                // ever started one: only then stopping them scans the list
+    bool hadCalls_ = false;                   // the same for delayed calls
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

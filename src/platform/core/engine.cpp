@@ -229,6 +229,7 @@ RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
                    owner.attached() ? owner.gameObject().path() : std::string("?"), owner.typeName());
         return 0;
     }
+    owner.hadRoutines_ = true;
     auto state = std::make_unique<RoutineState>();
     state->id = nextRoutineId_++;
     state->owner = &owner;
@@ -268,11 +269,13 @@ void Engine::StopRoutine(RoutineId id) {
 }
 
 void Engine::StopRoutinesOf(const Behaviour* owner) {
+    if (!owner->hadRoutines_) return;  // most components never start one; hiding a big tree stays linear
     for (auto& r : routines_)
         if (r->owner == owner) r->stopped = true;
 }
 
 int Engine::RoutineCount(const Behaviour* owner) const {
+    if (!owner->hadRoutines_) return 0;
     int n = 0;
     for (auto& r : routines_)
         if (r->owner == owner && !r->stopped) ++n;
@@ -290,6 +293,7 @@ void Engine::CollectRoutines() {
 
 void Engine::ScheduleCall(Behaviour& owner, std::uintptr_t key, std::function<void()> fn, double delay,
                           double repeat) {
+    owner.hadCalls_ = true;
     auto t = std::make_unique<Timer>();
     t->wakeAt = time_ + std::max(0.0, delay);
     t->seq = NextSeq();
@@ -315,11 +319,13 @@ void Engine::ScheduleDestroy(std::function<void()> fn, double delay) {
 }
 
 void Engine::CancelCalls(const Behaviour* owner, std::uintptr_t key) {
+    if (!owner->hadCalls_) return;
     for (auto& t : timers_)
         if (t->owner == owner && (key == 0 || t->key == key)) t->cancelled = true;
 }
 
 bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
+    if (!owner->hadCalls_) return false;
     for (auto& t : timers_)
         if (!t->cancelled && t->owner == owner && (key == 0 || t->key == key) && t->token && t->token->alive)
             return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
@@ -14,6 +15,24 @@ namespace detail {
 GameObject* GameObjectOf(Transform* t) { return t ? &t->gameObject() : nullptr; }
 Transform* TransformOf(GameObject* g) { return g ? &g->transform() : nullptr; }
 const std::shared_ptr<LifeToken>& TokenOf(GameObject* g) { return g->token(); }
+
+constinit CastTable g_casts;
+
+TypeNumber NumberOf(std::type_index type) {
+    static auto* numbers = new std::unordered_map<std::type_index, TypeNumber>();  // never destroyed
+    auto [it, fresh] = numbers->try_emplace(type, static_cast<TypeNumber>(numbers->size()));
+    return it->second;
+}
+
+std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast) {
+    auto& rows = g_casts.rows;
+    if (rows.size() <= from) rows.resize(from + 1);
+    auto& row = rows[from];
+    if (row.size() <= to) row.resize(to + 1, kCastUnknown);
+    row[to] = cast ? static_cast<std::int32_t>(static_cast<const char*>(cast) - static_cast<const char*>(object))
+                   : kCastFails;
+    return row[to];
+}
 
 LiveObjects LiveSnapshot(const std::vector<GameObject*>& objects) {
     LiveObjects out;
@@ -139,6 +158,7 @@ void Transform::SetSiblingIndex(int i) {
         list.erase(std::find(list.begin(), list.end(), this));
         i = std::clamp(i, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + i, this);
+        owner_->scene().Touch();
     } else {
         Scene& s = owner_->scene();
         s.RemoveRoot(owner_);
@@ -187,6 +207,7 @@ void Transform::SetParent(Transform* parent, bool keep) {
         scene.RemoveRoot(owner_);
     }
     parent_ = parent;
+    scene.Touch();
     if (parent_) {
         parent_->children_.push_back(this);
         owner_->keepOnLoad_ = false;
@@ -234,6 +255,7 @@ bool GameObject::IsLive(const Behaviour* c) { return !c->destroyed_; }
 
 void GameObject::SetShown(bool shown) {
     if (destroyed_) return;
+    if (shown_ != shown) scene_->Touch();
     shown_ = shown;
     bool parentShown = transform_.parent() ? transform_.parent()->gameObject().shownInHierarchy()
                                            : !scene_->suspended();
@@ -246,6 +268,8 @@ void GameObject::UpdateHierarchyState(bool parentShown) {
         return;
     }
     shownInHierarchy_ = now;
+    for (auto& c : components_) c->ownerShown_ = now;
+    scene_->Touch();
     Engine* engine = Engine::TryGet();
     if (now) {
         // Creation and enable hooks, component by component, then the children.
@@ -278,6 +302,9 @@ Behaviour& GameObject::Attach(std::unique_ptr<Behaviour> c) {
     if (destroyed_) throw std::logic_error("cannot add a component to destroyed object " + name_);
     Behaviour& ref = *c;
     ref.owner_ = this;
+    ref.ownerShown_ = shownInHierarchy_;
+    ref.typeNumber_ = detail::NumberOf(typeid(ref));
+    componentTypes_.push_back(ref.typeNumber_);
     components_.push_back(std::move(c));
     scene_->RegisterBehaviour(&ref);
     if (shownInHierarchy_) ref.Activate();

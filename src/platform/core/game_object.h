@@ -1,9 +1,12 @@
 #pragma once
 // Scene objects: a name, a tag, a physics layer, a shown flag, a transform with ordered children and a list
 // of components. Objects are owned by their scene; reach them through Link<T> when they may go away.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -15,6 +18,35 @@ namespace gw {
 class Scene;
 class GameObject;
 class Behaviour;
+
+namespace detail {
+// Component lookups compare small per-type numbers instead of walking type_info with dynamic_cast: every
+// C++ type met gets a number once, and what a cast from one component type to a looked-up type gives is
+// learnt once per pair. Main thread only, like every scene call.
+using TypeNumber = std::uint32_t;
+TypeNumber NumberOf(std::type_index type);
+template <class T>
+TypeNumber TypeNumberOf() {
+    static const TypeNumber number = NumberOf(typeid(T));
+    return number;
+}
+inline constexpr std::int32_t kCastUnknown = INT32_MIN;
+inline constexpr std::int32_t kCastFails = INT32_MIN + 1;
+// Per component type, indexed by looked-up type: the pointer offset of the cast, kCastFails or kCastUnknown.
+// Never destroyed, so lookups from static destructors still work.
+union CastTable {
+    std::vector<std::vector<std::int32_t>> rows;
+    constexpr CastTable() : rows() {}
+    ~CastTable() {}
+};
+extern CastTable g_casts;
+inline std::int32_t KnownCast(TypeNumber from, TypeNumber to) {
+    if (from >= g_casts.rows.size()) return kCastUnknown;
+    const auto& row = g_casts.rows[from];
+    return to < row.size() ? row[to] : kCastUnknown;
+}
+std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast);
+}  // namespace detail
 
 class Transform {
 public:
@@ -131,15 +163,15 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && IsLive(c.get())) return p;
+        for (std::size_t i = 0, n = componentTypes_.size(); i < n; ++i)
+            if (T* p = CastAt<T>(i)) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && IsLive(c.get())) out.push_back(p);
+        for (std::size_t i = 0, n = componentTypes_.size(); i < n; ++i)
+            if (T* p = CastAt<T>(i)) out.push_back(p);
         return out;
     }
     // This object first, then its descendants depth-first; hidden objects only when asked.
@@ -176,6 +208,26 @@ private:
     friend class Transform;
     friend class Behaviour;
     static bool IsLive(const Behaviour* c);
+    // Component i as a T when it is one and not destroyed, else null; no dynamic_cast once the pair is known.
+    template <class T>
+    T* CastAt(std::size_t i) const {
+        Behaviour* c = components_[i].get();
+        const detail::TypeNumber from = componentTypes_[i];
+        const detail::TypeNumber to = detail::TypeNumberOf<T>();
+        std::int32_t offset;
+        if (from == to) {
+            offset = 0;  // the component's own type: a plain static_cast
+        } else {
+            offset = detail::KnownCast(from, to);
+            if (offset == detail::kCastUnknown) offset = detail::LearnCast(from, to, c, dynamic_cast<T*>(c));
+            if (offset == detail::kCastFails) return nullptr;
+        }
+        if (!IsLive(c)) return nullptr;
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            if (offset == 0) return static_cast<T*>(c);
+        }
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeHidden) const {
         if (!includeHidden && !shownInHierarchy_) return;
@@ -194,6 +246,7 @@ private:
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Behaviour>> components_;
+    std::vector<detail::TypeNumber> componentTypes_;  // beside components_, the dynamic type of each
 };
 
 namespace detail {

@@ -60,8 +60,17 @@ ComponentType& ComponentRegistry::Declare(std::type_index type) {
         if (t->type == type) return *t;
     auto t = std::make_unique<ComponentType>();
     t->type = type;
+    const detail::TypeNumber number = detail::NumberOf(type);
+    if (byNumber_.size() <= number) byNumber_.resize(number + 1, nullptr);
+    byNumber_[number] = t.get();
     types_.push_back(std::move(t));
     return *types_.back();
+}
+
+const ComponentType* ComponentRegistry::Find(const Behaviour& b) const {
+    // Attached components carry their type's number; others are looked up once by it.
+    const detail::TypeNumber number = b.typeNumber_ != ~0u ? b.typeNumber_ : detail::NumberOf(typeid(b));
+    return number < byNumber_.size() ? byNumber_[number] : nullptr;
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {

@@ -280,13 +280,14 @@ public:
     ComponentType& Declare(std::type_index type);
     const ComponentType* Find(std::string_view name) const;
     const ComponentType* Find(std::type_index type) const;
-    const ComponentType* Find(const Behaviour& b) const { return Find(std::type_index(typeid(b))); }
+    const ComponentType* Find(const Behaviour& b) const;
     std::vector<const ComponentType*> All() const;
     // Copies the registered fields of src into dst (same type).
     static void CopyFields(const ComponentType& type, Behaviour& dst, const Behaviour& src);
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
+    std::vector<const ComponentType*> byNumber_;  // indexed by detail::TypeNumber
 };
 
 // Calls a registered method by name on a component; false when its type has no such method.

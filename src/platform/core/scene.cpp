@@ -11,7 +11,13 @@
 
 namespace gw {
 
-Scene::Scene(std::string name) : name_(std::move(name)) {}
+namespace {
+std::uint64_t g_lastHierarchyVersion = 0;
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) { Touch(); }
+
+void Scene::Touch() { hierarchyVersion_ = ++g_lastHierarchyVersion; }
 
 Scene::~Scene() { DestroyAll(); }
 
@@ -23,11 +29,19 @@ void Scene::AddRoot(GameObject* g, int index) {
     } else {
         roots_.insert(roots_.begin() + index, g);
     }
+    Touch();
 }
 
-void Scene::RemoveRoot(GameObject* g) { roots_.erase(std::remove(roots_.begin(), roots_.end(), g), roots_.end()); }
+void Scene::RemoveRoot(GameObject* g) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), g), roots_.end());
+    Touch();
+}
 
-void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void Scene::RegisterBehaviour(Behaviour* b) {
+    b->slot_ = static_cast<std::uint32_t>(behaviours_.size());
+    behaviours_.push_back(b);
+    Touch();
+}
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     if (parent && &parent->gameObject().scene() != this)
@@ -38,6 +52,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         g.transform_.parent_ = parent;
         parent->children_.push_back(&g.transform_);
+        Touch();
         g.UpdateHierarchyState(parent->gameObject().shownInHierarchy());
     } else {
         AddRoot(&g);
@@ -171,8 +186,11 @@ void Scene::DestroyComponent(Behaviour* b) {
         e->StopRoutinesOf(b);
         e->CancelCalls(b, 0);
     }
-    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+    // A tombstone: the list is compacted at the end of the frame.
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    if (b->owner_) withDeadComponents_.push_back(b->owner_);
     anyDead_ = true;
+    Touch();
 }
 
 void Scene::DestroyTree(GameObject* g) {
@@ -186,6 +204,8 @@ void Scene::DestroyTree(GameObject* g) {
     for (Transform* ch : children) DestroyTree(&ch->gameObject());
     g->MarkDead();
     anyDead_ = true;
+    anyDeadObject_ = true;
+    Touch();
 }
 
 void Scene::DestroyNow(GameObject* object) {
@@ -196,6 +216,7 @@ void Scene::DestroyNow(GameObject* object) {
         auto& list = p->children_;
         list.erase(std::remove(list.begin(), list.end(), &object->transform_), list.end());
         object->transform_.parent_ = nullptr;
+        Touch();
     } else {
         RemoveRoot(object);
     }
@@ -236,11 +257,36 @@ void Scene::Destroy(Behaviour* component, double delay) {
 void Scene::CollectDestroyed() {
     if (!anyDead_) return;
     anyDead_ = false;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    for (auto& o : objects_) {
-        auto& comps = o->components_;
-        comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }), comps.end());
+    std::size_t kept = 0;
+    for (Behaviour* b : behaviours_) {
+        if (!b) continue;
+        b->slot_ = static_cast<std::uint32_t>(kept);
+        behaviours_[kept++] = b;
     }
+    behaviours_.resize(kept);
+    // Only objects that lost components are compacted (a destroyed object's own go with it below).
+    std::sort(withDeadComponents_.begin(), withDeadComponents_.end());
+    withDeadComponents_.erase(std::unique(withDeadComponents_.begin(), withDeadComponents_.end()),
+                              withDeadComponents_.end());
+    for (GameObject* o : withDeadComponents_) {
+        if (o->destroyed_) continue;
+        auto& comps = o->components_;
+        auto& types = o->componentTypes_;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            if (comps[i]->destroyed_) continue;
+            if (n != i) {
+                comps[n] = std::move(comps[i]);
+                types[n] = types[i];
+            }
+            ++n;
+        }
+        comps.resize(n);
+        types.resize(n);
+    }
+    withDeadComponents_.clear();
+    if (!anyDeadObject_) return;
+    anyDeadObject_ = false;
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                    objects_.end());
 }
@@ -249,9 +295,15 @@ void Scene::DestroyAll() {
     for (size_t i = 0; i < roots_.size(); ++i) DestroyTree(roots_[i]);
     roots_.clear();
     behaviours_.clear();
-    for (auto& o : objects_) o->components_.clear();
+    withDeadComponents_.clear();
+    for (auto& o : objects_) {
+        o->components_.clear();
+        o->componentTypes_.clear();
+    }
     objects_.clear();
     anyDead_ = false;
+    anyDeadObject_ = false;
+    Touch();
 }
 
 void Scene::MoveRootTo(GameObject& root, Scene& other) {
@@ -271,8 +323,8 @@ void Scene::MoveRootTo(GameObject& root, Scene& other) {
             }
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
-            std::replace(behaviours_.begin(), behaviours_.end(), c.get(), static_cast<Behaviour*>(nullptr));
-            other.behaviours_.push_back(c.get());
+            if (c->slot_ < behaviours_.size() && behaviours_[c->slot_] == c.get()) behaviours_[c->slot_] = nullptr;
+            other.RegisterBehaviour(c.get());
             anyDead_ = true;
         }
         for (Transform* ch : g->transform_.children_) stack.push_back(&ch->gameObject());

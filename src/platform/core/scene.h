@@ -1,5 +1,6 @@
 #pragma once
 // A scene owns its objects. Creating, finding, cloning and destroying objects are scene operations.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ public:
     void Unsuspend();
 
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Changes (to a number no scene of this process had before) whenever objects are added, removed, shown, hidden, re-parented or re-ordered, or components
+    // are added, removed, enabled or disabled; caches of the hierarchy (the UI tree) compare it.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     int objectCount() const { return static_cast<int>(objects_.size()); }
 
     // Every behaviour of the scene in the order it was attached (entries of destroyed ones are null
@@ -83,6 +87,7 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class Behaviour;
+    void Touch();
     void AddRoot(GameObject* g, int index = -1);
     void RemoveRoot(GameObject* g);
     void RegisterBehaviour(Behaviour* b);
@@ -97,6 +102,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Behaviour>> deadComponents_;
     bool anyDead_ = false;
+    bool anyDeadObject_ = false;
+    std::vector<GameObject*> withDeadComponents_;  // compacted at the frame end
+    std::uint64_t hierarchyVersion_ = 0;
     bool suspended_ = false;
 };
 

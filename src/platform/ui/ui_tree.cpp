@@ -1,10 +1,13 @@
 #include "platform/ui/ui_tree.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/ui_placement.h"
 
@@ -43,7 +46,91 @@ struct Walk {
     }
 };
 
+// Everything of one node that its own rect and its children's rects are computed from, besides the
+// hierarchy itself (which the scene's hierarchy version covers). Compared byte for byte, so NaNs compare too.
+struct Inputs {
+    std::array<float, 27> v{};
+};
+
+struct Sources {
+    const Transform* transform = nullptr;
+    const RectTransform* rect = nullptr;
+    const CanvasGroup* group = nullptr;
+    const LayoutGroup* layout = nullptr;
+    const Canvas* canvas = nullptr;
+};
+
+Sources SourcesOf(const GameObject& g) {
+    return {&g.transform(), g.GetComponent<RectTransform>(), g.GetComponent<CanvasGroup>(),
+            g.GetComponent<LayoutGroup>(), g.GetComponent<Canvas>()};
+}
+
+Inputs Read(const Sources& s) {
+    Inputs in;
+    std::size_t i = 0;
+    auto put = [&](float f) { in.v[i++] = f; };
+    auto put2 = [&](Vec2 p) { put(p.x); put(p.y); };
+    Vec3 lp = s.transform->localPosition(), ls = s.transform->localScale();
+    put(lp.x); put(lp.y); put(ls.x); put(ls.y);
+    if (const RectTransform* r = s.rect) {
+        put2(r->anchorMin); put2(r->anchorMax); put2(r->pivot); put2(r->anchoredPosition); put2(r->sizeDelta);
+    } else {
+        i += 10;
+    }
+    if (const CanvasGroup* g = s.group) {
+        put(g->alpha); put(g->blocksRaycasts ? 1.0f : 0.0f); put(g->interactable ? 1.0f : 0.0f);
+    } else {
+        i += 3;
+    }
+    if (const LayoutGroup* l = s.layout) {
+        put(l->spacing);
+        put(static_cast<float>(l->padding.left)); put(static_cast<float>(l->padding.right));
+        put(static_cast<float>(l->padding.top)); put(static_cast<float>(l->padding.bottom));
+        put(static_cast<float>(l->childAlignment));
+    } else {
+        i += 6;
+    }
+    if (const Canvas* c = s.canvas) {
+        put2(c->referenceResolution); put(c->matchWidthOrHeight); put(static_cast<float>(c->sortOrder));
+    }
+    return in;
+}
+
+struct TreeCache {
+    const Scene* scene = nullptr;
+    std::uint64_t version = 0;
+    Vec2 screen{};
+    std::vector<UiNode> nodes;
+    std::vector<Sources> sources;
+    std::vector<Inputs> inputs;
+
+    bool Valid(const Scene& s, Vec2 size) const {
+        if (scene != &s || version != s.hierarchyVersion() || !(screen == size)) return false;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            Inputs now = Read(sources[i]);
+            if (std::memcmp(now.v.data(), inputs[i].v.data(), sizeof(float) * now.v.size()) != 0) return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
+
+const std::vector<UiNode>& CurrentUiTree(Scene& scene, Vec2 screenSize) {
+    static TreeCache cache;
+    if (cache.Valid(scene, screenSize)) return cache.nodes;
+    cache.nodes = BuildUiTree(scene, screenSize);
+    cache.scene = &scene;
+    cache.version = scene.hierarchyVersion();
+    cache.screen = screenSize;
+    cache.sources.clear();
+    cache.inputs.clear();
+    for (const UiNode& n : cache.nodes) {
+        cache.sources.push_back(SourcesOf(*n.object));
+        cache.inputs.push_back(Read(cache.sources.back()));
+    }
+    return cache.nodes;
+}
 
 std::vector<UiNode> BuildUiTree(Scene& scene, Vec2 screenSize) {
     std::vector<GameObject*> canvases;

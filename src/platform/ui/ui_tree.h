@@ -26,4 +26,9 @@ struct UiNode {
 
 std::vector<UiNode> BuildUiTree(Scene& scene, Vec2 screenSize);
 
+// The same tree, kept between calls and rebuilt only when the scene's hierarchy, a rect, a local
+// placement, a canvas group, a layout group or a canvas setting changed (or the screen size). The
+// reference stays valid until the next call.
+const std::vector<UiNode>& CurrentUiTree(Scene& scene, Vec2 screenSize);
+
 }  // namespace gw
