@@ -109,7 +109,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) const {
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Scene& scene, Vec2 p) const {
-    std::vector<UiNode> nodes = BuildUiTree(scene, UiScreen::size());
+    const std::vector<UiNode>& nodes = CurrentUiTree(scene, UiScreen::size());
     std::vector<RaycastResult> hits;
     for (std::size_t i = nodes.size(); i-- > 0;) {
         const UiNode& n = nodes.at(i);
