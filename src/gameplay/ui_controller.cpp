@@ -124,6 +124,11 @@ void UIController::SwitchToVehicleMoveControlFunction() {
     vehicleSwitchControlButton[0]->gameObject().Hide();
 }
 
+void UIController::CloseVehicleStore() {
+    for (auto& store : G().vehicleStore)
+        if (store && store->shown()) store->Hide();
+}
+
 REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText, parkingImage,
                    taskCompletedObj, taskCompletedText, barImage, turnOnLightPanel,
                    switchCameraInstructionPanel, camOptionPanel, levelTime, accountBalance, levelNo,
@@ -131,6 +136,6 @@ REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText,
                    storeButton, cashAmount, purchasePopUp, vehicleSwitchButton, vehicleSwitchPanel,
                    gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel);
 REGISTER_METHODS(UIController, StartGame, OkButton, NoButton, ClosePurchasePanel, Purchase, OpenCamOptionPanel,
-                 CloseCamOptionPanel, SwitchToVehicleControlFunction, SwitchToVehicleMoveControlFunction);
+                 CloseCamOptionPanel, SwitchToVehicleControlFunction, SwitchToVehicleMoveControlFunction, CloseVehicleStore);
 
 }  // namespace gw

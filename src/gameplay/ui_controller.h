@@ -54,6 +54,8 @@ public:
     void CloseCamOptionPanel();
     void SwitchToVehicleControlFunction();
     void SwitchToVehicleMoveControlFunction();
+    // Close of the in-level store panels (the controller's vehicleStore).
+    void CloseVehicleStore();
 
 private:
     Routine TextHide();

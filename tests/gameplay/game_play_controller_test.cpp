@@ -52,7 +52,9 @@ struct ControllerFixture : ::testing::Test {
             GameObject& root = world.Create("Level" + std::to_string(i));
             root.Hide();
             levels.push_back(&root);
+            // The controller's own behaviour is tested here: the scripts only carry their flags.
             scripts.push_back(&root.AddComponent<PracticeLevelScript>());
+            scripts.back()->SetEnabled(false);
         }
         camera = &world.Add<VehicleCamera>("Camera");
         sky = &world.Add<SkyManager>("Sky");
