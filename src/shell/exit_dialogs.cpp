@@ -71,6 +71,11 @@ void MainMenuBackHandler::OnFrame() {
         log::Info("Destroy Exit Dialogue");
         return;
     }
+    for (const auto& panel : Panels)
+        if (GameObject* p = panel.get(); p && p->shownInHierarchy()) {
+            p->Hide();
+            return;
+        }
     GameExitButtonPressed();
 }
 
@@ -83,7 +88,7 @@ REGISTER_COMPONENT(ExitButtonMainMenuHandler);
 REGISTER_METHODS(ExitButtonMainMenuHandler, ExitGameplayNoPressed, ExitGameplayYesPressed);
 REGISTER_COMPONENT(ExitButtonGameplayHandler, GameplayExitSceneName);
 REGISTER_METHODS(ExitButtonGameplayHandler, ExitGameplayNoPressed, ExitGameplayYesPressed);
-REGISTER_COMPONENT(MainMenuBackHandler, ExitDialogue);
+REGISTER_COMPONENT(MainMenuBackHandler, ExitDialogue, Panels);
 REGISTER_METHODS(MainMenuBackHandler, GameExitButtonPressed);
 
 }  // namespace gw

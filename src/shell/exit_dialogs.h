@@ -4,6 +4,7 @@
 // An open dialog holds the game nearly frozen (time scale 0.01) until it closes.
 #include <string>
 
+#include "platform/core/array.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/link.h"
 
@@ -27,10 +28,12 @@ public:
     void ExitGameplayYesPressed();
 };
 
-// Main menu: the back key toggles the exit dialog; the menu's exit button opens it.
+// Main menu: the back key toggles the exit dialog; the menu's exit button opens it. With one of Panels
+// open (the menu's own pop-ups) the back key closes that panel instead, as a phone's back key does.
 class MainMenuBackHandler : public Behaviour {
 public:
     Link<GameObject> ExitDialogue;  // the dialog template (a hidden object of the scene)
+    Array<Link<GameObject>> Panels;
 
     void OnFrame() override;
     void GameExitButtonPressed();
