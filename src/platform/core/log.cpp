@@ -84,8 +84,9 @@ size_t Utf8Length(std::string_view s, size_t i) {
 }
 }  // namespace
 
-std::string Quote(std::string_view value, size_t maxBytes) {
-    std::string out = "\"";
+namespace {
+std::string Escaped(std::string_view value, size_t maxBytes, bool quoted) {
+    std::string out = quoted ? "\"" : "";
     size_t i = 0;
     for (; i < value.size() && i < maxBytes;) {
         auto c = static_cast<unsigned char>(value[i]);
@@ -114,10 +115,14 @@ std::string Quote(std::string_view value, size_t maxBytes) {
         }
         ++i;
     }
-    out += '"';
+    if (quoted) out += '"';
     if (i < value.size()) out += fmt::format("... ({} bytes)", value.size());
     return out;
 }
+}  // namespace
+
+std::string Quote(std::string_view value, size_t maxBytes) { return Escaped(value, maxBytes, true); }
+std::string Clip(std::string_view value, size_t maxBytes) { return Escaped(value, maxBytes, false); }
 
 void SetConsole(bool on) {
     LogState& s = State();

@@ -34,6 +34,8 @@ inline void Error(std::string_view s) { Write(LogLevel::Error, s); }
 // An outside value for a log line: in double quotes, control bytes, quotes and broken UTF-8 escaped, cut to
 // a short prefix that says the total length, so a hostile or huge value never floods the log.
 std::string Quote(std::string_view value, size_t maxBytes = 80);
+// The same without the quotes, for names and paths inside a line.
+std::string Clip(std::string_view value, size_t maxBytes = 160);
 }  // namespace log
 
 struct LogLine {

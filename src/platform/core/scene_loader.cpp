@@ -12,6 +12,7 @@
 #include "platform/core/asset_names.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/event.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 
 namespace gw {
@@ -89,16 +90,46 @@ struct ValueContext {
     const LinkResolver* resolver = nullptr;
 };
 
+// Object names and field keys come from the file: a line names them escaped and cut short.
 [[noreturn]] void FailValue(const ValueContext& c, const std::string& problem) {
     std::string msg = c.file + ": ";
-    if (!c.path.empty()) msg += c.path + ": ";
-    if (!c.field.empty()) msg += c.field + ": ";
-    throw SceneFileError(msg + problem);
+    if (!c.path.empty()) msg += log::Clip(c.path) + ": ";
+    if (!c.field.empty()) msg += log::Clip(c.field) + ": ";
+    constexpr size_t kMaxProblem = 600;
+    if (problem.size() > kMaxProblem) {
+        msg += problem.substr(0, kMaxProblem) + "...";
+    } else {
+        msg += problem;
+    }
+    throw SceneFileError(msg);
+}
+
+// A short picture of a refused value: never the whole of a huge or deeply nested one.
+void Sketch(const json& v, std::string& out, size_t budget) {
+    if (out.size() >= budget) return;
+    if (v.is_string()) {
+        out += log::Quote(v.get_ref<const std::string&>(), 40);
+    } else if (v.is_array() || v.is_object()) {
+        out += v.is_array() ? '[' : '{';
+        size_t n = 0;
+        for (auto it = v.begin(); it != v.end(); ++it, ++n) {
+            if (out.size() >= budget) {
+                out += "... (" + std::to_string(v.size()) + " items)";
+                break;
+            }
+            if (n) out += ',';
+            if (v.is_object()) out += log::Quote(it.key(), 40) + ':';
+            Sketch(*it, out, budget);
+        }
+        out += v.is_array() ? ']' : '}';
+    } else {
+        out += v.dump();
+    }
 }
 
 std::string Describe(const json& v) {
-    std::string s = v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    std::string s;
+    Sketch(v, s, 40);
     return s;
 }
 
@@ -163,7 +194,7 @@ bool LinkParts(const json& v, std::string& path, std::string& component, bool al
         path = v.get<std::string>();
     } else if (allowComponent && v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it)
-            if (it.key() != "path" && it.key() != "component") FailValue(c, "unknown key \"" + it.key() + "\"");
+            if (it.key() != "path" && it.key() != "component") FailValue(c, "unknown key " + log::Quote(it.key()));
         auto p = v.find("path");
         auto t = v.find("component");
         if (p == v.end() || !p->is_string()) FailValue(c, "a component link needs a \"path\" string");
@@ -171,7 +202,7 @@ bool LinkParts(const json& v, std::string& path, std::string& component, bool al
         if (t != v.end()) {
             if (!t->is_string()) FailValue(c, "\"component\" must be a string");
             component = t->get<std::string>();
-            if (!ComponentRegistry::Get().Find(component)) FailValue(c, "unknown component \"" + component + "\"");
+            if (!ComponentRegistry::Get().Find(component)) FailValue(c, "unknown component " + log::Quote(component));
         }
     } else {
         FailValue(c, "expected an object path or null, got " + Describe(v));
@@ -182,7 +213,7 @@ bool LinkParts(const json& v, std::string& path, std::string& component, bool al
 
 GameObject* ResolveLink(const std::string& path, const ValueContext& c) {
     GameObject* g = c.resolver->Find(path, c.linkRoot);
-    if (!g) FailValue(c, "no object at \"" + path + "\"");
+    if (!g) FailValue(c, "no object at " + log::Quote(path));
     return g;
 }
 
@@ -198,7 +229,7 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
         if (!call.is_object()) FailValue(ci, "a call must be an object {target, component, method, argument}");
         for (auto it = call.begin(); it != call.end(); ++it)
             if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument")
-                FailValue(ci, "unknown key \"" + it.key() + "\"");
+                FailValue(ci, "unknown key " + log::Quote(it.key()));
         auto target = call.find("target");
         auto comp = call.find("component");
         auto method = call.find("method");
@@ -214,13 +245,13 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
             if (!comp->is_string()) FailValue(At(ci, ".component"), "expected a component type name");
             compName = comp->get<std::string>();
             type = reg.Find(compName);
-            if (!type) FailValue(At(ci, ".component"), "unknown component \"" + compName + "\"");
+            if (!type) FailValue(At(ci, ".component"), "unknown component " + log::Quote(compName));
             desc = type->FindMethod(m);
-            if (!desc) FailValue(At(ci, ".method"), compName + " has no method \"" + m + "\"");
+            if (!desc) FailValue(At(ci, ".method"), compName + " has no method " + log::Quote(m));
         } else {
             bool any = false;
             for (const ComponentType* ct : reg.All()) any = any || ct->FindMethod(m);
-            if (!any) FailValue(At(ci, ".method"), "no component has a method \"" + m + "\"");
+            if (!any) FailValue(At(ci, ".method"), "no component has a method " + log::Quote(m));
         }
         EventCall out;
         if (dst) {
@@ -236,7 +267,7 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
                     const ComponentType* ct = reg.Find(*b);
                     if (ct && (desc = ct->FindMethod(m))) break;
                 }
-                if (!desc) FailValue(At(ci, ".method"), "no component of " + g->path() + " has a method \"" + m + "\"");
+                if (!desc) FailValue(At(ci, ".method"), "no component of " + g->path() + " has a method " + log::Quote(m));
             }
         }
         if (desc) {
@@ -327,7 +358,7 @@ void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& 
             if (!found) {
                 std::string names;
                 for (auto& e : t.enumerators) names += (names.empty() ? "" : ", ") + e.first;
-                FailValue(c, "\"" + name + "\" is not a " + t.name + " (one of: " + names + ")");
+                FailValue(c, log::Quote(name) + " is not a " + t.name + " (one of: " + names + ")");
             }
             if (write) t.setEnum(dst, found->second);
             break;
@@ -397,7 +428,18 @@ void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& 
     }
 }
 
+// Bounds on what a scene, prefab or resource file may be. The largest real scene is a few hundred KB and
+// nests about twenty levels; readers recurse once per level, so a bound keeps a crafted file from
+// overflowing the stack.
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxDepth = 128;
+
 std::string ReadText(const std::filesystem::path& p, const std::string& label) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (!ec && size > kMaxFileBytes)
+        throw SceneFileError(label + ": " + std::to_string(size) + " bytes is more than the " +
+                             std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw SceneFileError(label + ": cannot be read");
     std::ostringstream ss;
@@ -405,11 +447,20 @@ std::string ReadText(const std::filesystem::path& p, const std::string& label) {
     return ss.str();
 }
 
+struct TooDeep {};
+
 json ParseJson(const std::string& text, const std::string& label) {
     try {
-        return json::parse(text);
+        return json::parse(text, [](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= kMaxDepth)
+                throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw SceneFileError(label + ": nests deeper than " + std::to_string(kMaxDepth) + " levels");
     } catch (const json::exception& e) {
-        throw SceneFileError(label + ": not valid JSON (" + e.what() + ")");
+        throw SceneFileError(label + ": not valid JSON (" + log::Clip(e.what(), 200) + ")");
     }
 }
 
@@ -417,7 +468,7 @@ void OnlyKeys(const json& j, std::initializer_list<const char*> allowed, const V
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) FailValue(c, "unknown key \"" + it.key() + "\"");
+        if (!ok) FailValue(c, "unknown key " + log::Quote(it.key()));
     }
 }
 
@@ -456,7 +507,7 @@ private:
         if (it == j.end() || !it->is_string()) FailValue(at, "an object needs a \"name\" string");
         std::string name = it->get<std::string>();
         if (name.empty() || name.find('/') != std::string::npos)
-            FailValue(at, "the object name \"" + name + "\" is empty or contains '/'");
+            FailValue(at, "the object name " + log::Quote(name) + " is empty or contains '/'");
         return name;
     }
 
@@ -499,7 +550,7 @@ private:
             if (t == c.end() || !t->is_string()) FailValue(at, "a component needs a \"type\" string");
             ComponentEntry comp;
             comp.type = reg.Find(t->get<std::string>());
-            if (!comp.type) FailValue(at, "unknown component \"" + t->get<std::string>() + "\"");
+            if (!comp.type) FailValue(at, "unknown component " + log::Quote(t->get<std::string>()));
             if (auto e = c.find("enabled"); e != c.end())
                 ReadValue(TypeOf<bool>(), *e, &comp.enabled, {file, path, comp.type->name + ".enabled", linkRoot, nullptr});
             if (auto f = c.find("fields"); f != c.end()) Fields(*f, comp, path, file, linkRoot);
@@ -547,7 +598,7 @@ private:
             FailValue(at, "expected a prefab name, got " + Describe(pj));
         std::string prefab = pj.get<std::string>();
         for (auto& p : prefabStack)
-            if (p == prefab) FailValue(at, "prefab \"" + prefab + "\" contains itself");
+            if (p == prefab) FailValue(at, "prefab " + log::Quote(prefab) + " contains itself");
         const json& tpl = Prefab(prefab, at);
         std::string prefabFile = "Prefab file prefabs/" + prefab + ".json";
         // The copy's name: the instance's, else the template's (a template that is itself a copy names its own).
@@ -596,7 +647,7 @@ private:
                         next = &c;
                         break;
                     }
-                if (!next) FailValue(at, "the prefab copy has no object at \"" + rel + "\"");
+                if (!next) FailValue(at, "the prefab copy has no object at " + log::Quote(rel));
                 target = next;
                 targetPath += "/" + part;
                 if (slash == std::string_view::npos) break;
@@ -616,7 +667,7 @@ private:
                     entry = &c;
                     break;
                 }
-            if (!entry) FailValue(self, "the prefab copy has no component \"" + comp->get<std::string>() + "\" here");
+            if (!entry) FailValue(self, "the prefab copy has no component " + log::Quote(comp->get<std::string>()) + " here");
             if (auto f = o.find("fields"); f != o.end()) Fields(*f, *entry, targetPath, file, linkRoot);
         }
     }
@@ -626,7 +677,7 @@ private:
         if (it != prefabs_.end()) return it->second;
         std::string label = "Prefab file prefabs/" + name + ".json";
         std::filesystem::path p = scene_files::PrefabPath(assets_, name);
-        if (!std::filesystem::exists(p)) FailValue(at, "no prefab \"" + name + "\"");
+        if (!std::filesystem::exists(p)) FailValue(at, "no prefab " + log::Quote(name));
         return prefabs_.emplace(name, ParseJson(ReadText(p, label), label)).first->second;
     }
 
@@ -753,7 +804,7 @@ std::filesystem::path PrefabPath(const std::filesystem::path& assets, const std:
 
 std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name) {
     std::string label = "Scene file scenes/" + name + ".json";
-    if (!IsAssetName(name)) throw SceneFileError("Scene name \"" + name + "\" is not a plain file name");
+    if (!IsAssetName(name)) throw SceneFileError("Scene name " + log::Quote(name) + " is not a plain file name");
     std::filesystem::path p = ScenePath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
     json j = ParseJson(ReadText(p, label), label);
@@ -775,7 +826,7 @@ std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& asset
 
 std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& assets, const std::string& name) {
     std::string label = "Prefab file prefabs/" + name + ".json";
-    if (!IsAssetName(name)) throw SceneFileError("Prefab name \"" + name + "\" is not a plain file name");
+    if (!IsAssetName(name)) throw SceneFileError("Prefab name " + log::Quote(name) + " is not a plain file name");
     std::filesystem::path p = PrefabPath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
     json j = ParseJson(ReadText(p, label), label);
@@ -798,7 +849,7 @@ bool ReadResourceText(const std::filesystem::path& assets, const std::string& na
                       std::string& text, std::string& error) {
     std::string label = "Resource file resources/" + name + ".json";
     try {
-        if (!IsAssetName(name)) throw SceneFileError("Resource name \"" + name + "\" is not a plain file name");
+        if (!IsAssetName(name)) throw SceneFileError("Resource name " + log::Quote(name) + " is not a plain file name");
         std::filesystem::path p = assets / "resources" / (name + ".json");
         if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
         std::string body = ReadText(p, label);
@@ -806,7 +857,7 @@ bool ReadResourceText(const std::filesystem::path& assets, const std::string& na
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
             throw SceneFileError(label + ": a resource needs a \"type\" string");
         if (j["type"].get<std::string>() != type)
-            throw SceneFileError(label + ": holds a " + j["type"].get<std::string>() + ", not a " + type);
+            throw SceneFileError(label + ": holds a " + log::Clip(j["type"].get<std::string>()) + ", not a " + type);
         text = std::move(body);
         return true;
     } catch (const SceneFileError& e) {
@@ -819,7 +870,7 @@ bool ReadResource(const std::filesystem::path& assets, const std::string& name, 
                   std::string& error) {
     std::string label = "Resource file resources/" + name + ".json";
     try {
-        if (!IsAssetName(name)) throw SceneFileError("Resource name \"" + name + "\" is not a plain file name");
+        if (!IsAssetName(name)) throw SceneFileError("Resource name " + log::Quote(name) + " is not a plain file name");
         std::filesystem::path p = assets / "resources" / (name + ".json");
         if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
         json j = ParseJson(ReadText(p, label), label);
@@ -829,7 +880,7 @@ bool ReadResource(const std::filesystem::path& assets, const std::string& name, 
         auto t = j.find("type");
         if (t == j.end() || !t->is_string()) FailValue(at, "a resource needs a \"type\" string");
         if (t->get<std::string>() != type.name)
-            FailValue(at, "holds a " + t->get<std::string>() + ", not a " + type.name);
+            FailValue(at, "holds a " + log::Clip(t->get<std::string>()) + ", not a " + type.name);
         if (auto f = j.find("fields"); f != j.end()) {
             if (type.kind != FieldKind::Record) FailValue(at, type.name + " has no fields");
             ReadValue(type, *f, nullptr, {label, "", type.name, -1, nullptr});
@@ -858,7 +909,7 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& assets) {
         if (!s.is_string() || !IsAssetName(s.get<std::string>()))
             throw SceneFileError(label + ": " + Describe(s) + " is not a scene name");
         for (auto& o : out)
-            if (o == s.get<std::string>()) throw SceneFileError(label + ": \"" + o + "\" is listed twice");
+            if (o == s.get<std::string>()) throw SceneFileError(label + ": " + log::Quote(o) + " is listed twice");
         out.push_back(s.get<std::string>());
     }
     if (out.empty()) throw SceneFileError(label + ": lists no scenes");

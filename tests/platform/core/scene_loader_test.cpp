@@ -180,6 +180,73 @@ TEST(SceneLoader, EachKindOfBadFileIsRefusedWholeWithItsError) {
     }
 }
 
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Crafted files are refused with one short line: no stack overflow on deep nesting, no log line that
+// repeats a huge value, no raw control bytes.
+TEST(SceneLoader, HostileFilesAreRefusedWithAShortLine) {
+    const std::string deepChildren = R"({"objects":[)" + Repeat(R"({"name":"N","children":[)", 20000) +
+                                     Repeat("]}", 20000) + "]}";
+    const std::string deepArray = R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"numbers":)" +
+                                  Repeat("[", 100000) + Repeat("]", 100000) + "}}]}]}";
+    const std::string hugeValue = R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"count":")" +
+                                  std::string(12 << 20, 'x') + R"("}}]}]})";
+    const std::string bigFile = R"({"objects":[],"pad":")" + std::string(17 << 20, ' ') + R"("})";
+    const std::string escapedName = R"({"objects":[{"name":"A\u0001\u001b[2J","components":[{"type":"Nope"}]}]})";
+    const std::string rawBytes = std::string(R"({"objects":[{"name":"A)") + std::string("\x01\x1b[2J\xff", 6) + "\"}]}";
+    const std::string wideArray = R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"count":[)" +
+                                  Repeat("12345678,", 10000) + "1]}}]}]}";
+    struct Case {
+        const char* what;
+        const std::string& json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"20000 nested children", deepChildren, "Scene file scenes/Bad.json: nests deeper than 128 levels"},
+        {"100000-deep array value", deepArray, "Scene file scenes/Bad.json: nests deeper than 128 levels"},
+        {"12 MB value", hugeValue, "Kitchen.count: expected a whole number, got \"xxxx"},
+        {"file over the size bound", bigFile, "bytes is more than the 16 MB a file may hold"},
+        {"control bytes in a name", escapedName, "Scene file scenes/Bad.json: A\\x01\\x1b[2J: components"},
+        {"raw control bytes", rawBytes, "Scene file scenes/Bad.json: not valid JSON"},
+        {"wide array value", wideArray, "Kitchen.count: expected a whole number, got [12345678,"},
+    };
+    test::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "scenes");
+    std::filesystem::create_directories(tmp / "prefabs");
+    std::ofstream(tmp / "scenes/build.json") << R"({"scenes":["Bad"]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(tmp / "scenes/Bad.json", std::ios::trunc | std::ios::binary) << c.json;
+        test::TestWorld world;
+        SceneManager manager(tmp.path());
+        world.engine().AddSystem(&manager);
+        manager.Load("Bad");
+        ASSERT_FALSE(world.log().texts().empty());
+        const std::string line = world.log().texts().back();
+        EXPECT_NE(line.find(c.error), std::string::npos) << line.substr(0, 300);
+        EXPECT_LT(line.size(), 400u);
+        for (char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << line;
+        EXPECT_EQ(world.scene().name(), "Empty");
+        world.engine().RemoveSystem(&manager);
+    }
+    // Prefabs and resources go through the same reader.
+    std::ofstream(tmp / "prefabs/Deep.json") << Repeat(R"({"name":"N","children":[)", 20000) + Repeat("]}", 20000);
+    std::filesystem::create_directories(tmp / "resources");
+    std::ofstream(tmp / "resources/Deep.json") << R"({"type":"Tuning","fields":{"name":)" + Repeat("[", 100000) +
+                                                      Repeat("]", 100000) + "}}";
+    AssetsScope assets(tmp.path());
+    test::TestWorld world;
+    EXPECT_EQ(Prefabs::Instantiate("Deep"), nullptr);
+    EXPECT_TRUE(world.log().Contains("Prefab file prefabs/Deep.json: nests deeper than 128 levels"));
+    EXPECT_EQ(Resources::Load<Tuning>("Deep"), nullptr);
+    EXPECT_TRUE(world.log().Contains("Resource file resources/Deep.json: nests deeper than 128 levels"));
+}
+
 TEST(Prefabs, CopiesAreIndependentAndLinkInsideThemselves) {
     AssetsScope assets(kFixtures);
     test::TestWorld world;
