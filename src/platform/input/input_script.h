@@ -1,5 +1,7 @@
 #pragma once
 // Scripted input for bots and tests: one JSON object per line, times in unscaled seconds since launch.
+// Pointer "x" and "y" are screen pixels with the origin at the BOTTOM-left corner of the screen, y growing
+// upwards (the same space as Input::mousePosition()); on a 1280x720 screen the top-left pixel is (0, 719).
 //   {"t": 1.0, "key": "Escape", "down": true}          key down (false: up; without "down": a tap)
 //   {"t": 1.2, "pointer": "down", "x": 100, "y": 200, "finger": 0}   also "move" and "up"; without
 //                                                       "finger" it is the mouse ("button": 0..2)

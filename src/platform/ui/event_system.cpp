@@ -125,11 +125,35 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
     return !RaycastAll(p).empty();
 }
 
-bool EventSystem::CenterOf(std::string_view path, Vec2& out) {
+// Every object at this path: an instantiated dialog shares its path with the hidden template it was made
+// from, so a lookup that stops at the first match would find the template.
+static void CollectAtPath(const std::vector<Transform*>& level, std::string_view path, std::vector<GameObject*>& out) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    for (Transform* t : level) {
+        GameObject& g = t->gameObject();
+        if (g.destroyed() || g.name() != part) continue;
+        if (slash == std::string_view::npos) out.push_back(&g);
+        else CollectAtPath(t->children(), path.substr(slash + 1), out);
+    }
+}
+
+GameObject* EventSystem::ShownAtPath(std::string_view path) {
     Engine* engine = Engine::TryGet();
-    if (!engine) return false;
-    GameObject* g = engine->scene().FindPath(path);
-    if (!g || !g->shownInHierarchy() || !ui_detail::RootCanvasOf(*g)) return false;
+    if (!engine || path.empty()) return nullptr;
+    std::vector<Transform*> roots;
+    for (GameObject* r : engine->scene().roots()) roots.push_back(&r->transform());
+    std::vector<GameObject*> all;
+    CollectAtPath(roots, path, all);
+    // The newest shown copy is the one on top.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->shownInHierarchy() && ui_detail::RootCanvasOf(**it)) return *it;
+    return nullptr;
+}
+
+bool EventSystem::CenterOf(std::string_view path, Vec2& out) {
+    GameObject* g = ShownAtPath(path);
+    if (!g) return false;
     out = ScreenRectOf(*g).center();
     return true;
 }

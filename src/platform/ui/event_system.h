@@ -43,7 +43,10 @@ public:
     // Whether that pointer (the mouse, or a finger that is down) is over a UI element now.
     bool IsPointerOverUI(int pointerId = kMousePointer) const;
 
-    // Screen centre of a shown UI object by scene path (used by scripted clicks).
+    // The shown UI object at a scene path, preferring the newest of several (a dialog instantiated from a
+    // hidden template of the same path); null when none is shown.
+    static GameObject* ShownAtPath(std::string_view path);
+    // Screen centre (pixels, origin bottom-left) of that object (used by scripted clicks).
     static bool CenterOf(std::string_view path, Vec2& out);
 
     void OnBeginFrame() override;

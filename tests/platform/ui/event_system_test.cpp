@@ -148,5 +148,29 @@ TEST_F(EventSystemTest, ScriptedClickPressesTheNamedObject) {
     EXPECT_EQ(m.clicks, 1);
 }
 
+// A dialog instantiated from a hidden template shares the template's path; a click by path must reach the
+// shown copy, and with only the template left there is nothing to click.
+TEST_F(EventSystemTest, ScriptedClickReachesTheShownCopyOfATemplate) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& dialog = MakeRect("Dialog", canvas, {640, 360}, {400, 300});
+    GameObject& close = MakeRect("CloseButton", dialog, {200, 50}, {100, 60});
+    close.AddComponent<Button>();
+    dialog.Hide();
+    GameObject& copy = world.engine().scene().Instantiate(dialog, &canvas.transform());
+    copy.Show();
+    int templateClicks = 0, copyClicks = 0;
+    close.GetComponent<Button>()->onClick.AddListener([&] { ++templateClicks; });
+    copy.transform().Find("CloseButton")->gameObject().GetComponent<Button>()->onClick.AddListener([&] { ++copyClicks; });
+    EXPECT_EQ(EventSystem::ShownAtPath("Canvas/Dialog/CloseButton"), &copy.transform().Find("CloseButton")->gameObject());
+    input.SetScript(std::make_unique<InputScript>(InputScript::Parse(
+        "{\"t\": 0, \"click\": \"Canvas/Dialog/CloseButton\"}\n", "dialog.jsonl")));
+    Frame();
+    Frame();
+    EXPECT_EQ(copyClicks, 1);
+    EXPECT_EQ(templateClicks, 0);
+    copy.Hide();
+    EXPECT_EQ(EventSystem::ShownAtPath("Canvas/Dialog/CloseButton"), nullptr);
+}
+
 }  // namespace
 }  // namespace gw
