@@ -1,0 +1,47 @@
+#include "shell/level_tile_highlight.h"
+
+#include "platform/core/reflect.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/button.h"
+
+namespace gw {
+
+GameObject* LevelTileHighlight::Tile(int level) const {
+    for (const auto& style : Styles) {
+        GameObject* row = style.get();
+        if (!row || !row->shownInHierarchy()) continue;
+        if (level < 0 || level >= row->transform().childCount()) return nullptr;
+        return &row->transform().GetChild(level)->gameObject();
+    }
+    return nullptr;
+}
+
+void LevelTileHighlight::OnFrame() {
+    // After every start, so the tiles are locked or unlocked already.
+    if (pressedStart_) return;
+    pressedStart_ = true;
+    for (int level : {PlayerState::GetInt("SelectedLevel"), 0}) {
+        GameObject* tile = Tile(level);
+        Button* button = tile ? tile->GetComponent<Button>() : nullptr;
+        if (button && button->IsInteractable()) {
+            button->Press();
+            return;
+        }
+    }
+}
+
+void LevelTileHighlight::SelectTile(int level) {
+    GameObject* tile = Tile(level);
+    if (!tile) return;
+    selected_ = level;
+    if (GameObject* marker = Marker.get()) {
+        marker->transform().SetParent(&tile->transform(), false);
+        marker->Show();
+    }
+    if (Text* title = Title.get()) title->SetText(TitlePrefix + std::to_string(level));
+}
+
+REGISTER_COMPONENT(LevelTileHighlight, Styles, Marker, Title, TitlePrefix);
+REGISTER_METHODS(LevelTileHighlight, SelectTile);
+
+}  // namespace gw
