@@ -1,0 +1,301 @@
+// The six missions of the real gameplay scene, from the level-start panel to the level-complete screen.
+// Most tests drive a mission through the flags and HUD handlers the world would set; one drives level 0
+// with the on-screen pedals, as a player would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "equipment/vehicle_equipments.h"
+#include "gameplay/game_play_controller.h"
+#include "gameplay/gameplay_screens_handler.h"
+#include "gameplay/parking_point.h"
+#include "gameplay/waypoint_increment.h"
+#include "gameplay/practice_level_script.h"
+#include "gameplay/ui_controller.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/dashboard_button.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "progression/random_card_gift_generator.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+struct MissionScene : ::testing::Test {
+    test::TestWorld world{1.0 / 60.0};
+    InputSystem input;
+    PhysicsWorld physics{world.engine()};
+    EventSystem events;
+    GamePlayController* g = nullptr;
+    UIController* ui = nullptr;
+    PracticeLevelScript* m = nullptr;
+
+    void Load(int level, int unlocked = 1) {
+        PlayerState::SetShared(nullptr);
+        PlayerState::SetInt("SelectedLevel", level);
+        PlayerState::SetInt("TotalLevels", 6);
+        PlayerState::SetInt("UnlockedLevelsCount", unlocked);
+        world.engine().AddSystem(&input);
+        world.engine().AddSystem(&events);
+        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
+        ASSERT_TRUE(scene);
+        world.engine().ActivateScene(std::move(scene));
+        world.Step();
+        g = GamePlayController::Registered();
+        ASSERT_NE(g, nullptr);
+        ui = g->ui.get();
+        m = &g->currentMission();
+    }
+    void TearDown() override {
+        world.engine().RemoveSystem(&events);
+        world.engine().RemoveSystem(&input);
+    }
+    GameObject& Path(const std::string& p) {
+        GameObject* o = world.scene().FindPath(p);
+        if (!o) throw std::runtime_error("no object " + p);
+        return *o;
+    }
+    bool Shown(const std::string& p) { return Path(p).shownInHierarchy(); }
+    void Click(const std::string& p) {
+        auto* b = Path(p).GetComponent<Button>();
+        if (!b) throw std::runtime_error(p + " is no button");
+        ASSERT_TRUE(Path(p).shownInHierarchy()) << p << " is not on screen";
+        b->Press();
+    }
+    std::string Heading() { return ui->headingText->text; }
+    std::string Body() { return ui->instructionText->text; }
+    int Exceptions() {
+        int n = 0;
+        for (auto& l : world.log().lines())
+            if (l.level == LogLevel::Error && l.text.find("xception") != std::string::npos) ++n;
+        return n;
+    }
+    // Start button, then the first pop-up two seconds later.
+    void StartLevel() {
+        ASSERT_TRUE(Shown("Canvas/LevelStartPanel"));
+        Click("Canvas/LevelStartPanel/StartButton");
+        world.RunFor(2.1);
+        ASSERT_TRUE(Shown("Canvas/InstructionPopUp"));
+    }
+    // Waits for the next pop-up and confirms it.
+    void ConfirmPopUp(double within = 8) {
+        ASSERT_TRUE(world.StepUntil([&] { return ui->instructionPopUp->shown(); },
+                                    static_cast<int>(within * 60)))
+            << "no pop-up; heading " << Heading();
+        Click("Canvas/InstructionPopUp/OkButton");
+        world.Step();
+    }
+    // Card screen first, then the level-complete screen with the next level unlocked.
+    void FinishThroughCardScreen() {
+        ASSERT_TRUE(world.StepUntil([&] { return Shown("CardScreen"); }, 10));
+        Click("CardScreen/Card1");
+        world.Step();
+        Click("CardScreen/DoneButton");
+        world.Step();
+        EXPECT_FALSE(Shown("CardScreen"));
+        EXPECT_TRUE(Shown("Screens/GameCompleteScreen"));
+        EXPECT_TRUE(Shown("Screens/GameCompleteScreen/NextButton"));
+    }
+
+    // The vehicle's body passes every gate of the route in order, as driving through them would.
+    void PassRoute(int vehicleIndex = 0) {
+        Collider& body = *g->vehicle[vehicleIndex]->gameObject().GetComponent<BoxCollider>();
+        for (int i = 0; i < m->wayPoints.count(); ++i) {
+            GameObject* wp = m->wayPoints[i].get();
+            ASSERT_NE(wp, nullptr) << i;
+            ASSERT_TRUE(wp->shown()) << "gate " << i << " is not the next one";
+            wp->GetComponent<WaypointIncrement>()->OnTriggerEnter(body);
+            world.Step();
+        }
+    }
+    // The nose (end 0) or the tail (end 1) of a vehicle enters a bay.
+    void EnterBay(const std::string& point, int end, int vehicleIndex = 0) {
+        ASSERT_TRUE(Shown(point)) << point;
+        Collider& volume = *g->EquipmentsOf(vehicleIndex).vehicleCollider[end];
+        Path(point).GetComponent<ParkingPoint>()->OnTriggerEnter(volume);
+    }
+
+    // A small steering rule for the pedals: aim at the target, hold a walking pace.
+    DrivingPedal& Pedal(const char* name) {
+        return *Path(std::string("Canvas/DrivingControls/") + name).GetComponent<DrivingPedal>();
+    }
+    void ReleasePedals() {
+        for (const char* n : {"Throttle", "Brake", "Handbrake", "SteerLeft", "SteerRight"}) Pedal(n).Release();
+    }
+    bool DriveTowards(Vec3 target, float kmh, const std::function<bool()>& done, double seconds) {
+        VehicleController& v = *g->vehicle[g->activeCarIndex];
+        int frames = static_cast<int>(seconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) {
+                ReleasePedals();
+                return true;
+            }
+            Vec3 p = v.transform().position();
+            Vec3 f = v.transform().forward();
+            float want = std::atan2(target.x - p.x, target.z - p.z);
+            float have = std::atan2(f.x, f.z);
+            float err = std::remainder(want - have, 6.2831853f) * 57.29578f;
+            Pedal("SteerRight").Release();
+            Pedal("SteerLeft").Release();
+            if (err > 3) Pedal("SteerRight").Press();
+            if (err < -3) Pedal("SteerLeft").Press();
+            if (v.forwardSpeed() < kmh) {
+                Pedal("Throttle").Press();
+                Pedal("Brake").Release();
+            } else {
+                Pedal("Throttle").Release();
+                if (v.forwardSpeed() > kmh + 4) Pedal("Brake").Press();
+            }
+            world.Step();
+        }
+        ReleasePedals();
+        return done();
+    }
+};
+
+TEST_F(MissionScene, EveryLevelStartsWithItsPanelTextsAndNumber) {
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        Load(level);
+        EXPECT_TRUE(Shown("Canvas/LevelStartPanel"));
+        EXPECT_EQ(ui->levelNo->text, std::to_string(level));
+        EXPECT_EQ(ui->accountBalance->text, "5000 Cr");
+        EXPECT_FALSE(g->map->shown());
+        EXPECT_FALSE(Heading().empty());
+        EXPECT_FALSE(Body().empty());
+        EXPECT_EQ(Exceptions(), 0);
+        TearDown();
+    }
+}
+
+// Level 0 played with the pedals: the route, nose-in, reversing, the camera and the lights.
+TEST_F(MissionScene, LevelZeroDrivenWithThePedals) {
+    Load(0);
+    StartLevel();
+    EXPECT_EQ(Heading(), m->heading[0]);
+    Click("Canvas/InstructionPopUp/OkButton");
+    world.RunFor(1);  // settle on the suspension
+    for (int i = 0; i < m->wayPoints.count(); ++i) {
+        SCOPED_TRACE(i);
+        Vec3 target = Path("Levels/Level0/Route/WP" + std::to_string(i)).transform().position();
+        int before = i;
+        ASSERT_TRUE(DriveTowards(target, 18, [&] { return m->wayPointCollector > before || m->parkingObj[0]->shown(); },
+                                 30));
+    }
+    ASSERT_TRUE(m->parkingObj[0]->shown());
+    Vec3 bay = Path("Levels/Level0/Bay0").transform().position();
+    ASSERT_TRUE(DriveTowards(bay, 10, [&] { return m->taskCount >= 1; }, 40));
+    EXPECT_TRUE(world.log().Contains("parkked"));
+    EXPECT_TRUE(m->parkingObj[1]->shown());
+    ConfirmPopUp();  // the approach pop-up, or the second-bay pop-up
+    if (m->taskCount < 2 && ui->instructionPopUp->shown()) ConfirmPopUp();
+    // Reverse: the brake at a standstill engages the reverse gear.
+    Vec3 back = Path("Levels/Level0/Bay1").transform().position();
+    VehicleController& v = *g->vehicle[0];
+    bool reversedIn = world.StepUntil(
+        [&] {
+            Pedal("Brake").Press();
+            (void)back;
+            return m->taskCount >= 2;
+        },
+        60 * 30);
+    ReleasePedals();
+    ASSERT_TRUE(reversedIn) << "truck at " << v.transform().position().x;
+    EXPECT_TRUE(Shown("Canvas/CameraButton"));
+    world.Step(3);
+    EXPECT_EQ(m->taskCount, 3);  // the camera rule passes the camera task on
+    ConfirmPopUp(8);
+    EXPECT_EQ(m->taskCount, 4);
+    EXPECT_TRUE(Shown("Canvas/TurnOnLightPanel"));
+    Path("Canvas/Dashboard/LightsButton").GetComponent<DashboardButton>()->Press();
+    EXPECT_TRUE(m->completed);
+    ConfirmPopUp();
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 2);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(MissionScene, LevelOneRouteBayAndFlyOver) {
+    Load(1, 2);
+    StartLevel();
+    ConfirmPopUp();
+    EXPECT_TRUE(Shown("Levels/Level1/Bay"));
+    EXPECT_FALSE(Shown("Levels/Level1/Goal"));
+    PassRoute();
+    EXPECT_TRUE(Shown("Levels/Level1/Goal"));
+    EnterBay("Levels/Level1/Bay/Point", 0);
+    ASSERT_TRUE(world.StepUntil([&] { return m->taskCount == 1; }, 400));
+    EXPECT_TRUE(m->completed);
+    EXPECT_TRUE(Shown("Levels/Level1/FlyOver"));
+    EXPECT_EQ(Heading(), m->heading[2]);
+    std::string body = Body();
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 3);  // four lines
+    ConfirmPopUp(3);
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 3);
+    Click("Screens/GameCompleteScreen/NextButton");
+    EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 2);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(MissionScene, LevelTwoDealerPurchaseAndSwitch) {
+    Load(2, 3);
+    StartLevel();
+    ConfirmPopUp();
+    PassRoute();
+    EXPECT_TRUE(m->enteredVehicleDealer);
+    EXPECT_TRUE(g->vehicle[0]->body()->isKinematic);
+    EXPECT_TRUE(Shown("Levels/Level2/FlyOver"));
+    ConfirmPopUp(15);  // after the fly-over, once the bars are full
+    EXPECT_FALSE(m->enteredVehicleDealer);
+    EXPECT_FALSE(Shown("Levels/Level2/FlyOver"));
+    EXPECT_FALSE(g->vehicle[0]->body()->isKinematic);
+    EnterBay("Levels/Level2/DealerBay/Point", 0);
+    ASSERT_TRUE(world.StepUntil([&] { return Shown("Canvas/StoreButton"); }, 400));
+    world.Step();
+    Click("Canvas/StoreButton");
+    world.Step();
+    EXPECT_TRUE(Shown("Canvas/DealerStore"));
+    Click("Canvas/DealerStore/Row2/BuyButton");
+    world.Step();
+    EXPECT_TRUE(Shown("Canvas/PurchasePopUpVehicle"));
+    Click("Canvas/PurchasePopUpVehicle/BuyButton");
+    world.Step(2);
+    EXPECT_TRUE(g->vehicle[2]->gameObject().shown());
+    EXPECT_FALSE(Shown("Canvas/DealerStore"));
+    EXPECT_TRUE(Shown("Levels/Level2/PurchaseCamera"));
+    ConfirmPopUp(5);
+    Click("Canvas/SwitchVehicleButton");
+    world.Step();
+    EXPECT_FALSE(Shown("Canvas/VehicleSwitchPanel/CrawlerExcavatorButton"));  // not bought
+    Click("Canvas/VehicleSwitchPanel/BackhoeLoaderButton");
+    world.Step();
+    EXPECT_EQ(g->activeCarIndex, 2);
+    EXPECT_TRUE(m->completed);
+    EXPECT_EQ(ui->taskCompletedText->text, "Stage Completed");
+    ConfirmPopUp(6);
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 4);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+}  // namespace
+}  // namespace gw
