@@ -52,9 +52,11 @@ struct ControllerFixture : ::testing::Test {
             GameObject& root = world.Create("Level" + std::to_string(i));
             root.Hide();
             levels.push_back(&root);
-            // The controller's own behaviour is tested here: the scripts only carry their flags.
-            scripts.push_back(&root.AddComponent<PracticeLevelScript>());
-            scripts.back()->SetEnabled(false);
+            // The controller's own behaviour is tested here: the scripts only carry their flags, on objects
+            // that stay hidden so that their set-up never runs.
+            GameObject& holder = world.Create("Script" + std::to_string(i));
+            holder.Hide();
+            scripts.push_back(&holder.AddComponent<PracticeLevelScript>());
         }
         camera = &world.Add<VehicleCamera>("Camera");
         sky = &world.Add<SkyManager>("Sky");
@@ -313,6 +315,9 @@ TEST_F(ControllerFixture, SwitchPanelShowsAndMaterialChanges) {
 TEST_F(ControllerFixture, CameraRuleReportsTheLevelZeroCameraTask) {
     AddVehicle("Truck", true);
     MakeController();
+    // The rule asks for the level-0 script's object shown; its own step stays off so the flag is not used.
+    scripts[0]->SetEnabled(false);
+    scripts[0]->gameObject().Show();
     world.Step();
     g->map->Hide();
     struct Case {
