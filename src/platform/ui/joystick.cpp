@@ -4,14 +4,15 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
+#include "platform/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_placement.h"
 
 namespace gw {
 
 float Joystick::GetAxis(std::string_view axisName) const {
-    if (axisName == horizontalAxisName) return value_.x;
-    if (axisName == verticalAxisName) return value_.y;
+    if (axisName == horizontalAxisName) return Horizontal();
+    if (axisName == verticalAxisName) return Vertical();
     if (!warned_) {
         warned_ = true;
         log::Error("Joystick {} has no axis {}", gameObject().path(), axisName);
@@ -34,6 +35,32 @@ void Joystick::OnPointerUp(PointerEventData& e) {
 }
 
 void Joystick::OnDisable() { Release(); }
+
+bool Joystick::KeyHeld(const std::string& name) const {
+    if (name.empty()) return false;
+    std::optional<Key> k = KeyFromName(name);
+    return k && Input::GetKey(*k);
+}
+
+Vec2 Joystick::KeyValue() const {
+    Vec2 v{static_cast<float>(KeyHeld(keyRight) - KeyHeld(keyLeft)),
+           static_cast<float>(KeyHeld(keyUp) - KeyHeld(keyDown))};
+    // Two keys at once push diagonally, still a direction of length 1 like a finger past the rim.
+    return v.length() > 1 ? v.normalized() : v;
+}
+
+void Joystick::OnFrame() {
+    if (held()) return;
+    Vec2 v = KeyValue();
+    RectTransform* k = knob.get();
+    if (!k || (v == Vec2{} && !keyKnob_)) return;
+    keyKnob_ = !(v == Vec2{});
+    Rect r = ScreenRectOf(gameObject());
+    const Canvas* canvas = ui_detail::RootCanvasOf(gameObject());
+    float scale = canvas ? canvas->scaleFactor() : 1;
+    float unit = std::min(r.width, r.height) * 0.5f;
+    k->anchoredPosition = v * (std::min(dragRadius, 1.0f) * unit / scale);
+}
 
 void Joystick::Follow(Vec2 screenPoint) {
     Rect r = ScreenRectOf(gameObject());
@@ -60,6 +87,7 @@ void Joystick::Release() {
     if (RectTransform* k = knob.get()) k->anchoredPosition = {};
 }
 
-REGISTER_COMPONENT(Joystick, horizontalAxisName, verticalAxisName, dragRadius, knob);
+REGISTER_COMPONENT(Joystick, horizontalAxisName, verticalAxisName, dragRadius, knob, keyUp, keyDown, keyLeft,
+                   keyRight);
 
 }  // namespace gw

@@ -3,7 +3,8 @@
 // Axis values are the finger's offset from the stick's centre in the stick's own units (half its rect
 // is 1), up and right positive, exactly 0 while untouched; once the finger is beyond dragRadius the
 // pair becomes a direction of length 1. The knob follows the finger within the radius and returns to
-// the centre when the finger lifts. The stick's rect catches presses even without an image.
+// the centre when the finger lifts. The stick's rect catches presses even without an image. On a desktop
+// four keys can stand in for the finger: while no finger holds the stick they push it fully that way.
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,16 @@ public:
     float dragRadius = 1;
     // Moved by its anchored position, so anchor it at the stick's centre.
     Link<RectTransform> knob;
+    // Key names as KeyFromName reads them ("I", "UpArrow"); empty: no key.
+    std::string keyUp;
+    std::string keyDown;
+    std::string keyLeft;
+    std::string keyRight;
 
-    float Horizontal() const { return value_.x; }
-    float Vertical() const { return value_.y; }
-    Vec2 value() const { return value_; }
+    float Horizontal() const { return value().x; }
+    float Vertical() const { return value().y; }
+    // The finger's value while one holds the stick, else the keys'.
+    Vec2 value() const { return held() ? value_ : KeyValue(); }
     // By axis name; an unknown name reads 0 (logged once).
     float GetAxis(std::string_view axisName) const;
     bool held() const { return finger_ != kNoFinger; }
@@ -35,14 +42,18 @@ public:
     bool useDragThreshold() const override { return false; }
     void OnPointerUp(PointerEventData& e) override;
     void OnDisable() override;
+    void OnFrame() override;
 
 private:
+    Vec2 KeyValue() const;
+    bool KeyHeld(const std::string& name) const;
     static constexpr int kNoFinger = -1000;
     void Follow(Vec2 screenPoint);
     void Release();
     Vec2 value_{};
     int finger_ = kNoFinger;
     mutable bool warned_ = false;
+    bool keyKnob_ = false;  // the knob shows the keys' push
 };
 
 }  // namespace gw

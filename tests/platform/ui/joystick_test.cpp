@@ -78,5 +78,28 @@ TEST_F(JoystickTest, UnknownAxisReadsZeroAndIsLoggedOnce) {
     EXPECT_FLOAT_EQ(left.GetAxis("Swing"), 0.6f);
 }
 
+TEST_F(JoystickTest, KeysPushTheStickWhileNoFingerHoldsIt) {
+    left.keyUp = "I";
+    left.keyDown = "K";
+    left.keyLeft = "J";
+    left.keyRight = "L";
+    Frame({InputEvent::KeyDown(Key::I)});
+    EXPECT_EQ(left.value(), (Vec2{0, 1}));
+    EXPECT_FLOAT_EQ(left.GetAxis("Vertical"), 1);
+    EXPECT_EQ(left.knob->anchoredPosition, (Vec2{0, 100}));
+    EXPECT_EQ(right.value(), (Vec2{0, 0}));  // keys belong to one stick
+    Frame({InputEvent::KeyDown(Key::L)});
+    EXPECT_NEAR(left.Horizontal(), 0.70711f, 1e-4);  // a diagonal is still of length 1
+    EXPECT_NEAR(left.Vertical(), 0.70711f, 1e-4);
+    // A finger takes over from the keys.
+    Frame({InputEvent::PointerDown(0, {150, 200})});
+    EXPECT_EQ(left.value(), (Vec2{-0.5f, 0}));
+    Frame({InputEvent::PointerUp(0, {150, 200}), InputEvent::KeyUp(Key::I), InputEvent::KeyUp(Key::L)});
+    EXPECT_EQ(left.value(), (Vec2{0, 0}));
+    EXPECT_EQ(left.knob->anchoredPosition, (Vec2{0, 0}));
+    Frame({InputEvent::KeyDown(Key::K), InputEvent::KeyDown(Key::I)});
+    EXPECT_EQ(left.value(), (Vec2{0, 0}));  // opposite keys cancel
+}
+
 }  // namespace
 }  // namespace gw

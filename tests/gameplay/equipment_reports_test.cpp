@@ -1,0 +1,303 @@
+// The bucket and the crane's hook probe report the digging, pipe and loading tasks to the mission.
+#include <gtest/gtest.h>
+
+#include "equipment/vehicle_equipments.h"
+#include "gameplay/crane_ray_cast.h"
+#include "gameplay/excavator_bucket.h"
+#include "gameplay/game_play_controller.h"
+#include "gameplay/practice_level_script.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/image.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+// The controller is the detached stand-in; the mission script sits on a hidden object so only its flags
+// matter. One frame is one physics step.
+struct ReportsFixture : ::testing::Test {
+    test::TestWorld world{0.02};
+    PhysicsWorld physics{world.engine()};
+    GamePlayController& g = GamePlayController::instance();
+    PracticeLevelScript& mission = Hidden("Level").AddComponent<PracticeLevelScript>();
+
+    ReportsFixture() {
+        g.levelNo = 0;
+        g.trainingLevel = {&mission};
+    }
+    ~ReportsFixture() override {
+        g.trainingLevel = {};
+        g.planers = {};
+        g.pipeObj = {};
+        g.vehicle = {};
+    }
+    GameObject& Hidden(const char* name, Transform* parent = nullptr) {
+        GameObject& o = world.Create(name, parent);
+        o.Hide();
+        return o;
+    }
+    GameObject& Volume(const char* name, const char* tag, Vec3 at, Vec3 size, int layer = 0,
+                       bool trigger = true) {
+        GameObject& o = world.Create(name);
+        o.SetTag(tag);
+        o.SetLayer(layer);
+        o.transform().SetPosition(at);
+        auto& box = o.AddComponent<BoxCollider>();
+        box.size = size;
+        box.isTrigger = trigger;
+        return o;
+    }
+};
+
+struct BucketFixture : ReportsFixture {
+    GameObject& bucketObj = world.Create("Bucket");
+    GameObject& probe = world.Create("RayCastPoint", &bucketObj.transform());
+    GameObject& marker = Hidden("Marker");
+    GameObject& fillGroup = Hidden("BucketFill");
+    Image& fill = world.Create("Fill", &fillGroup.transform()).AddComponent<Image>();
+    GameObject& earth = Hidden("Earth", &bucketObj.transform());
+    GameObject& dust = Hidden("Dust");
+    GameObject& carried = Hidden("CarriedPipe", &bucketObj.transform());
+    MeshRenderer* planes[3] = {};
+    GameObject* ground[6] = {};
+    ExcavatorBucket* bucket = nullptr;
+
+    // Dig volume round x = 0, dump volume round x = 20, the pipe at x = 40, the trench at x = 60; the
+    // bucket waits at x = -20.
+    BucketFixture() {
+        Volume("DigGround", "DigArea", {0, -0.1f, 0}, {8, 0.2f, 8}, 11);
+        Volume("DigVolume", "Dig", {0, 0.5f, 0}, {6, 1, 6});
+        Volume("DumpVolume", "DumpArea", {20, 1, 0}, {4, 2, 4});
+        Volume("Trench", "UnhookDrainPipeArea", {60, 0.5f, 0}, {2, 1, 8});
+        const char* names[6] = {"Heap0", "Heap1", "Heap2", "Heap3", "DrainPipe", "LaidPipe"};
+        for (int i = 0; i < 6; ++i) ground[i] = &Hidden(names[i]);
+        ground[4]->transform().SetPosition({40, 0.5f, 0});
+        ground[4]->SetTag("Pipe");
+        ground[4]->AddComponent<BoxCollider>().isTrigger = true;
+        for (int i = 0; i < 3; ++i) {
+            planes[i] = &world.Create("Planer" + std::to_string(i)).AddComponent<MeshRenderer>();
+            planes[i]->transform().SetLocalScale({8, 0.1f, 8});
+            if (i > 0) planes[i]->SetEnabled(false);
+        }
+        g.planers = {planes[0], planes[1], planes[2]};
+        mission.parkingObj = {nullptr, nullptr, &carried};
+        fill.fillAmount = 0;
+        probe.transform().SetLocalPosition({0, -0.2f, 0});
+        bucketObj.transform().SetPosition({-20, 1, 0});
+        auto& box = bucketObj.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1, 0.6f, 0.8f};
+        bucket = &bucketObj.AddComponent<ExcavatorBucket>();
+        bucket->rayCastPoint = &probe;
+        bucket->point = &marker;
+        bucket->imageBucket = &fillGroup;
+        bucket->processImage = &fill;
+        bucket->dumpObj = &earth;
+        bucket->dumpObjOnGround = {ground[0], ground[1], ground[2], ground[3], ground[4], ground[5]};
+        bucket->particleEffectDust = &dust;
+        world.Step();
+    }
+    // Puts the bucket there and steps until the contact has been delivered.
+    void MoveTo(Vec3 at) {
+        bucketObj.transform().SetPosition(at);
+        world.Step();
+    }
+    void EnterDig() { MoveTo({0, 0.5f, 0}); }
+    void LeaveDig() { MoveTo({-20, 1, 0}); }
+    // A full bucket from empty, then out of the dig volume.
+    void DigOneLoad() {
+        EnterDig();
+        world.Step(ExcavatorBucket::kFillPerStep > 0 ? 143 : 0);
+        LeaveDig();
+    }
+    void Dump() {
+        MoveTo({20, 1, 0});
+        world.RunFor(2.1);
+        LeaveDig();
+    }
+};
+
+TEST_F(BucketFixture, FillsIn143StepsAndIsFullOnceWhileItStaysInside) {
+    EnterDig();
+    ASSERT_TRUE(bucket->startProcess);
+    EXPECT_TRUE(world.log().Contains("dig area"));
+    EXPECT_TRUE(world.log().Contains("tag on trigger: Dig"));
+    world.Step(142);
+    EXPECT_NEAR(fill.fillAmount, 0.994f, 1e-4);
+    EXPECT_TRUE(fillGroup.shown());
+    EXPECT_FALSE(earth.shown());
+    world.Step();
+    EXPECT_TRUE(earth.shown());
+    EXPECT_EQ(world.log().Count("bucket is full"), 1);
+    EXPECT_FALSE(fillGroup.shown());
+    EXPECT_FLOAT_EQ(fill.fillAmount, 0);
+    EXPECT_FALSE(planes[0]->enabled());
+    EXPECT_TRUE(planes[1]->enabled() && planes[2]->enabled());
+    EXPECT_FLOAT_EQ(planes[1]->transform().localScale().y, 0.233f);
+    EXPECT_FLOAT_EQ(planes[2]->transform().localScale().y, 0.234f);
+    // Still inside: no new fill until the bucket leaves and comes back.
+    world.Step(200);
+    EXPECT_EQ(world.log().Count("bucket is full"), 1);
+    EXPECT_FLOAT_EQ(fill.fillAmount, 0);
+}
+
+TEST_F(BucketFixture, LeavingKeepsThePartialFillAndReentryFinishesIt) {
+    EnterDig();
+    world.Step(99);
+    LeaveDig();  // its step still fills once before the exit arrives
+    EXPECT_FALSE(bucket->startProcess);
+    EXPECT_NEAR(fill.fillAmount, 0.7f, 1e-4);
+    EXPECT_TRUE(fillGroup.shown());
+    world.Step(50);
+    EXPECT_NEAR(fill.fillAmount, 0.7f, 1e-4);
+    EnterDig();
+    world.Step(42);
+    EXPECT_FALSE(earth.shown());
+    world.Step();
+    EXPECT_TRUE(earth.shown());
+}
+
+TEST_F(BucketFixture, OnlyALoadedBucketDumpsAndFourDumpsCompleteOnce) {
+    MoveTo({20, 1, 0});
+    world.RunFor(3);
+    EXPECT_FALSE(dust.shown());
+    EXPECT_EQ(bucket->countDig, 0);
+    LeaveDig();
+    for (int load = 0; load < 4; ++load) {
+        SCOPED_TRACE(load);
+        DigOneLoad();
+        MoveTo({20, 1, 0});
+        world.Step();
+        EXPECT_TRUE(dust.shown());
+        EXPECT_TRUE(earth.shown());  // the earth stays in the bucket while it is thrown
+        world.RunFor(2.05);
+        EXPECT_FALSE(dust.shown());
+        EXPECT_FALSE(earth.shown());
+        EXPECT_TRUE(ground[load]->shown());
+        if (load < 3) {
+            EXPECT_EQ(bucket->countDig, load + 1);
+            EXPECT_FALSE(mission.completed);
+        }
+        LeaveDig();
+    }
+    EXPECT_TRUE(mission.completed);
+    EXPECT_TRUE(ground[4]->shown());  // the drain pipe waits beside the pit
+    EXPECT_EQ(bucket->countDig, 0);
+    EXPECT_FALSE(bucketObj.GetComponent<BoxCollider>()->enabled());
+    EXPECT_EQ(world.log().Count("level completed"), 1);
+    EXPECT_FLOAT_EQ(planes[1]->transform().localScale().y, 0.932f);
+}
+
+TEST_F(BucketFixture, TwoLoadsBeforeADumpDeepenTwiceAndCountOnce) {
+    DigOneLoad();
+    DigOneLoad();
+    EXPECT_NEAR(planes[1]->transform().localScale().y, 0.466f, 1e-5);
+    EXPECT_NEAR(planes[2]->transform().localScale().y, 0.468f, 1e-5);
+    Dump();
+    EXPECT_EQ(bucket->countDig, 1);
+    EXPECT_TRUE(ground[0]->shown());
+    EXPECT_FALSE(ground[1]->shown());
+}
+
+TEST_F(BucketFixture, PipeIsHookedThenLaidAndOnlyInThatOrder) {
+    MoveTo({60, 0.5f, 0});  // the trench with an empty bucket lays nothing
+    EXPECT_FALSE(mission.unHooked);
+    EXPECT_FALSE(ground[5]->shown());
+    LeaveDig();
+    ground[4]->Show();
+    MoveTo({40, 0.5f, 0});
+    EXPECT_TRUE(mission.hooked);
+    EXPECT_TRUE(world.log().Contains("Pipe"));
+    EXPECT_FALSE(ground[4]->shown());
+    EXPECT_TRUE(carried.shown());
+    EXPECT_FALSE(mission.unHooked);
+    MoveTo({60, 0.5f, 0});
+    EXPECT_TRUE(mission.unHooked);
+    EXPECT_FALSE(carried.shown());
+    EXPECT_TRUE(ground[5]->shown());
+    mission.unHooked = false;
+    LeaveDig();
+    MoveTo({60, 0.5f, 0});
+    EXPECT_FALSE(mission.unHooked);  // laid once
+}
+
+TEST_F(BucketFixture, ProbeMarkerFollowsTheDiggableGround) {
+    Volume("Kerb", "Untagged", {30, -0.1f, 0}, {4, 0.2f, 4}, 11);
+    MoveTo({2, 3, 1});
+    EXPECT_TRUE(marker.shown());
+    EXPECT_NEAR(marker.transform().position().x, 2, 1e-4);
+    EXPECT_TRUE(world.log().Contains("Found an object tag: DigArea"));
+    MoveTo({30, 3, 0});
+    EXPECT_FALSE(marker.shown());
+    EXPECT_TRUE(world.log().Contains("Found an object: Untagged"));
+    MoveTo({2, 3, 1});
+    MoveTo({-50, 3, 0});  // nothing on layer 11 below: the marker keeps its state
+    EXPECT_TRUE(marker.shown());
+}
+
+struct CraneProbeFixture : ReportsFixture {
+    GameObject& truck = Hidden("Truck");
+    VehicleEquipments& equipments = truck.AddComponent<VehicleEquipments>();
+    GameObject& lying = Volume("PipeCargo", "PipeCargo", {10, 0.5f, 0}, {4, 1, 1}, 0, false);
+    GameObject& bed = Volume("Flatbed", "FlatBed", {-10, 1, 0}, {2, 0.5f, 4});
+    GameObject& point = world.Create("RayCastPoint");
+    GameObject* objs[5] = {};
+    CraneRayCast& probe = world.Create("Crane").AddComponent<CraneRayCast>();
+
+    CraneProbeFixture() {
+        truck.AddComponent<VehicleController>();
+        g.vehicle = {truck.GetComponent<VehicleController>()};
+        g.pipeObj = {&lying};
+        const char* names[5] = {"Body", "HangingPipe", "LoadedPipe", "LoadMarker", "Straps"};
+        for (int i = 0; i < 5; ++i) objs[i] = &world.Create(names[i]);
+        objs[1]->Hide();
+        objs[2]->Hide();
+        objs[4]->Hide();
+        equipments.vehicleObj = {objs[0], objs[1], objs[2], objs[3], objs[4]};
+        probe.rayCastPoint = &point;
+        Over({0, 5, 30});
+    }
+    void Over(Vec3 at) {
+        point.transform().SetPosition(at);
+        world.Step();
+    }
+};
+
+TEST_F(CraneProbeFixture, HooksTheCargoOnceThenLaysItOnTheBedOnce) {
+    Over({-10, 5, 0});  // an empty hook over the bed loads nothing
+    EXPECT_FALSE(mission.loaded);
+    EXPECT_TRUE(objs[3]->shown());
+    Over({10, 5, 0});
+    EXPECT_TRUE(world.log().Contains("Found an object: PipeCargo"));
+    EXPECT_FALSE(lying.shown());
+    EXPECT_TRUE(objs[1]->shown());
+    EXPECT_TRUE(probe.startProcess);
+    EXPECT_EQ(lying.tag(), "Untagged");
+    Over({-10, 5, 0});
+    EXPECT_TRUE(mission.loaded);
+    EXPECT_FALSE(objs[1]->shown());
+    EXPECT_TRUE(objs[2]->shown());
+    EXPECT_FALSE(objs[3]->shown());
+    EXPECT_TRUE(objs[4]->shown());
+    // Once each: a second pass changes nothing.
+    mission.loaded = false;
+    lying.Show();
+    Over({10, 5, 0});
+    Over({-10, 5, 0});
+    EXPECT_FALSE(mission.loaded);
+    EXPECT_FALSE(objs[1]->shown());
+}
+
+TEST_F(CraneProbeFixture, HiddenProbePointProbesNothing) {
+    point.Hide();
+    Over({10, 5, 0});
+    EXPECT_TRUE(lying.shown());
+    EXPECT_FALSE(probe.startProcess);
+    EXPECT_FALSE(world.log().ContainsPart("Found an object"));
+}
+
+}  // namespace
+}  // namespace gw
