@@ -25,6 +25,7 @@ namespace gw {
 
 REGISTER_COMPONENT(AdInitializer, IconAdGO, NIMBO_API_ANDROID, NIMBO_API_IOS, TAMBA_ADS, TAMBA_PROJECT_ID, adUnitId,
                    adUnitIdIntestetial);
+REGISTER_COMPONENT(AdSettingsFetch);
 REGISTER_METHODS(AdInitializer, ShowGameStartedAddNonStatic, ShowStartButtonPressAddNonStatic,
                  ShowSelectionScreenEntredAdNonStatic, ShowGamePlayStartAddNonStatic, ShowGamePausedAddNonStatic,
                  ShowGameCompleteScreenAddNonStatic, ShowGameFaillScreenAddNonStatic,
@@ -74,6 +75,8 @@ void AdInitializer::ResetProcessState() {
     CurrentFailureIndex = 0;
     interstitial.reset();
     bannerView.reset();
+    fetchStarted = false;
+    fileLoadedWaiting = false;
     Icons.clear();
     DelayPerIconAd = 0;
     ShouldShowUpdateDialogue = false;
@@ -95,12 +98,21 @@ void AdInitializer::ResetProcessState() {
 
 void AdInitializer::OnStart() {
     intance = this;
-    if (initialized) return;
+    if (fileLoadedWaiting) {
+        fileLoadedWaiting = false;
+        AdFileDidLoaded();
+        return;
+    }
+    if (initialized || fetchStarted) return;
     try {
         ApplicationUploadBrand = VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID();
         AdvertisementHandler& handler = AdvertisementHandler::GetInstance();
         log::Info("Tryng Onlien File Read");
-        StartRoutine(handler.LoadAdvertisementSettingsOnline());
+        GameObject& owner = Scene::Current().CreateObject(kFetchObjectName);
+        owner.KeepOnSceneLoad();
+        AdSettingsFetch& fetch = owner.AddComponent<AdSettingsFetch>();
+        fetchStarted = true;
+        fetch.StartRoutine(handler.LoadAdvertisementSettingsOnline());
         log::Info("Ads Are Initialized {}", BoolText(initialized));
     } catch (const std::exception& e) {
         log::Error("Error Initializing Ads");
@@ -109,6 +121,11 @@ void AdInitializer::OnStart() {
 }
 
 void AdInitializer::AdFileDidLoaded() {
+    if (!intance.get()) {
+        fileLoadedWaiting = true;
+        log::Info("Ad settings fetched; the ads start with the next ad controller");
+        return;
+    }
     InitializeIdsStatic();
     log::Info("All Ad Ids Are Initialized");
     LoadAdsStatic();

@@ -41,6 +41,11 @@ public:
     static inline int CurrentFailureIndex = 0;
     static inline std::shared_ptr<adsdk::KorvoInterstitial> interstitial;
     static inline std::shared_ptr<adsdk::KorvoBanner> bannerView;
+    // The server fetch runs once per process on an object kept across scene loads ("AdSettingsFetch"), so
+    // leaving the scene that started it neither stops it nor starts a second one.
+    static inline bool fetchStarted = false;
+    // The fetch ended while no controller was running: the next controller to start initializes the ads.
+    static inline bool fileLoadedWaiting = false;
 
     // Icon ads, set by the ad settings document.
     static inline Array<IconAd> Icons;
@@ -63,6 +68,7 @@ public:
     static void ResetProcessState();
 
     void OnStart() override;
+    static constexpr const char* kFetchObjectName = "AdSettingsFetch";
 
     // --- Start-up ---
     static void AdFileDidLoaded();
@@ -147,5 +153,8 @@ public:
     static std::string GetbundleIdentifier();
     static std::string GetproductName();
 };
+
+// Carries the server fetch of the ad settings across scene loads (its object is kept); nothing else.
+class AdSettingsFetch : public Behaviour {};
 
 }  // namespace gw

@@ -85,7 +85,7 @@ std::string ServerAddress(const std::string& fileName) {
     return base + "advertisement_settings/" + fileName;
 }
 
-// An empty address means the game has no settings server: that counts as a failed request.
+// An empty address (no package identifier) is a failed request.
 std::shared_ptr<WebRequest> Request(const std::string& address) {
     if (address.empty()) return nullptr;
     return WebRequests::GetText(address);
@@ -143,8 +143,8 @@ AdvertisementHandler::AdvertisementHandler() {
     std::string text;
     const std::string local = GetAdSettingsPersistanceSotorageLocalFilePath();
     if (!IsSafePackageName(VANTSettings::getANDROID_PACKAGE()))
-        log::Error("Ad settings package identifier \"{}\" is not a usable file name; no ad settings file is read",
-                   VANTSettings::getANDROID_PACKAGE());
+        log::Error("Ad settings package identifier {} is not a usable file name; no ad settings file is read",
+                   log::Quote(VANTSettings::getANDROID_PACKAGE()));
 
     log::Info("Trying to Read Persistance Storage {}", local);
     bool loaded = !local.empty() && LoadFromFile(local, doc, text);
@@ -253,8 +253,15 @@ bool AdvertisementHandler::ReadFileFromXMLData(const std::string& text) {
 Routine AdvertisementHandler::LoadAdvertisementSettingsOnline() {
     // Reaches the handler through GetInstance after every wait rather than through this.
     const std::string package = PackageOrEmpty();
-    log::Info("Requesting For Online File");
     const std::string address = package.empty() ? std::string() : ServerAddress(package + ".xml");
+    // No server configured is not a failed fetch: nothing is asked, and the ads start from the local copy.
+    if (address.empty()) {
+        log::Info(package.empty() ? "No usable package identifier: no server copy is requested"
+                                  : "No ad settings server address is set: no server copy is requested");
+        AdInitializer::AdFileDidLoaded();
+        co_return;
+    }
+    log::Info("Requesting For Online File");
     std::shared_ptr<WebRequest> request = Request(address);
     if (request) co_await *request;
 
@@ -288,13 +295,13 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
     const pugi::xml_node root = document;
     for (pugi::xml_node n : Descendants(root, "AdShowDelay")) {
         const std::string v = Attr(n, "Value");
-        if (!v.empty() && !ParseDecimal(v)) return "AdShowDelay Value \"" + v + "\" is not a number";
+        if (!v.empty() && !ParseDecimal(v)) return "AdShowDelay Value " + log::Quote(v) + " is not a number";
         break;  // only the first one is read
     }
     for (pugi::xml_node icons : Descendants(root, "AdvertisementIcons")) {
         for (pugi::xml_node c : icons.children()) {
             if (IsNamed(c, "DelayPerAd") && !ParseDecimal(Attr(c, "Value")))
-                return "DelayPerAd Value \"" + Attr(c, "Value") + "\" is not a number";
+                return "DelayPerAd Value " + log::Quote(Attr(c, "Value")) + " is not a number";
         }
         break;
     }
@@ -302,11 +309,11 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
         if (!ad.attribute("Name")) return "an Advertisement has no Name";
         const std::string event = Attr(ad, "Name");
         for (pugi::xml_node entry : ad.children("AdvertisementType")) {
-            if (!entry.attribute("Name")) return "an entry of " + event + " has no Name";
+            if (!entry.attribute("Name")) return "an entry of " + log::Clip(event) + " has no Name";
             const pugi::xml_node pct = entry.child("Percentage");
-            if (!pct) return "entry " + Attr(entry, "Name") + " of " + event + " has no Percentage";
+            if (!pct) return "entry " + log::Clip(Attr(entry, "Name")) + " of " + log::Clip(event) + " has no Percentage";
             if (!ParseInt(InnerText(pct)))
-                return "Percentage \"" + InnerText(pct) + "\" of " + event + " is not an integer";
+                return "Percentage " + log::Quote(InnerText(pct)) + " of " + log::Clip(event) + " is not an integer";
         }
     }
     for (pugi::xml_node stack : Descendants(root, "FailureStack"))
@@ -315,11 +322,11 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
     for (pugi::xml_node d : Descendants(root, "UpdateVersionDialogue")) {
         if (!d.child("SkipCount")) return "UpdateVersionDialogue has no SkipCount";
         if (!ParseInt(InnerText(d.child("SkipCount"))))
-            return "UpdateVersionDialogue SkipCount \"" + InnerText(d.child("SkipCount")) + "\" is not an integer";
+            return "UpdateVersionDialogue SkipCount " + log::Quote(InnerText(d.child("SkipCount"))) + " is not an integer";
         if (!d.child("Text")) return "UpdateVersionDialogue has no Text";
         for (pugi::xml_node c : d.children("LiveVersion"))
             if (!ParseDecimal(Attr(c, "Value")))
-                return "LiveVersion Value \"" + Attr(c, "Value") + "\" is not a number";
+                return "LiveVersion Value " + log::Quote(Attr(c, "Value")) + " is not a number";
     }
     for (pugi::xml_node d : Descendants(root, "InformationDialogue"))
         if (!d.child("Text")) return "InformationDialogue has no Text";
@@ -375,11 +382,12 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
         ev->RawName = Attr(ad, "Name");
         ev->DefinedName = GetAdEventType(ev->RawName);
         if (const pugi::xml_node skip = ad.child("SkipCount"); !skip) {
-            log::Error("No SkipCount for {}; it stays 0", ev->RawName);
+            log::Error("No SkipCount for {}; it stays 0", log::Clip(ev->RawName));
         } else if (const auto n = ParseInt(InnerText(skip))) {
             ev->SkipCount = *n;
         } else {
-            log::Error("SkipCount \"{}\" of {} is not an integer; it stays 0", InnerText(skip), ev->RawName);
+            log::Error("SkipCount {} of {} is not an integer; it stays 0", log::Quote(InnerText(skip)),
+                       log::Clip(ev->RawName));
         }
         log::Info("I Am Event Of Name {} Skip Count {}", ev->RawName, ev->SkipCount);
         for (pugi::xml_node entry : ad.children("AdvertisementType")) {

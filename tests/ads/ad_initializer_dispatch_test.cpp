@@ -54,7 +54,7 @@ TEST_F(AdInitializerDispatchTest, StartWithoutServerInitializesEveryNetworkOnce)
     AdInitializer& first = Start();
     EXPECT_TRUE(AdInitializer::initialized);
     EXPECT_TRUE(adsdk::SilverkiteSdk::initialized());
-    EXPECT_TRUE(world.log().Contains("Error Retrieving Server Ads File"));
+    EXPECT_TRUE(world.log().Contains("No ad settings server address is set: no server copy is requested"));
     EXPECT_TRUE(world.log().Contains("Adinitializer Initialized True"));
     EXPECT_FLOAT_EQ(AdInitializer::AD_SHOW_DELAY, 60.0f);
     EXPECT_EQ(PlayerState::GetInt("TotalLevels"), VANTGameplaySettings::getTotalNoOfLevels());
@@ -69,7 +69,7 @@ TEST_F(AdInitializerDispatchTest, StartWithoutServerInitializesEveryNetworkOnce)
     EXPECT_EQ(AdInitializer::intance.get(), &second);
     EXPECT_EQ(world.log().Count("Tryng Onlien File Read"), 1);
     EXPECT_EQ(world.log().Count("Adinitializer Initialized True"), 1);
-    EXPECT_EQ(world.log().Count("Requesting For Online File"), 1);
+    EXPECT_EQ(world.log().Count("No ad settings server address is set: no server copy is requested"), 1);
 }
 
 TEST_F(AdInitializerDispatchTest, SdkKeysAndSignaturesAreNeverLogged) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ads/ad_initializer_fixture.h"
 #include "platform/net/loopback_server.h"
@@ -115,8 +117,48 @@ TEST_F(AdvertisementHandlerServerTest, NoServerAddressMakesNoRequest) {
     VANTSettings::SetAD_SETTINGS_SERVER_URL("");
     Fetch();
     EXPECT_EQ(hits, 0);
-    EXPECT_TRUE(world.log().Contains("Error Retrieving Server Ads File"));
+    EXPECT_TRUE(world.log().Contains("No ad settings server address is set: no server copy is requested"));
+    EXPECT_FALSE(world.log().Contains("Error Retrieving Server Ads File"));
+    EXPECT_FALSE(world.log().Contains("Requesting For Online File"));
     EXPECT_TRUE(AdInitializer::initialized);
+}
+
+// The fetch belongs to the process, not to the scene that started it: leaving that scene early neither
+// stops it nor makes the next scene's controller ask again, with or without a controller in between.
+TEST_F(AdvertisementHandlerServerTest, FetchOutlivesTheSceneThatStartedIt) {
+    for (const bool controllerInBetween : {true, false}) {
+        SCOPED_TRACE(controllerInBetween ? "next scene has a controller" : "a scene without one comes first");
+        ResetAll();
+        VANTSettings::SetANDROID_PACKAGE(test::kTestPackage);
+        VANTSettings::SetAD_SETTINGS_SERVER_URL(http.Url("/"));
+        world.log().Clear();
+        std::atomic<int> hits{0};
+        const std::string served = Doc(EventXml("GameFail", {{"Pelko", 100}}));
+        http.server().Get(packagePath, [&](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow server
+            res.set_content(served, "application/xml");
+        });
+        world.engine().ActivateScene(std::make_unique<Scene>("Splash"));
+        world.Add<AdInitializer>("AdController");
+        world.Step(2);
+        world.engine().ActivateScene(std::make_unique<Scene>(controllerInBetween ? "MainMenu" : "GameLoading"));
+        if (controllerInBetween) world.Add<AdInitializer>("AdController");
+        ASSERT_TRUE(test::StepUntilReal(world, [&] {
+            return AdInitializer::initialized || world.log().ContainsPart("the ads start with the next");
+        }));
+        if (!controllerInBetween) {
+            EXPECT_FALSE(AdInitializer::initialized);
+            world.engine().ActivateScene(std::make_unique<Scene>("MainMenu"));
+            world.Add<AdInitializer>("AdController");
+            world.Step(2);
+        }
+        EXPECT_TRUE(AdInitializer::initialized);
+        EXPECT_EQ(hits, 1);
+        EXPECT_EQ(world.log().Count("Requesting For Online File"), 1);
+        EXPECT_EQ(ReadFile(LocalCopy()), served);
+        EXPECT_EQ(AdInitializer::intance.get(), world.scene().Find("AdController")->GetComponent<AdInitializer>());
+    }
 }
 
 }  // namespace

@@ -260,5 +260,27 @@ TEST_F(AdvertisementHandlerTest, RejectedCopyChangesNothing) {
     }
 }
 
+// A hostile server's huge or binary value is named in a short, escaped line, never repeated whole.
+TEST_F(AdvertisementHandlerTest, RejectedValuesAreCutAndEscapedInTheLog) {
+    AdvertisementHandler& h = HandlerFrom(Doc(EventXml("GameFail", {{"Pelko", 100}})));
+    const std::string huge(20 << 20, '7');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Doc("<AdShowDelay Value=\"" + huge + "x\"/>"), "AdShowDelay Value \"7777"},
+        {Doc("<Advertisement Name=\"" + huge + "\"><AdvertisementType Name=\"Korvo\"><Percentage>x</Percentage>"
+             "</AdvertisementType></Advertisement>"),
+         "Percentage \"x\" of 7777"},
+        {Doc("<AdShowDelay Value=\"a&#x1b;[2J&#x7;b\"/>"), "AdShowDelay Value \"a\\x1b[2J\\x07b\" is not a number"},
+    };
+    for (const auto& [text, part] : cases) {
+        world.log().Clear();
+        EXPECT_FALSE(h.ReadFileFromXMLData(text));
+        ASSERT_FALSE(world.log().texts().empty());
+        const std::string line = world.log().texts().back();
+        EXPECT_NE(line.find(part), std::string::npos) << line.substr(0, 300);
+        EXPECT_LT(line.size(), 600u);
+        for (char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << line.substr(0, 300);
+    }
+}
+
 }  // namespace
 }  // namespace gw
