@@ -807,7 +807,16 @@ std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& asset
     if (!IsAssetName(name)) throw SceneFileError("Scene name " + log::Quote(name) + " is not a plain file name");
     std::filesystem::path p = ScenePath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
-    json j = ParseJson(ReadText(p, label), label);
+    return ParseSceneText(assets, name, ReadText(p, label));
+}
+
+std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& assets, const std::string& name,
+                                                  const std::string& text) {
+    std::string label = "Scene file scenes/" + name + ".json";
+    if (text.size() > kMaxFileBytes)
+        throw SceneFileError(label + ": " + std::to_string(text.size()) + " bytes is more than the " +
+                             std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
+    json j = ParseJson(text, label);
     auto out = std::make_shared<ParsedScene>();
     out->name = name;
     out->file = label;

@@ -52,6 +52,9 @@ std::filesystem::path PrefabPath(const std::filesystem::path& assets, const std:
 
 // Reads and checks a scene file, with the prefabs it uses. Throws SceneFileError.
 std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name);
+// The same for the text of a scene file already in memory (prefabs still come from assets).
+std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& assets, const std::string& name,
+                                                  const std::string& text);
 // The same for a prefab file: one root object whose links are relative to it.
 std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& assets, const std::string& name);
 int ObjectCount(const ParsedScene& parsed);
