@@ -1,5 +1,8 @@
 #include "ads/icon_ad_handler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/ad_initializer.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -34,10 +37,14 @@ Routine IconAdHandler::ChangeIcon() {
     const std::string address = AdInitializer::Icons[currentindex].IconURL;
     auto download = WebRequests::GetImage(address);
     co_await *download;
+    bool loaded = false;
     if (download->ok()) {
-        // One texture per list position, replaced when that icon comes round again.
+        // One texture per list position, replaced when that icon comes round again. The request decoded the
+        // image already.
         const std::string sprite = "IconAd/" + std::to_string(currentindex);
-        if (Textures::Register(sprite, download->bytes())) {
+        const ImagePixels& pixels = download->image();
+        if (Textures::RegisterPixels(sprite, pixels.width, pixels.height, pixels.rgba)) {
+            loaded = true;
             currentshowingiconindex = currentindex;
             log::Info("Done Icon From URL {}", address);
             Image& image = *icon;
@@ -50,10 +57,22 @@ Routine IconAdHandler::ChangeIcon() {
         log::Error("{}", download->error());
     }
     download.reset();
-    co_await Wait(DelayPerAd);
+    // A delay of 0 (or none in the document) would ask the server every frame, and a failing icon would
+    // be asked for again at once: each turn lasts at least kMinTurn, and failures in a row wait longer.
+    failuresInARow = loaded ? 0 : failuresInARow + 1;
+    co_await Wait(TurnLength(DelayPerAd, failuresInARow));
     ++currentindex;
     if (currentindex >= AdInitializer::Icons.count()) currentindex = 0;
     StartRoutine(ChangeIcon());
+}
+
+double IconAdHandler::TurnLength(float delayPerAd, int failuresInARow) {
+    double turn = std::isfinite(delayPerAd) ? std::max<double>(delayPerAd, kMinTurn) : kMinTurn;
+    if (failuresInARow > 0) {
+        double backOff = kFirstRetry * std::pow(2.0, std::min(failuresInARow - 1, 16));
+        turn = std::max(turn, std::min(backOff, kMaxRetry));
+    }
+    return turn;
 }
 
 void IconAdHandler::IconAdDidPressed() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+
 #include "ads/ad_initializer.h"
 #include "platform/core/run_config.h"
 #include "platform/net/loopback_server.h"
@@ -104,6 +107,46 @@ TEST_F(IconAdHandlerTest, FailedFirstIconStaysInvisibleUntilALaterOneLoads) {
     EXPECT_EQ(h.currentShowingIconIndex(), 1);
     h.IconAdDidPressed();
     EXPECT_TRUE(world.log().Contains(" Opening URL  market://details?id=app1"));
+}
+
+TEST(IconAdTurns, DelayHasAFloorAndFailuresBackOff) {
+    struct Case {
+        float delay;
+        int failures;
+        double turn;
+    };
+    for (Case c : {Case{5, 0, 5}, Case{0, 0, 1}, Case{-3, 0, 1}, Case{std::nanf(""), 0, 1}, Case{0, 1, 2},
+                   Case{0, 2, 4}, Case{0, 5, 32}, Case{0, 40, 60}, Case{5, 1, 5}, Case{5, 3, 8}, Case{100, 4, 100}}) {
+        EXPECT_DOUBLE_EQ(IconAdHandler::TurnLength(c.delay, c.failures), c.turn) << c.delay << " " << c.failures;
+    }
+}
+
+// With no delay in the document a failing icon is asked for a handful of times a minute, not every frame.
+TEST_F(IconAdHandlerTest, FailingIconWithoutDelayIsNotAskedForEveryFrame) {
+    std::atomic<int> hits{0};
+    http.server().Get("/broken.png", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.status = 500;
+    });
+    AdInitializer::DelayPerIconAd = 0;
+    UseIcons({"/broken.png"});
+    Make();
+    test::StepUntilReal(world, [&] { return world.engine().time() >= 60; }, 120);
+    EXPECT_GE(hits, 3);
+    EXPECT_LE(hits, 8);
+}
+
+// The request decodes the icon; the texture cache takes its pixels without decoding them again.
+TEST_F(IconAdHandlerTest, DownloadedIconIsDecodedOnce) {
+    UseIcons({"/1.png"});
+    Make();
+    const std::uint64_t before = Textures::decodeCount();
+    ASSERT_TRUE(test::StepUntilReal(world, [&] { return img->sprite == "IconAd/0"; }, 20));
+    EXPECT_EQ(Textures::decodeCount(), before);
+    auto sprite = Textures::Find("IconAd/0");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->width, 24);
+    EXPECT_EQ(sprite->height, 12);
 }
 
 TEST_F(IconAdHandlerTest, WithoutIconsNothingIsShownOrDownloaded) {

@@ -17,7 +17,15 @@
 
 namespace gw {
 
+namespace {
+std::uint64_t& Decodes() {
+    static std::uint64_t n = 0;
+    return n;
+}
+}  // namespace
+
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
+    ++Decodes();
     if (bytes.empty()) {
         error = "the image is empty";
         return std::nullopt;
@@ -160,15 +168,26 @@ bool Textures::Register(const std::string& name, std::span<const std::uint8_t> b
         log::Error("Image \"{}\" refused: {}", name, why);
         return false;
     }
+    return RegisterPixels(name, image->width, image->height, std::move(image->rgba));
+}
+
+bool Textures::RegisterPixels(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        log::Error("Image \"{}\" refused: {}x{} pixels do not match {} bytes", name, width, height, rgba.size());
+        return false;
+    }
     Cache& c = TheCache();
     Entry& e = c.sprites[name];
     Delete(e);
     e = Entry{};
-    e.width = image->width;
-    e.height = image->height;
-    e.rgba = std::move(image->rgba);
+    e.width = width;
+    e.height = height;
+    e.rgba = std::move(rgba);
     return true;
 }
+
+std::uint64_t Textures::decodeCount() { return Decodes(); }
 
 void Textures::Forget(const std::string& name) {
     Cache& c = TheCache();

@@ -38,6 +38,11 @@ public:
     // Makes an in-memory image available under name (replacing an earlier one); false, with the reason
     // logged, when it cannot be decoded or is refused.
     static bool Register(const std::string& name, std::span<const std::uint8_t> bytes);
+    // The same for pixels decoded already (a downloaded image), so nothing is decoded twice: RGBA rows from
+    // the top; false when the size does not match the pixels.
+    static bool RegisterPixels(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba);
+    // How many images the cache has decoded so far (tests).
+    static std::uint64_t decodeCount();
     static void Forget(const std::string& name);
 
     // The renderer tells the cache when textures may be created and when the GL context goes away.
