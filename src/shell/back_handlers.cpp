@@ -37,6 +37,24 @@ void StoreSceneHandler::StoreBackPressed() {
     VANTApplication::LoadLevel(back);
 }
 
+void StoreSceneHandler::OnFrame() {
+    if (Input::GetKeyDown(Key::Escape)) StoreBackPressed();
+}
+
+bool ProductSceneHandler::AnyPanelOpen() const {
+    for (const auto& link : storeObj)
+        if (GameObject* panel = link.get(); panel && panel->shown()) return true;
+    return false;
+}
+
+void ProductSceneHandler::OnFrame() {
+    if (!Input::GetKeyDown(Key::Escape)) return;
+    if (AnyPanelOpen())
+        StoreBackPressed();
+    else
+        VANTApplication::LoadLevel(BackSceneName);
+}
+
 void ProductSceneHandler::StoreBackPressed() {
     for (const auto& link : storeObj)
         if (GameObject* panel = link.get(); panel && panel->shown()) panel->Hide();
@@ -46,7 +64,7 @@ REGISTER_COMPONENT(BackHandler, BackSceneName);
 REGISTER_COMPONENT(SelectionScreenBackHandler, MainMenuSceneName);
 REGISTER_COMPONENT(StoreSceneHandler);
 REGISTER_METHODS(StoreSceneHandler, StoreBackPressed);
-REGISTER_COMPONENT(ProductSceneHandler, storeObj);
+REGISTER_COMPONENT(ProductSceneHandler, storeObj, BackSceneName);
 REGISTER_METHODS(ProductSceneHandler, StoreBackPressed);
 
 }  // namespace gw

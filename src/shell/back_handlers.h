@@ -29,15 +29,21 @@ public:
 // The store's back button returns to where the store was opened from.
 class StoreSceneHandler : public Behaviour {
 public:
+    // The back key takes the same way back.
+    void OnFrame() override;
     // Loads the scene stored under "StoreBackScene"; the main menu when none was stored.
     void StoreBackPressed();
 };
 
-// The product screen's back control closes its open panels and stays.
+// The product screen's back control closes its open panels and stays. The back key does the same, and
+// with no panel open leaves for BackSceneName through the loading screen, as the back button does.
 class ProductSceneHandler : public Behaviour {
 public:
     Array<Link<GameObject>> storeObj;
+    std::string BackSceneName = "MainMenu";
+    void OnFrame() override;
     void StoreBackPressed();
+    bool AnyPanelOpen() const;
 };
 
 }  // namespace gw
