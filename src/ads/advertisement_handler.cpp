@@ -105,10 +105,14 @@ std::string RedactedForLog(const std::string& text) {
     for (pugi::xml_node n : Descendants(doc, "AdvertisementIDName")) {
         const std::string name = Attr(n, "Name");
         if (name != "AppSignature" && name != "NimboAPI") continue;
-        pugi::xml_node value = n.child("Value");
-        if (!value) continue;
-        while (value.first_child()) value.remove_child(value.first_child());
-        value.append_child(pugi::node_pcdata).set_value("(hidden)");
+        // Everything inside a key element goes, however many values a crafted document puts there.
+        while (n.first_child()) n.remove_child(n.first_child());
+        for (pugi::xml_attribute a = n.first_attribute(); a;) {
+            pugi::xml_attribute next = a.next_attribute();
+            if (std::string_view(a.name()) != "Name") n.remove_attribute(a);
+            a = next;
+        }
+        n.append_child("Value").append_child(pugi::node_pcdata).set_value("(hidden)");
     }
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);

@@ -68,6 +68,24 @@ TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
     EXPECT_TRUE(world.log().ContainsPart("<Value>(hidden)</Value>"));
 }
 
+// A crafted copy with more than one value, text or attribute in a key element shows none of them.
+TEST_F(AdvertisementHandlerServerTest, EveryValueOfAKeyElementIsHiddenInTheLog) {
+    const std::string served = Doc(
+        "<AdvertisementIDs><AdvertisementID Name=\"Silverkite\"><AdvertisementIDName Name=\"AppSignature\" "
+        "Value=\"attr-secret\">loose-secret<Value>first-secret</Value><Value>second-secret</Value>"
+        "<Other><Value>nested-secret</Value></Other></AdvertisementIDName></AdvertisementID>"
+        "<AdvertisementID Name=\"Nimbo\"><AdvertisementIDName Name=\"NimboAPI\"><Value>n1-secret</Value>"
+        "<Value>n2-secret</Value></AdvertisementIDName></AdvertisementID></AdvertisementIDs>");
+    Serve(packagePath, served);
+    Fetch();
+    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppSignature, "first-secret");
+    for (const char* secret : {"attr-secret", "loose-secret", "first-secret", "second-secret", "nested-secret",
+                               "n1-secret", "n2-secret"})
+        EXPECT_FALSE(world.log().ContainsPart(secret)) << secret;
+    EXPECT_TRUE(world.log().ContainsPart("<AdvertisementIDName Name=\"AppSignature\"><Value>(hidden)</Value>"));
+}
+
 TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDefault) {
     const std::string served = Doc(EventXml("GamePause", {{"Korvo", 100}}));
     Serve(defaultPath, served);

@@ -70,6 +70,24 @@ TEST_F(AdvertisementHandlerTest, UnusableLocalCopyIsTreatedAsMissing) {
     }
 }
 
+// A folder (or anything else unreadable) where the local copy belongs is an unreadable copy: the error
+// names the file, the packaged copy is used, and the ads start.
+TEST_F(AdvertisementHandlerTest, FolderAtTheLocalCopysPathIsAnUnreadableCopy) {
+    const std::string packagedText = Doc(EventXml("GamePause", {{"Pelko", 100}}));
+    WriteFile(PackagedCopy(), packagedText);
+    std::filesystem::create_directories(LocalCopy());
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    ASSERT_EQ(h.AdEvents.size(), 1u);
+    EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GamePause);
+    EXPECT_TRUE(world.log().ContainsPart("Cannot read " + LocalCopy().string())) << world.log().texts().back();
+    EXPECT_TRUE(world.log().Contains("No File Found At Persistance Storage... Trying To Save Assets File To Storage"));
+
+    world.Add<AdInitializer>("AdController");
+    world.Step(2);
+    EXPECT_FALSE(world.log().Contains("Error Initializing Ads"));
+    EXPECT_TRUE(AdInitializer::initialized);
+}
+
 TEST_F(AdvertisementHandlerTest, PackageIdentifierMustBeAPlainFileName) {
     struct Case {
         const char* package;

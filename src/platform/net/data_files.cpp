@@ -47,11 +47,19 @@ std::optional<fs::path> PackagedPath(std::string_view relativeName) {
 }
 
 std::optional<std::string> ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    // A folder, device or pipe in the file's place is unreadable, not an error that escapes (reading a
+    // folder throws from the stream, and a pipe could block).
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 bool WriteTextAtomic(const fs::path& file, std::string_view text) {
