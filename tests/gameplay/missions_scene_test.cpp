@@ -172,7 +172,7 @@ struct MissionScene : ::testing::Test {
 };
 
 TEST_F(MissionScene, EveryLevelStartsWithItsPanelTextsAndNumber) {
-    for (int level = 0; level < 3; ++level) {
+    for (int level = 0; level < 6; ++level) {
         SCOPED_TRACE(level);
         Load(level);
         EXPECT_TRUE(Shown("Canvas/LevelStartPanel"));
@@ -294,6 +294,101 @@ TEST_F(MissionScene, LevelTwoDealerPurchaseAndSwitch) {
     ConfirmPopUp(6);
     FinishThroughCardScreen();
     EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 4);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(MissionScene, LevelThreeBaysThenDigging) {
+    Load(3, 4);
+    EXPECT_TRUE(g->vehicle[1]->gameObject().shown());
+    EXPECT_FALSE(g->vehicle[0]->gameObject().shown());
+    EXPECT_TRUE(g->vehicle[1]->playerControl);
+    StartLevel();
+    ConfirmPopUp();
+    PassRoute(1);
+    EnterBay("Levels/Level3/Bay0/Point", 0, 1);
+    ASSERT_TRUE(world.StepUntil([&] { return m->taskCount == 1; }, 400));
+    EXPECT_TRUE(Shown("Levels/Level3/Bay1"));
+    EXPECT_EQ(Heading(), m->heading[1]);
+    ConfirmPopUp(3);
+    world.Step(40);  // the bay goes 0.5 s after it is used
+    EnterBay("Levels/Level3/Bay1/Point", 1, 1);
+    ASSERT_TRUE(world.StepUntil([&] { return world.log().Contains("reversing"); }, 60));
+    EXPECT_TRUE(world.log().Contains("back"));
+    Vec3 site = Path("Levels/Level3/BackhoeOnSite").transform().position();
+    EXPECT_LT(Distance(g->vehicle[1]->transform().position(), site), 0.5f);
+    EXPECT_TRUE(Shown("Levels/Level3/DigArrow"));
+    EXPECT_TRUE(Shown("Canvas/ModeButtons/CraneModeButton"));
+    ConfirmPopUp(3);
+    m->completed = true;  // the fourth dump of earth
+    ConfirmPopUp(3);
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 5);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(MissionScene, LevelFourPipeLaidThenSwitch) {
+    Load(4, 5);
+    EXPECT_TRUE(g->vehicle[1]->body()->isKinematic);
+    EXPECT_TRUE(Shown("Canvas/ExcavatorControls"));
+    EXPECT_FALSE(Shown("Canvas/DrivingControls"));
+    StartLevel();
+    ConfirmPopUp();
+    EXPECT_TRUE(g->vehicle[1]->body()->isKinematic);  // OK keeps the machine held in this level
+    m->hooked = true;
+    ConfirmPopUp(3);
+    EXPECT_EQ(Heading(), m->heading[1]);
+    m->unHooked = true;
+    world.Step(2);
+    EXPECT_TRUE(Shown("Canvas/SwitchVehicleButton"));
+    ConfirmPopUp(4);
+    EXPECT_EQ(Heading(), m->heading[3]);
+    if (ui->instructionPopUp->shown() || world.StepUntil([&] { return ui->instructionPopUp->shown(); }, 120))
+        ConfirmPopUp(1);  // the second opening of the same pop-up
+    Click("Canvas/SwitchVehicleButton");
+    world.Step();
+    Click("Canvas/VehicleSwitchPanel/CraneTruckButton");
+    world.Step();
+    EXPECT_TRUE(m->completed);
+    ConfirmPopUp(3);
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 6);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(MissionScene, LevelFiveStoreRoutePipesAndCrane) {
+    Load(5, 6);
+    PlayerState::SetInt("TotalCoins", 5000);
+    StartLevel();
+    ConfirmPopUp();
+    PassRoute();
+    EXPECT_TRUE(m->enteredVehicleDealer);
+    EXPECT_EQ(ui->locationText->text, "Bulding Material");
+    ConfirmPopUp(15);
+    EnterBay("Levels/Level5/StoreBay/Point", 0);
+    ASSERT_TRUE(world.StepUntil([&] { return Shown("Canvas/StoreButton"); }, 400));
+    world.Step();
+    Vec3 site = Path("Levels/Level5/TruckOnSite").transform().position();
+    EXPECT_LT(Distance(g->vehicle[0]->transform().position(), site), 0.5f);
+    Click("Canvas/StoreButton");
+    world.Step();
+    EXPECT_TRUE(Shown("Canvas/MaterialStore"));
+    Click("Canvas/MaterialStore/Row7/BuyButton");
+    world.Step();
+    Click("Canvas/PurchasePopUpPipes/BuyButton");
+    world.Step(2);
+    EXPECT_TRUE(g->pipeObj[7]->shown());
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 5000 - 1200);
+    EXPECT_TRUE(Shown("Canvas/CraneControls"));
+    EXPECT_FALSE(Shown("Canvas/DrivingControls"));
+    ConfirmPopUp(3);
+    m->loaded = true;  // the crane put the load on the flatbed
+    world.Step();
+    EXPECT_TRUE(m->completed);
+    ConfirmPopUp(3);
+    FinishThroughCardScreen();
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 6);  // the last level unlocks nothing
+    Click("Screens/GameCompleteScreen/NextButton");
+    EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 5);
     EXPECT_EQ(Exceptions(), 0);
 }
 
