@@ -3,14 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/run_config.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/storage/player_state.h"
+#include "platform/storage/player_state_system.h"
 #include "platform/ui/event_system.h"
 
 namespace {
@@ -41,5 +48,73 @@ void BM_GameplaySkeletonFrame(benchmark::State& state) {
     engine.RemoveSystem(&input);
 }
 BENCHMARK(BM_GameplaySkeletonFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The runner's own set-up, headless: every registered system (input, UI events, physics, scenes, ads, the
+// renderer without a window) and the player state store on a fresh data folder.
+struct HeadlessRun {
+    std::filesystem::path data;
+    std::unique_ptr<gw::Engine> engine;
+    std::unique_ptr<gw::PlayerStateSystem> store;
+    std::vector<std::unique_ptr<gw::EngineSystem>> systems;
+
+    explicit HeadlessRun(const std::string& scene) {
+        gw::log::SetConsole(false);
+        data = std::filesystem::temp_directory_path() / ("gw-bench-run-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(data);
+        engine = std::make_unique<gw::Engine>();
+        gw::PlayerState::OpenShared(data);
+        store = std::make_unique<gw::PlayerStateSystem>();
+        engine->AddSystem(store.get());
+        gw::RunConfig config;
+        config.headless = true;
+        config.assets = kAssets;
+        config.dataFolder = data;
+        config.startScene = scene;
+        gw::RunConfig::SetCurrent(config);
+        systems = gw::SystemRegistry::CreateAll(config);
+        for (auto& s : systems) engine->AddSystem(s.get());
+    }
+    ~HeadlessRun() {
+        engine->Shutdown();
+        engine.reset();
+        systems.clear();
+        store.reset();
+        gw::PlayerState::SetShared(nullptr);
+        std::filesystem::remove_all(data);
+    }
+    void Frame() { engine->Frame(1.0 / 60.0); }
+};
+
+// One headless frame of the Gameplay scene as the runner plays it.
+void BM_HeadlessGameplayFrame(benchmark::State& state) {
+    HeadlessRun run("Gameplay");
+    for (int i = 0; i < 180; ++i) run.Frame();
+    if (run.engine->scene().name() != "Gameplay") {
+        state.SkipWithError("Gameplay scene did not load");
+        return;
+    }
+    for (auto _ : state) run.Frame();
+    state.counters["objects"] = run.engine->scene().objectCount();
+}
+BENCHMARK(BM_HeadlessGameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// From nothing to the first frame of the main menu, headless (systems, fonts, the scene).
+void BM_ColdStartToMainMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        std::optional<HeadlessRun> run;
+        run.emplace("MainMenu");
+        int frames = 0;
+        while (run->engine->scene().name() != "MainMenu" && frames++ < 10) run->Frame();
+        run->Frame();
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ColdStartToMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace

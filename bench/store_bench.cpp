@@ -2,10 +2,20 @@
 // (balances, hand flags, the sixteen colour keys).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/storage/player_state.h"
+#include "platform/storage/player_state_system.h"
 
 namespace {
 
@@ -92,5 +102,44 @@ void BM_ClassLevelGetSetInt(benchmark::State& state) {  // through the process-w
     }
 }
 BENCHMARK(BM_ClassLevelGetSetInt);
+
+}  // namespace
+
+namespace {
+
+// The longest frame during a burst of writes, headless: 3 s of frames paced at 60 per second, each writing
+// 20 keys, with the write-behind deadline and a scene load each asking for the disk. Reported as the time.
+void BM_LongestFrameDuringWriteBurst(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    auto dir = std::filesystem::temp_directory_path() / ("gw-store-burst-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (auto _ : state) {
+        std::filesystem::remove(dir / gw::PlayerState::kFileName);
+        auto store = gw::PlayerState::Open(dir / gw::PlayerState::kFileName);
+        gw::Engine engine;
+        gw::PlayerStateSystem system(*store);
+        engine.AddSystem(&system);
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> frames;
+        const auto start = Clock::now();
+        for (int f = 0; f < 180; ++f) {
+            const auto t0 = Clock::now();
+            for (int k = 0; k < 20; ++k) store->WriteInt("Burst" + std::to_string(k), f * 20 + k);
+            engine.Frame(1.0 / 60.0);
+            if (f == 90) engine.ActivateScene(std::make_unique<gw::Scene>("Next"));
+            const auto t1 = Clock::now();
+            frames.push_back(std::chrono::duration<double>(t1 - t0).count());
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667) * (f + 1));
+        }
+        engine.Shutdown();
+        engine.RemoveSystem(&system);
+        std::sort(frames.begin(), frames.end());
+        state.SetIterationTime(frames.back());
+        state.counters["median_frame_us"] = frames[frames.size() / 2] * 1e6;
+        state.counters["p99_frame_us"] = frames[frames.size() * 99 / 100] * 1e6;
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LongestFrameDuringWriteBurst)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 }  // namespace

@@ -52,6 +52,7 @@ LiveObjects LiveSnapshot(const std::vector<Transform*>& children) {
 // ---- Transform ----
 
 void Transform::MarkDirty() {
+    ++changeCount_;
     if (dirty_) {
         ++localVersion_;
         return;
@@ -73,11 +74,16 @@ void Transform::SetLocalPosition(Vec3 p) {
 }
 
 Vec3 Transform::localEulerAngles() const {
+    if (eulerStale_) {
+        localEuler_ = localRotation_.ToEuler();
+        eulerStale_ = false;
+    }
     return {NormalizeAngle(localEuler_.x), NormalizeAngle(localEuler_.y), NormalizeAngle(localEuler_.z)};
 }
 
 void Transform::SetLocalEulerAngles(Vec3 deg) {
     localEuler_ = deg;
+    eulerStale_ = false;
     localRotation_ = Quat::Euler(deg);
     MarkDirty();
 }
@@ -86,7 +92,7 @@ Quat Transform::localRotation() const { return localRotation_; }
 
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = q.Normalized();
-    localEuler_ = localRotation_.ToEuler();
+    eulerStale_ = true;
     MarkDirty();
 }
 

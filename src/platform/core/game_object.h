@@ -101,13 +101,17 @@ public:
 
     // Bumped whenever this transform or an ancestor moves; physics and rendering use it to skip work.
     unsigned version() const;
+    // Bumped whenever any transform of the process moves: while it stays, nothing has moved anywhere.
+    static std::uint64_t changeCount() { return changeCount_; }
 
 private:
     friend class Scene;
     friend class GameObject;
     void MarkDirty();
+    static inline std::uint64_t changeCount_ = 0;
     Vec3 localPosition_{};
-    Vec3 localEuler_{};  // as written
+    mutable Vec3 localEuler_{};      // as written, or worked out from the rotation when first read
+    mutable bool eulerStale_ = false;  // set by rotation writes: the Euler angles wait until read
     Vec3 localScale_{1, 1, 1};
     Quat localRotation_{};
     GameObject* owner_;

@@ -110,4 +110,70 @@ struct Mat4 {
     Mat4 Inverse() const;
 };
 
+// Called per object per frame: kept inline.
+
+inline Quat Quat::AngleAxis(float deg, Vec3 axis) {
+    Vec3 a = axis.normalized();
+    float h = deg * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+}
+
+inline Quat Quat::Euler(Vec3 deg) {
+    // Applied z first, then x, then y: q = qy * qx * qz.
+    return AngleAxis(deg.y, Vec3::Up()) * AngleAxis(deg.x, Vec3::Right()) * AngleAxis(deg.z, Vec3::Forward());
+}
+
+inline Quat Quat::operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 q{x, y, z};
+    Vec3 t = Cross(q, v) * 2.0f;
+    return v + t * w + Cross(q, t);
+}
+
+inline Quat Quat::Normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-12f) return {};
+    return {x / l, y / l, z / l, w / l};
+}
+
+inline Mat4 Mat4::TRS(Vec3 t, Quat r, Vec3 s) {
+    Vec3 cx = r * Vec3{s.x, 0, 0}, cy = r * Vec3{0, s.y, 0}, cz = r * Vec3{0, 0, s.z};
+    Mat4 o;
+    o.m[0] = cx.x; o.m[1] = cx.y; o.m[2] = cx.z; o.m[3] = 0;
+    o.m[4] = cy.x; o.m[5] = cy.y; o.m[6] = cy.z; o.m[7] = 0;
+    o.m[8] = cz.x; o.m[9] = cz.y; o.m[10] = cz.z; o.m[11] = 0;
+    o.m[12] = t.x; o.m[13] = t.y; o.m[14] = t.z; o.m[15] = 1;
+    return o;
+}
+
+inline Mat4 Mat4::operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float v = 0;
+            for (int k = 0; k < 4; ++k) v += m[k * 4 + row] * o.m[c * 4 + k];
+            r.m[c * 4 + row] = v;
+        }
+    return r;
+}
+
+inline Vec3 Mat4::MultiplyPoint(Vec3 p) const {
+    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (w != 0 && w != 1) return {x / w, y / w, z / w};
+    return {x, y, z};
+}
+
+inline Vec3 Mat4::MultiplyVector(Vec3 v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
 }  // namespace gw

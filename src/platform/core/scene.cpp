@@ -87,6 +87,7 @@ GameObject& Scene::CloneTree(const GameObject& src, Transform* parent,
     g.layer_ = src.layer_;
     g.transform_.localPosition_ = src.transform_.localPosition_;
     g.transform_.localEuler_ = src.transform_.localEuler_;
+    g.transform_.eulerStale_ = src.transform_.eulerStale_;
     g.transform_.localRotation_ = src.transform_.localRotation_;
     g.transform_.localScale_ = src.transform_.localScale_;
     g.transform_.MarkDirty();

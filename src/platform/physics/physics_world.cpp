@@ -204,10 +204,13 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, Contact> collisionPairs;
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
+    std::uint64_t syncedAt = ~0ull;  // Transform::changeCount() when the poses were last taken over
 
     Impl() {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Bounds of still objects are set when they are placed or moved (updateSingleAabb), not every step.
+        world.setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {
@@ -421,6 +424,10 @@ struct PhysicsWorld::Impl {
 
     // Before a step (or a cast): objects moved by the scene take their new places.
     void SyncPoses() {
+        // Once per step and per cast only if something moved or registered since: with nothing moved a
+        // cast costs no walk over every collider.
+        if (!structureDirty && syncedAt == Transform::changeCount()) return;
+        syncedAt = Transform::changeCount();
         for (auto& [c, e] : colliders) {
             if (c->isTrigger != e->trigger) {
                 structureDirty = true;

@@ -8,6 +8,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -105,7 +106,13 @@ struct RenderSystem::Impl {
     bool vsync = false;
     ImGuiContext* imgui = nullptr;
     bool imguiGl = false;
-    std::vector<std::vector<unsigned char>> fontFiles;  // the atlas reads them in place
+    // The UI faces; the atlas reads their bytes in place. A size is baked when a frame first draws it.
+    struct Face {
+        std::vector<unsigned char> bytes;
+        bool bold = false;
+        std::array<bool, UiFonts::kSizes.size()> baked{};
+    };
+    std::vector<Face> faces;
     GlRenderer renderer;
     SdlInputTranslator translator;
     UiDrawer drawer;
@@ -117,8 +124,10 @@ struct RenderSystem::Impl {
 
     bool OpenGl(const RunConfig& config, bool offscreen);
     void LoadFonts(const RunConfig& config);
+    void Bake(Face& face, std::size_t size);
+    void BakeWhatTheUiNeeds(Scene& scene);
     void UpdateSize();
-    void UiFrame(Scene& scene);
+    void UiFrame(Scene& scene, bool draw);
     void Capture(Scene& scene, const CaptureRequest& request);
     void PumpEvents();
     void Pace();
@@ -176,7 +185,6 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
 void RenderSystem::Impl::LoadFonts(const RunConfig& config) {
     ImGuiIO& io = ImGui::GetIO();
     const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
     for (const char* name : files) {
         std::filesystem::path file = config.assets / "fonts" / name;
         std::vector<unsigned char> bytes;
@@ -185,17 +193,45 @@ void RenderSystem::Impl::LoadFonts(const RunConfig& config) {
             log::Error("UI font {}: {}; using the built-in font", file.string(), why);
             continue;
         }
-        fontFiles.push_back(std::move(bytes));
-        auto& data = fontFiles.back();
-        const bool bold = std::string(name).find("Bold") != std::string::npos;
-        for (float px : UiFonts::kSizes) {
-            ImFontConfig cfg;
-            cfg.FontDataOwnedByAtlas = false;
-            std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", bold ? "-Bold" : "", px);
-            io.Fonts->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), px, &cfg, ranges);
-        }
+        faces.push_back({std::move(bytes), std::string(name).find("Bold") != std::string::npos, {}});
     }
+    // The first face at the smallest size is ImGui's default font (overlays use it); the rest wait for a
+    // frame that draws them.
+    if (!faces.empty()) Bake(faces.front(), 0);
     if (io.Fonts->Fonts.Size == 0) io.Fonts->AddFontDefault();
+}
+
+void RenderSystem::Impl::Bake(Face& face, std::size_t size) {
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+    const float px = UiFonts::kSizes.at(size);
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", face.bold ? "-Bold" : "", px);
+    ImGui::GetIO().Fonts->AddFontFromMemoryTTF(face.bytes.data(), static_cast<int>(face.bytes.size()), px, &cfg,
+                                               ranges);
+    face.baked.at(size) = true;
+}
+
+void RenderSystem::Impl::BakeWhatTheUiNeeds(Scene& scene) {
+    std::vector<std::pair<float, bool>> wanted;
+    UiFontRequests(scene, Vec2{static_cast<float>(width), static_cast<float>(height)}, wanted);
+    ImGuiIO& io = ImGui::GetIO();
+    const bool uploaded = imguiGl && io.Fonts->TexID;
+    bool added = false;
+    for (auto [px, bold] : wanted) {
+        const auto size = static_cast<std::size_t>(UiFonts::NearestSizeIndex(px));
+        for (Face& f : faces)
+            if (f.bold == bold && !f.baked.at(size)) {
+                Bake(f, size);
+                added = true;
+            }
+    }
+    // Adding a font drops the atlas; it is built again with every size when the texture is made again (or,
+    // without GL, before the frame starts).
+    if (added && uploaded) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
 }
 
 void RenderSystem::Impl::UpdateSize() {
@@ -211,8 +247,14 @@ void RenderSystem::Impl::UpdateSize() {
     }
 }
 
-void RenderSystem::Impl::UiFrame(Scene& scene) {
+void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
     ImGuiIO& io = ImGui::GetIO();
+    if (draw) BakeWhatTheUiNeeds(scene);
+    if (!io.Fonts->IsBuilt()) {
+        unsigned char* pixels = nullptr;
+        int aw = 0, ah = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
+    }
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     io.DisplaySize = ImVec2(w, h);
     io.DeltaTime = std::max(Engine::Get().unscaledDeltaTime(), 1e-4f);
@@ -227,7 +269,7 @@ void RenderSystem::Impl::UiFrame(Scene& scene) {
     ImGui::NewFrame();
     ImDrawList* background = ImGui::GetBackgroundDrawList();
     try {
-        if (drawer) drawer(scene, background, Vec2{w, h});
+        if (draw && drawer) drawer(scene, background, Vec2{w, h});
     } catch (const std::exception& e) {
         log::Error("Exception in UI drawing: {}", e.what());
     }
@@ -427,11 +469,6 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
         s.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
         Textures::AttachGl();
-    } else {
-        // Without a GL context the atlas is still built so UI frames (and overlay logic) run.
-        unsigned char* pixels = nullptr;
-        int aw = 0, ah = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
     }
     UiSprites::SetLookup([](const std::string& sprite) { return Textures::Find(sprite); });
     if (&DrawUi) s.drawer = [](Scene& scene, ImDrawList* list, Vec2 size) { DrawUi(scene, list, size); };
@@ -465,8 +502,9 @@ void RenderSystem::OnRender() {
     Scene& scene = Engine::Get().scene();
     ImGui::SetCurrentContext(s.imgui);
     s.UpdateSize();
-    s.UiFrame(scene);
     std::vector<CaptureRequest> captures = ScreenCapture::TakePending();
+    // Without a window the UI is drawn only for a capture; overlays (ads) still run their frame.
+    s.UiFrame(scene, s.mode == Mode::Window || (s.mode == Mode::Offscreen && !captures.empty()));
     if (s.mode == Mode::Null) {
         for (const CaptureRequest& c : captures)
             log::Error("Screen capture {} skipped: this run has no renderer", c.file.string());

@@ -209,6 +209,13 @@ std::vector<std::pair<std::type_index, UiPainter>>& Painters() {
 
 void RegisterUiPainter(std::type_index effectType, UiPainter painter) { Painters().emplace_back(effectType, painter); }
 
+void UiFontRequests(Scene& scene, Vec2 screenSize, std::vector<std::pair<float, bool>>& out) {
+    if (screenSize.x <= 0 || screenSize.y <= 0) return;
+    for (const UiNode& n : CurrentUiTree(scene, screenSize))
+        for (const Text* t : n.object->GetComponents<Text>())
+            if (!t->text.empty() && t->fontSize > 0) out.emplace_back(static_cast<float>(t->fontSize) * n.scale, t->bold);
+}
+
 void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
     if (!drawList || screenSize.x <= 0 || screenSize.y <= 0) return;
     const std::vector<UiNode>& nodes = CurrentUiTree(scene, screenSize);
