@@ -1,5 +1,6 @@
 #include "gameplay/game_play_controller.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "equipment/vehicle_equipments.h"
@@ -48,6 +49,12 @@ void GamePlayController::OnCreate() {
     AttachCameraRules();
     AttachLightRule();
     levelNo = PlayerState::GetInt("SelectedLevel");
+    // A stored level outside the list (a damaged save) plays the nearest level rather than none.
+    if (Levels.count() > 0 && (levelNo < 0 || levelNo >= Levels.count())) {
+        const int stored = levelNo;
+        levelNo = std::clamp(levelNo, 0, Levels.count() - 1);
+        log::Error("SelectedLevel {} is not one of the {} levels; playing level {}", stored, Levels.count(), levelNo);
+    }
     Levels[levelNo]->Show();
 }
 

@@ -126,12 +126,21 @@ TEST_F(ControllerFixture, SelectedLevelIsShownAlone) {
     EXPECT_FALSE(levels[0]->shown());
 }
 
-TEST_F(ControllerFixture, LevelOutsideTheListFailsOnlyThatStep) {
-    PlayerState::SetInt("SelectedLevel", 9);
-    MakeController();
-    EXPECT_TRUE(world.log().ContainsPart("Exception in OnCreate"));
-    world.Step(2);  // the scene keeps running
-    EXPECT_EQ(g->levelNo, 9);
+// A damaged save's level outside the list plays the nearest level, and says so.
+TEST(ControllerLevels, StoredLevelOutsideTheListPlaysTheNearestOne) {
+    for (auto [stored, played] : {std::pair{99, 5}, std::pair{6, 5}, std::pair{-1, 0}, std::pair{-2147483647, 0}}) {
+        SCOPED_TRACE(stored);
+        struct Fresh : ControllerFixture {
+            void TestBody() override {}
+        } f;
+        PlayerState::SetInt("SelectedLevel", stored);
+        f.MakeController();
+        EXPECT_EQ(f.g->levelNo, played);
+        EXPECT_TRUE(f.levels[played]->shown());
+        EXPECT_TRUE(f.world.log().Contains("SelectedLevel " + std::to_string(stored) +
+                                           " is not one of the 6 levels; playing level " + std::to_string(played)));
+        EXPECT_FALSE(f.world.log().ContainsPart("Exception in OnCreate"));
+    }
 }
 
 TEST_F(ControllerFixture, TwoShownVehiclesAtStartTheLaterWins) {
