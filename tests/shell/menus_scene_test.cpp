@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "ads/ad_initializer_fixture.h"
+#include "platform/core/scene_manager.h"
+#include "platform/input/input_system.h"
+#include "platform/render/screen.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "progression/daily_rewards_handler.h"
+#include "platform/ui/text.h"
+#include "settings/vant_gameplay_settings.h"
+#include "shell/exit_dialogs.h"
+#include "shell/level_tile_highlight.h"
+#include "shell/popup_queue.h"
+#include "shell/reward_ladder_fit.h"
+#include "shell/vant_application.h"
+
+namespace gw::test {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+// The game's menu scenes from a fresh install, with the back key at hand.
+class MenuScene : public AdsTest {
+protected:
+    MenuScene() : AdsTest(1.0 / 60.0), manager(kAssets) {
+        VANTGameplaySettings::SetShared(nullptr);
+        VANTApplication::MainMenuDisplayCount = 0;
+        DailyRewardsHandler::ResetProcessState();
+        manager.SetFrameExact(true);
+        world.engine().AddSystem(&input);
+        world.engine().AddSystem(&manager);
+    }
+    ~MenuScene() override {
+        world.engine().RemoveSystem(&manager);
+        world.engine().RemoveSystem(&input);
+        VANTGameplaySettings::SetShared(nullptr);
+    }
+    std::string scene() { return world.scene().name(); }
+    void Open(const std::string& name) {
+        manager.Load(name);
+        world.Step(3);
+        ASSERT_EQ(scene(), name);
+    }
+    void Escape() {
+        input.Push(InputEvent::KeyDown(Key::Escape));
+        world.Step();
+        input.Push(InputEvent::KeyUp(Key::Escape));
+        world.Step();
+    }
+    // Steps until the named scene is active, having passed through the loading scene or not.
+    bool ArriveAt(const std::string& name, bool* viaLoading = nullptr) {
+        bool loading = false;
+        bool ok = world.StepUntil(
+            [&] {
+                loading = loading || scene() == "GameLoading";
+                return scene() == name;
+            },
+            900);
+        if (viaLoading) *viaLoading = loading;
+        return ok;
+    }
+    GameObject* Shown(const std::string& path) {
+        GameObject* g = world.scene().FindPath(path);
+        return g && g->shownInHierarchy() ? g : nullptr;
+    }
+    void Press(const std::string& path) {
+        GameObject* g = world.scene().FindPath(path);
+        ASSERT_NE(g, nullptr) << path;
+        ASSERT_NE(g->GetComponent<Button>(), nullptr) << path;
+        g->GetComponent<Button>()->Press();
+    }
+
+    InputSystem input;
+    SceneManager manager;
+};
+
+TEST_F(MenuScene, MainMenuBackKeyOpensTheExitDialogAndASecondPressClosesIt) {
+    Open("MainMenu");
+    Escape();
+    GameObject* dialog = Shown("MainMenuExitDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(Shown("MainMenuExitDialog/Panel/YesButton"), nullptr);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.01f);
+    Escape();
+    world.Step();
+    EXPECT_EQ(Shown("MainMenuExitDialog"), nullptr);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(scene(), "MainMenu");
+    // The menu's exit button opens the same dialog; its no closes it.
+    Press("Canvas/ExitButton");
+    world.Step();
+    ASSERT_NE(Shown("MainMenuExitDialog"), nullptr);
+    Press("MainMenuExitDialog/Panel/NoButton");
+    world.Step();
+    EXPECT_EQ(Shown("MainMenuExitDialog"), nullptr);
+    EXPECT_FALSE(world.engine().quitRequested());
+}
+
+TEST_F(MenuScene, MainMenuBackKeyClosesTheMorePanelBeforeOfferingToQuit) {
+    Open("MainMenu");
+    Press("Canvas/MoreButton");
+    world.Step();
+    ASSERT_NE(Shown("MorePanel"), nullptr);
+    Escape();
+    EXPECT_EQ(Shown("MorePanel"), nullptr);
+    EXPECT_EQ(Shown("MainMenuExitDialog"), nullptr);
+}
+
+TEST_F(MenuScene, StoreOpenedFromTheMainMenuGoesBackToTheMainMenuByButtonAndByBackKey) {
+    Open("MainMenu");
+    Press("Canvas/StoreButton");
+    ASSERT_TRUE(ArriveAt("Store"));
+    Press("Canvas/BackButton");
+    ASSERT_TRUE(ArriveAt("MainMenu"));
+    Press("Canvas/StoreButton");
+    ASSERT_TRUE(ArriveAt("Store"));
+    Escape();
+    bool viaLoading = false;
+    ASSERT_TRUE(ArriveAt("MainMenu", &viaLoading));
+    EXPECT_TRUE(viaLoading);
+}
+
+TEST_F(MenuScene, StoreBackKeyReturnsToLevelSelectionWhenOpenedFromThere) {
+    PlayerState::SetString("StoreBackScene", "LevelSelection");
+    Open("Store");
+    Escape();
+    EXPECT_TRUE(ArriveAt("LevelSelection"));
+}
+
+TEST_F(MenuScene, LevelSelectionBackKeyLoadsTheMainMenuDirectly) {
+    Open("LevelSelection");
+    Escape();
+    EXPECT_EQ(scene(), "MainMenu") << "no loading screen on the back key";
+    EXPECT_TRUE(world.log().Contains("selectionscene Back1 "));
+    EXPECT_TRUE(world.log().Contains("selectionscene Back 2"));
+    EXPECT_TRUE(world.log().Contains("Trying To Show AdSelectionScene"));
+}
+
+TEST_F(MenuScene, ProductScreenBackKeyClosesTheFailedPurchaseMessageThenLeaves) {
+    Open("ProductPurchase");
+    Press("Canvas/List/Viewport/Content/Product1/Options/BuyWithCoins");
+    world.Step();
+    ASSERT_NE(Shown("PurchaseMessage"), nullptr) << "a purchase without coins says so";
+    auto* message = world.scene().FindPath("PurchaseMessage/Panel/Message")->GetComponent<Text>();
+    EXPECT_NE(message->text.find("Not enough coins"), std::string::npos) << message->text;
+    Escape();
+    EXPECT_EQ(Shown("PurchaseMessage"), nullptr);
+    EXPECT_EQ(scene(), "ProductPurchase");
+    Escape();
+    EXPECT_TRUE(ArriveAt("MainMenu"));
+}
+
+TEST_F(MenuScene, AdsTestSceneIsReachedFromTheMoreMenuAndItsBackKeyReturns) {
+    Open("MainMenu");
+    Press("Canvas/MoreButton");
+    world.Step();
+    Press("MorePanel/Panel/AdsTestButton");
+    ASSERT_TRUE(ArriveAt("AdsTestScene"));
+    world.Step(5);
+    auto* status = world.scene().FindPath("Canvas/KorvoStatus")->GetComponent<Text>();
+    EXPECT_TRUE(status->text == "ready" || status->text == "loading") << status->text;
+    Escape();
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(MenuScene, TappedLevelTileIsFramedNamedAndPlayed) {
+    PlayerState::SetInt("UnlockedLevelsCount", 3);
+    PlayerState::SetInt("SelectedLevel", 1);
+    Open("LevelSelection");
+    world.Step(2);
+    auto* highlight = world.scene().FindPath("Canvas/Levels")->GetComponent<LevelTileHighlight>();
+    auto* title = world.scene().FindPath("Canvas/SelectedLevel")->GetComponent<Text>();
+    GameObject* frame = world.scene().FindPath("Canvas/Levels/SimpleButtons/Level1/SelectedFrame");
+    EXPECT_EQ(highlight->selected(), 1) << "the stored level starts selected";
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->shownInHierarchy());
+    EXPECT_EQ(title->text, "Level 1");
+    Press("Canvas/Levels/SimpleButtons/Level2");
+    world.Step();
+    EXPECT_EQ(title->text, "Level 2");
+    EXPECT_NE(world.scene().FindPath("Canvas/Levels/SimpleButtons/Level2/SelectedFrame"), nullptr);
+    Press("Canvas/Levels/SimpleButtons/Level4");  // locked: nothing changes
+    world.Step();
+    EXPECT_EQ(title->text, "Level 2");
+    Press("Canvas/NextButton");
+    EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 2);
+}
+
+TEST_F(MenuScene, DailyRewardLadderShowsWholeRungsAndNoEmptyStart) {
+    for (auto [w, h, rungs] : {std::tuple{1280, 720, 5}, std::tuple{720, 1280, 3}}) {
+        SCOPED_TRACE(w);
+        Screen::SetSize(w, h);
+        UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});
+        PlayerState::SetShared(nullptr);
+        DailyRewardsHandler::ResetProcessState();
+        Open("LevelSelection");
+        auto fits = world.scene().FindAll<RewardLadderFit>();
+        ASSERT_EQ(fits.size(), 1u) << "the first run offers day 1";
+        GameObject& viewport = fits[0]->gameObject();
+        auto* rect = viewport.GetComponent<RectTransform>();
+        const Rect vp = rect->screenRect();
+        const float scale = vp.width / rect->width();
+        EXPECT_NEAR(rect->width(), rungs * 170.0f, 0.5f);
+        // Day 1 is centred; the lead-in placard ends one spacing before it, so no slot is left empty.
+        const Rect lead = ScreenRectOf(*fits[0]->LeadIn);
+        EXPECT_NEAR(lead.xMax(), vp.x + (170.0f * static_cast<float>(rungs / 2) - 20) * scale, 1.5f);
+        EXPECT_LE(lead.x, vp.x + 1) << "the placard reaches the left edge";
+    }
+    Screen::SetSize(1280, 720);
+    UiScreen::Reset();
+}
+
+TEST_F(MenuScene, RateUsOnTheSecondVisitWaitsWhileAnotherPopUpIsOpen) {
+    VANTApplication::MainMenuDisplayCount = 1;  // this is the second visit of the run
+    Open("MainMenu");
+    ASSERT_NE(Shown("RateUsDialogue"), nullptr);
+    // A notice decided now waits for the rate-us dialog to close.
+    GameObject* notice = world.scene().FindPath("StartupNotices/InformationDialogue");
+    ASSERT_NE(notice, nullptr);
+    GameObject& copy = world.scene().Instantiate(*notice);
+    copy.Show();
+    world.Step();
+    EXPECT_FALSE(copy.shown());
+    Press("RateUsDialogue/Panel/LaterButton");
+    world.Step(2);
+    EXPECT_EQ(Shown("RateUsDialogue"), nullptr);
+    EXPECT_TRUE(copy.shownInHierarchy());
+}
+
+}  // namespace
+}  // namespace gw::test
