@@ -8,6 +8,7 @@
 #include "platform/core/reflect.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/event_system.h"
 
 namespace gw {
@@ -47,6 +48,8 @@ void DragMouseOrbit::OnEnable() {
     Vec3 euler = transform().eulerAngles();
     rotationYAxis = euler.y;
     rotationXAxis = SignedAngle(euler.x);
+    // A body on the camera would be turned by physics against the orbit's own rotation.
+    if (auto* body = gameObject().GetComponent<Rigidbody>()) body->freezeRotation = true;
     if (Transform* t = target.get())
         if (auto* config = t->gameObject().GetComponent<DragMouseConfig>()) config->SetDistance();
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/physics/rigidbody.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -196,6 +197,14 @@ TEST_F(OrbitFixture, VehicleConfigSetsTheRadiusAndItsAbsenceKeepsIt) {
     o.target = &other.transform();
     o.SetEnabled(true);
     EXPECT_FLOAT_EQ(o.distance, 11.0f);
+}
+
+TEST_F(OrbitFixture, EnablingFreezesTheRotationOfABodyOnTheCamera) {
+    auto& body = cameraObj.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    ASSERT_FALSE(body.freezeRotation);
+    MakeOrbit();
+    EXPECT_TRUE(body.freezeRotation);
 }
 
 TEST_F(OrbitFixture, StartsFromWhereTheCameraLooks) {
