@@ -1,0 +1,54 @@
+#include "shell/tutorial_steps.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/input/input.h"
+#include "platform/storage/player_state.h"
+
+namespace gw {
+
+void FirstPlayOnly::OnCreate() {
+    const bool firstPlay =
+        PlayerState::GetInt("SelectedLevel") == Level && PlayerState::GetInt("UnlockedLevelsCount") <= Level + 1;
+    if (!firstPlay) gameObject().Hide();
+}
+
+bool TutorialDrivingStep::Used() const {
+    for (DrivingControl c : Controls) {
+        if (DrivingPedal::Value(c) > 0) return true;
+        switch (c) {
+            case DrivingControl::Throttle:
+                if (Input::GetKey(Key::W) || Input::GetKey(Key::UpArrow)) return true;
+                break;
+            case DrivingControl::Brake:
+                if (Input::GetKey(Key::S) || Input::GetKey(Key::DownArrow)) return true;
+                break;
+            case DrivingControl::Handbrake:
+                if (Input::GetKey(Key::Space)) return true;
+                break;
+            case DrivingControl::SteerLeft:
+                if (Input::GetKey(Key::A) || Input::GetKey(Key::LeftArrow)) return true;
+                break;
+            case DrivingControl::SteerRight:
+                if (Input::GetKey(Key::D) || Input::GetKey(Key::RightArrow)) return true;
+                break;
+        }
+    }
+    return false;
+}
+
+void TutorialDrivingStep::OnFrame() {
+    TutorialManager* m = Manager.get();
+    if (!m || m->CurrentHelpToShowShownIndex != Step || Step >= m->Tutorial.count()) return;
+    GameObject* hint = m->Tutorial[Step].HelpGO.get();
+    if (!hint || !hint->shownInHierarchy()) return;
+    if (Used()) held_ += Time::unscaledDeltaTime();
+    if (held_ < HoldSeconds) return;
+    m->TutorialHelpDidCompleted(Step);
+    SetEnabled(false);
+}
+
+REGISTER_COMPONENT(FirstPlayOnly, Level);
+REGISTER_COMPONENT(TutorialDrivingStep, Manager, Step, Controls, HoldSeconds);
+
+}  // namespace gw
