@@ -6,6 +6,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "shell/exit_dialogs.h"
 
 namespace gw {
 
@@ -25,10 +26,7 @@ void GamePlaySceneBackHandler::OnFrame() {
         return;
     }
     log::Info("Instantiating Exit Dialogue");
-    GameObject& original = *ExitDialogue;
-    GameObject& copy = original.scene().Instantiate(original, original.transform().parent());
-    copy.Show();
-    ExitDialogueInstance = &copy;
+    ExitDialogueInstance = InstantiateDialog(ExitDialogue);
 }
 
 REGISTER_COMPONENT(GamePlaySceneBackHandler, ExitDialogue);

@@ -8,7 +8,7 @@ namespace gw {
 
 class GamePlaySceneBackHandler : public Behaviour {
 public:
-    Link<GameObject> ExitDialogue;  // the dialog template: a hidden object of the scene
+    Link<GameObject> ExitDialogue;  // the dialog template, waiting under a hidden holder
 
     void OnStart() override;
     void OnFrame() override;

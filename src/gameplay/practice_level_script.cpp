@@ -30,6 +30,10 @@ void MoveTo(VehicleController& v, const Transform& t) {
 
 }  // namespace
 
+std::string PracticeLevelScript::LevelTimeText(int minutes) {
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " m";
+}
+
 std::string PracticeLevelScript::BodyText(int k, int lines) const {
     const Array<std::string>& body = instructionText[k].instruction;
     std::string text;
@@ -124,7 +128,7 @@ void PracticeLevelScript::OnCreate() {
         default: break;
     }
     UIController& ui = *g.ui;
-    ui.levelTime->SetText(std::to_string(time / 60) + " h " + std::to_string(time % 60) + " m");
+    ui.levelTime->SetText(LevelTimeText(time));
     ui.accountBalance->SetText("5000 Cr");
     ui.levelNo->SetText(std::to_string(g.levelNo));
     ui.levelStartPanel->Show();

@@ -64,6 +64,8 @@ public:
     void StartPopUp(double delay);
     void StartTaskComplete(double delay);
 
+    // The level clock as the HUD shows it: 510 minutes read "8 h 30 m".
+    static std::string LevelTimeText(int minutes);
     // The text of body k with n lines, as the pop-up shows it.
     std::string BodyText(int k, int lines) const;
 

@@ -106,6 +106,7 @@ struct MissionScene : ::testing::Test {
     // Card screen first, then the level-complete screen with the next level unlocked.
     void FinishThroughCardScreen() {
         ASSERT_TRUE(world.StepUntil([&] { return Shown("CardScreen"); }, 10));
+        world.Step();  // the cards are dealt in the screen's first frame
         Click("CardScreen/Card1");
         world.Step();
         Click("CardScreen/DoneButton");
@@ -390,6 +391,168 @@ TEST_F(MissionScene, LevelFiveStoreRoutePipesAndCrane) {
     Click("Screens/GameCompleteScreen/NextButton");
     EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 5);
     EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST(PracticeLevelScript, LevelTimeTextInHoursAndMinutes) {
+    struct Case {
+        int minutes;
+        const char* text;
+    };
+    for (Case c : {Case{0, "0 h 0 m"}, Case{59, "0 h 59 m"}, Case{510, "8 h 30 m"}, Case{1439, "23 h 59 m"}})
+        EXPECT_EQ(PracticeLevelScript::LevelTimeText(c.minutes), c.text);
+}
+
+TEST_F(MissionScene, BodyLinesAreJoinedWithLineFeedsOnly) {
+    Load(0);
+    m->instructionText[0].instruction = {"A", "B", "C", "D"};
+    EXPECT_EQ(m->BodyText(0, 3), "A\nB\nC");
+    EXPECT_EQ(m->BodyText(0, 1), "A");
+}
+
+// Only completing the highest unlocked level unlocks another, never past the last one.
+TEST_F(MissionScene, UnlockRule) {
+    struct Case {
+        int selected, unlocked, total, after;
+    };
+    for (Case c : {Case{2, 3, 6, 4}, Case{2, 4, 6, 4}, Case{5, 6, 6, 6}, Case{0, 1, 0, 1}}) {
+        SCOPED_TRACE(c.selected * 100 + c.unlocked * 10 + c.total);
+        Load(c.selected, c.unlocked);
+        PlayerState::SetInt("TotalLevels", c.total);
+        GameplayScreensHandler::ShowLevelCompleteScreen();
+        GameplayScreensHandler::ShowLevelCompleteScreen();  // handled once
+        EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), c.after);
+        EXPECT_TRUE(Shown("Screens/GameCompleteScreen"));
+        TearDown();
+    }
+}
+
+TEST_F(MissionScene, CardScreenComesFirstAndUnlocksNothingUntilTheGift) {
+    Load(0, 1);
+    GameplayScreensHandler::LevelDidCompleted();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.01f);
+    EXPECT_TRUE(Shown("CardScreen"));
+    EXPECT_FALSE(Shown("Screens/GameCompleteScreen"));
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 1);
+    FinishThroughCardScreen();
+    EXPECT_TRUE(world.log().Contains("Gift Did Given Non Static"));
+    EXPECT_EQ(PlayerState::GetInt("UnlockedLevelsCount"), 2);
+}
+
+TEST_F(MissionScene, PauseTwiceAsksForOneAdMomentAndResumeRuns) {
+    Load(0);
+    Click("Canvas/PauseButton");
+    Click("Canvas/PauseButton");
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.01f);
+    EXPECT_TRUE(Shown("Screens/PauseScreen"));
+    EXPECT_EQ(world.log().Count("Trying To Show AdGamePause"), 1);
+    Click("Screens/PauseScreen/ResumeButton");
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(Shown("Screens/PauseScreen"));
+    Click("Canvas/PauseButton");
+    Click("Screens/PauseScreen/GiveUpButton");
+    EXPECT_TRUE(Shown("Screens/GameFailScreen"));
+    EXPECT_EQ(world.log().Count("Trying To Show AdGameFail"), 1);
+}
+
+TEST_F(MissionScene, BackKeyOpensClosesAndOpensTheExitDialog) {
+    Load(0);
+    EXPECT_TRUE(world.log().Contains("Trying To Show AdGameplayStart"));
+    auto back = [&] {
+        input.Push(InputEvent::KeyDown(Key::Escape));
+        world.Step();
+        input.Push(InputEvent::KeyUp(Key::Escape));
+        world.Step();
+    };
+    back();
+    EXPECT_EQ(world.log().Count("Instantiating Exit Dialogue"), 1);
+    back();
+    EXPECT_TRUE(world.log().Contains("Destroy Exit Dialogue"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    back();
+    EXPECT_EQ(world.log().Count("Instantiating Exit Dialogue"), 2);
+    EXPECT_EQ(world.log().Count("Escape Button Pressed"), 3);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+// Level 0 after the first parking: closing the camera panel (twice) passes the camera task on once.
+TEST_F(MissionScene, LevelZeroCameraPanelPathWithoutReversing) {
+    Load(0);
+    StartLevel();
+    ConfirmPopUp();
+    m->parked = true;
+    world.Step();
+    ASSERT_EQ(m->taskCount, 1);
+    Click("Canvas/CameraButton");
+    EXPECT_TRUE(Shown("Canvas/CamOptionPanel"));
+    Click("Canvas/CamOptionPanel/DoneButton");
+    Click("Canvas/CameraButton");
+    Click("Canvas/CamOptionPanel/DoneButton");
+    EXPECT_EQ(m->taskCount, 2);
+    world.Step(3);  // the camera rule reports the camera task, the next frame reacts
+    EXPECT_EQ(m->taskCount, 3);
+    EXPECT_TRUE(m->startTutorial);
+    EXPECT_EQ(Heading(), m->heading[2]);
+}
+
+TEST_F(MissionScene, LevelZeroAnyDashboardButtonCompletesEvenBeforeTheRoute) {
+    Load(0);
+    StartLevel();
+    Path("Canvas/Dashboard/GearButton").GetComponent<DashboardButton>()->Press();
+    EXPECT_TRUE(m->completed);
+    EXPECT_EQ(ui->taskCompletedText->text, "Stage Completed");
+    ConfirmPopUp(3);
+    EXPECT_FALSE(m->completed);
+    EXPECT_TRUE(Shown("CardScreen"));
+}
+
+TEST_F(MissionScene, NoRouteShowsTheFirstBayEveryFrame) {
+    Load(0);
+    m->totalWayPoints = 0;
+    world.Step();
+    EXPECT_TRUE(m->parkingObj[0]->shown());
+    m->parkingObj[0]->Hide();
+    world.Step();
+    EXPECT_TRUE(m->parkingObj[0]->shown());
+}
+
+TEST_F(MissionScene, FullBarsLetTheNextGatedReactionPassAtOnce) {
+    Load(4, 5);
+    ui->barImage[0]->fillAmount = 1;
+    ui->barImage[1]->fillAmount = 1;
+    m->hooked = true;
+    world.Step();
+    EXPECT_FALSE(m->hooked);
+    EXPECT_EQ(Heading(), m->heading[1]);
+}
+
+TEST_F(MissionScene, LevelFourSwitchBeforeFullBarsStillCompletes) {
+    Load(4, 5);
+    g->vehicleActivated = true;
+    world.Step();
+    EXPECT_TRUE(m->completed);
+    EXPECT_FALSE(g->vehicleActivated);
+    EXPECT_NE(ui->taskCompletedText->text, "Stage Completed");  // notice skipped while the bars fill
+}
+
+TEST_F(MissionScene, DealerPurchaseOfAShownVehicleOpensNothing) {
+    Load(2, 3);
+    ui->Purchase(3);
+    EXPECT_EQ(ui->productId, 3);
+    ui->ClosePurchasePanel();
+    ui->Purchase(0);  // the truck is in the scene already
+    EXPECT_EQ(ui->productId, 3);
+    EXPECT_FALSE(Shown("Canvas/PurchasePopUpVehicle"));
+}
+
+TEST_F(MissionScene, OkWithLightTaskAndCompletedDoesBoth) {
+    Load(0);
+    StartLevel();
+    m->startTutorial = true;
+    m->completed = true;
+    Click("Canvas/InstructionPopUp/OkButton");
+    EXPECT_TRUE(m->turnLightOnPanel);
+    EXPECT_FALSE(m->completed);
+    EXPECT_TRUE(Shown("CardScreen"));
 }
 
 }  // namespace
