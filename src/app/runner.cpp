@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include "app/autopilot/autopilot.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@ struct Runner::Impl {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<PlayerStateSystem> store;
     std::vector<std::unique_ptr<EngineSystem>> systems;
+    std::unique_ptr<autopilot::Autopilot> autopilot;
 };
 
 Runner::Runner(RunnerOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
@@ -71,6 +74,13 @@ int Runner::Run() {
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());
+    if (o.autopilot) {
+        // Started in the gameplay scene it plays the stored level once; otherwise all six from the menus.
+        autopilot::Plan plan;
+        plan.singleLevel = o.scene && *o.scene == "Gameplay";
+        s.autopilot = std::make_unique<autopilot::Autopilot>(plan);
+        s.engine->AddSystem(s.autopilot.get());
+    }
     // Until a scene system takes over the start scene, the run begins in an empty one.
     if (s.engine->scene().name() == "Empty" && !s.engine->GetSystem<SceneManager>())
         s.engine->ActivateScene(std::make_unique<Scene>(o.scene ? *o.scene : "Empty"));
@@ -96,7 +106,7 @@ int Runner::Run() {
         ++frame;
     }
     s.engine->Shutdown();
-    return 0;
+    return s.autopilot ? s.autopilot->exitStatus() : 0;
 }
 
 }  // namespace gw

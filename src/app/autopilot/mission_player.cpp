@@ -1,0 +1,423 @@
+#include "app/autopilot/mission_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/autopilot/scene_view.h"
+#include "gameplay/game_play_controller.h"
+#include "gameplay/practice_level_script.h"
+#include "gameplay/traffic_lights.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/button.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace gw::autopilot {
+namespace {
+
+constexpr double kTapGap = 0.35;      // unscaled seconds between two taps, so pop-ups can settle
+constexpr double kReadPopUp = 0.4;    // a pop-up is read this long before OK
+constexpr float kBayApproach = 14;    // metres in front of a bay where the vehicle lines up
+constexpr float kRedLightReach = 14;  // metres ahead at which a red lamp is obeyed
+// A light that stays red this long (game seconds) is taken to be out of order and passed with care.
+constexpr double kRedLightPatience = 20;
+
+PracticeLevelScript* Mission() {
+    GamePlayController* c = GamePlayController::Registered();
+    if (!c || c->levelNo < 0 || c->levelNo >= c->trainingLevel.count()) return nullptr;
+    return c->trainingLevel[c->levelNo].get();
+}
+
+GameObject* Entry(const Array<Link<GameObject>>& list, int i) {
+    if (i < 0 || i >= list.count()) return nullptr;
+    return list[i].get();
+}
+
+bool ShownNow(const GameObject* g) { return g && !g->destroyed() && g->shownInHierarchy(); }
+
+bool CompleteScreen() { return IsShown("Screens/GameCompleteScreen"); }
+
+bool StageDone() {
+    PracticeLevelScript* m = Mission();
+    return CompleteScreen() || (m && m->completed);
+}
+
+bool RouteDone() {
+    PracticeLevelScript* m = Mission();
+    if (!m || m->wayPoints.count() == 0) return false;
+    for (int i = 0; i < m->wayPoints.count(); ++i)
+        if (GameObject* w = m->wayPoints[i].get(); w && !w->destroyed()) return false;
+    return true;
+}
+
+int TaskCount() {
+    PracticeLevelScript* m = Mission();
+    return m ? m->taskCount : 0;
+}
+
+// The bay's own trigger box: the object itself or the first child with a box collider.
+const BoxCollider* BayBox(const GameObject& bay) {
+    if (auto* b = bay.GetComponent<BoxCollider>()) return b;
+    for (Transform* c : bay.transform().children())
+        if (auto* b = c->gameObject().GetComponent<BoxCollider>()) return b;
+    return nullptr;
+}
+
+Vec3 Flat(Vec3 v) {
+    float len = std::hypot(v.x, v.z);
+    return len < 1e-4f ? Vec3{0, 0, 1} : Vec3{v.x / len, 0, v.z / len};
+}
+
+Pose PoseOf(const VehicleController& v) {
+    Pose p;
+    const Transform& t = v.transform();
+    p.position = t.position();
+    p.forward = Flat(t.forward());
+    p.right = Flat(t.right());
+    p.speed = v.forwardSpeed();
+    p.steerAngle = v.steerAngle();
+    p.maxSteerAngle = v.maxSteerAngle;
+    p.wheelBase = v.wheelBase;
+    return p;
+}
+
+// A traffic light ahead of the vehicle, near its path, whose red lamp is lit.
+bool RedLightAhead(const Pose& pose, bool reverse) {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return false;
+    for (TrafficLights* light : engine->scene().FindAll<TrafficLights>()) {
+        bool red = false;
+        for (int i = 0; i < light->lightObjects.count(); ++i)
+            if (GameObject* lamp = light->lightObjects[i].get();
+                lamp && lamp->shownInHierarchy() && lamp->name().find("Red") != std::string::npos)
+                red = true;
+        if (!red) continue;
+        Vec3 d = light->transform().position() - pose.position;
+        float ahead = (d.x * pose.forward.x + d.z * pose.forward.z) * (reverse ? -1.f : 1.f);
+        float side = d.x * pose.right.x + d.z * pose.right.z;
+        if (ahead > 3 && ahead < kRedLightReach && std::fabs(side) < 9) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+MissionPlayer::MissionPlayer(int level, Hands& hands, Report report)
+    : level_(level), hands_(hands), report_(std::move(report)) {
+    BuildTasks();
+}
+
+void MissionPlayer::BuildTasks() {
+    auto bayDone = [](int n) { return [n] { return TaskCount() >= n || StageDone(); }; };
+    switch (level_) {
+        case 0:
+            tasks_ = {{"drove the route", [] { return RouteDone() || TaskCount() >= 1; }},
+                      {"parked nose-in", bayDone(1)},
+                      {"reversed into the second bay", bayDone(3)},
+                      {"turned the lights on", StageDone}};
+            break;
+        case 1:
+            tasks_ = {{"drove the route", [] { return RouteDone() || StageDone(); }},
+                      {"parked nose-in", StageDone}};
+            break;
+        case 2:
+            tasks_ = {{"drove to the dealer", [] { return RouteDone() || StageDone(); }},
+                      {"parked at the dealer", [] { return IsShown("Canvas/StoreButton") || StageDone(); }},
+                      {"bought the backhoe", [] { return IsShown("Canvas/SwitchVehicleButton") || StageDone(); }},
+                      {"switched to the backhoe", StageDone}};
+            break;
+        case 3:
+            tasks_ = {{"parked nose-in", bayDone(1)},
+                      {"reversed onto the site", [] {
+                           PracticeLevelScript* m = Mission();
+                           return (m && ShownNow(Entry(m->parkingObj, 2))) || StageDone();
+                       }},
+                      {"dug and dumped four loads", StageDone}};
+            break;
+        case 4:
+            tasks_ = {{"hooked the drain pipe", [] {
+                           PracticeLevelScript* m = Mission();
+                           return (m && ShownNow(Entry(m->parkingObj, 2))) ||
+                                  IsShown("ConstructionSite/Trench/LaidPipe") || StageDone();
+                       }},
+                      {"laid the pipe in the trench",
+                       [] { return IsShown("ConstructionSite/Trench/LaidPipe") || StageDone(); }},
+                      {"switched vehicle", StageDone}};
+            break;
+        case 5:
+            tasks_ = {{"drove to the building-material store", [] { return RouteDone() || StageDone(); }},
+                      {"parked at the store", [] { return IsShown("Canvas/StoreButton") || StageDone(); }},
+                      {"bought a pipe load", [] { return IsShown("Canvas/CraneControls") || StageDone(); }},
+                      {"loaded the pipes onto the flatbed", StageDone}};
+            break;
+        default: tasks_ = {{"completed the stage", StageDone}}; break;
+    }
+}
+
+std::string MissionPlayer::currentTask() const {
+    if (taskIndex_ < tasks_.size()) return tasks_.at(taskIndex_).name;
+    return "the level-complete screen";
+}
+
+bool MissionPlayer::Frame(double now, double gameNow) {
+    if (start_ < 0) start_ = gameNow;
+    while (taskIndex_ < tasks_.size() && tasks_.at(taskIndex_).done()) {
+        report_(tasks_.at(taskIndex_).name, gameNow - start_);
+        ++taskIndex_;
+    }
+    if (CompleteScreen()) {
+        hands_.LiftAll();
+        if (!completeSeen_) completeSeen_ = true;
+        return taskIndex_ >= tasks_.size();
+    }
+    if (Dialogs(now)) {
+        StopDriving();
+        return false;
+    }
+    Play(now);
+    return false;
+}
+
+bool MissionPlayer::Tap(GameObject* button, double now) {
+    if (!button || now < nextTap_ || hands_.tapping()) return false;
+    if (!IsPressable(*button) || !OnTopAtCenter(*button)) {
+        if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
+            nextTrace_ = now + 1;
+            std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n", button->path().c_str(),
+                         IsPressable(*button) ? 1 : 0, FrontAt(ScreenCenter(*button)).c_str());
+        }
+        return false;
+    }
+    if (!hands_.Tap(*button)) return false;
+    nextTap_ = now + kTapGap;
+    return true;
+}
+
+// Pop-ups and panels that wait for the player come first; while one is open nothing else is done.
+bool MissionPlayer::Dialogs(double now) {
+    if (IsShown("Screens/PauseScreen")) {
+        Tap(Shown("Screens/PauseScreen/ResumeButton"), now);
+        return true;
+    }
+    if (IsShown("Screens/GameFailScreen")) {
+        Tap(Shown("Screens/GameFailScreen/RestartButton"), now);
+        return true;
+    }
+    if (IsShown("CardScreen")) {
+        // The gift after a level: turn a card, then leave with Done.
+        if (!cardTurned_) {
+            for (const char* card : {"CardScreen/Card0", "CardScreen/Card1", "CardScreen/Card2"})
+                if (Tap(Shown(card), now)) {
+                    cardTurned_ = true;
+                    break;
+                }
+        } else {
+            Tap(Shown("CardScreen/DoneButton"), now);
+        }
+        return true;
+    }
+    for (GameObject* no : ShownButtonsNamed({"NoButton"})) {
+        // Only an exit dialog's no (a purchase pop-up has one too).
+        Transform* panel = no->transform().parent();
+        Transform* dialog = panel ? panel->parent() : nullptr;
+        if (dialog && dialog->gameObject().name().find("Exit") != std::string::npos) {
+            Tap(no, now);
+            return true;
+        }
+    }
+    if (GameObject* start = Shown("Canvas/LevelStartPanel")) {
+        Tap(PressableButtonUnder(*start), now);
+        return true;
+    }
+    GameObject* ok = Shown("Canvas/InstructionPopUp/OkButton");
+    if (ok && OnTopAtCenter(*ok)) {
+        if (popUpSince_ < 0) popUpSince_ = now;
+        if (now - popUpSince_ >= kReadPopUp && Tap(ok, now)) popUpSince_ = -1;
+        return true;
+    }
+    // A pop-up under another panel waits until that panel is dealt with.
+    if (!ok) popUpSince_ = -1;
+    if (GameObject* cam = Shown("Canvas/CamOptionPanel")) {
+        Tap(PressableButtonUnder(*cam), now);
+        return true;
+    }
+    for (const char* path : {"Canvas/PurchasePopUpVehicle", "Canvas/PurchasePopUpPipes"}) {
+        if (GameObject* p = Shown(path)) {
+            GameObject* yes = nullptr;
+            for (GameObject* b : ShownButtonsNamed({"YesButton", "BuyButton", "ConfirmButton", "PurchaseButton"}))
+                if (b->transform().IsChildOf(&p->transform())) yes = b;
+            if (yes && !OnTopAtCenter(*yes)) {
+                // Opened behind the store panel: close the store to reach it, as a player would.
+                for (const char* close : {"Canvas/DealerStore/CloseButton", "Canvas/MaterialStore/CloseButton"})
+                    if (Tap(Shown(close), now)) return true;
+            }
+            Tap(yes ? yes : PressableButtonUnder(*p), now);
+            return true;
+        }
+    }
+    for (const char* path : {"Canvas/DealerStore", "Canvas/MaterialStore"}) {
+        if (GameObject* store = Shown(path)) {
+            Tap(PressableButtonUnder(*store), now);
+            return true;
+        }
+    }
+    if (GameObject* panel = Shown("Canvas/VehicleSwitchPanel")) {
+        GameObject* pick = Shown(level_ == 2 ? "Canvas/VehicleSwitchPanel/BackhoeButton"
+                                             : "Canvas/VehicleSwitchPanel/CraneTruckButton");
+        if (!switched_ && Tap(pick && IsPressable(*pick) ? pick : PressableButtonUnder(*panel), now)) switched_ = true;
+        else if (switched_) Tap(Shown("Canvas/SwitchVehicleButton"), now);  // still open: the button closes it
+        return true;
+    }
+    return false;
+}
+
+GameObject* MissionPlayer::NextWaypoint() const {
+    PracticeLevelScript* m = Mission();
+    if (!m) return nullptr;
+    for (int i = 0; i < m->wayPoints.count(); ++i)
+        if (GameObject* w = m->wayPoints[i].get(); ShownNow(w)) return w;
+    return nullptr;
+}
+
+GameObject* MissionPlayer::ShownBay(int index) const {
+    PracticeLevelScript* m = Mission();
+    if (!m) return nullptr;
+    GameObject* bay = Entry(m->parkingObj, index);
+    if (!ShownNow(bay) || !BayBox(*bay)) return nullptr;
+    return bay;
+}
+
+void MissionPlayer::Play(double now) {
+    // HUD buttons the mission asks for.
+    if (level_ == 0 && IsShown("Canvas/TurnOnLightPanel")) {
+        StopDriving();
+        Tap(Shown("Canvas/Dashboard/LightsButton"), now);
+        return;
+    }
+    if ((level_ == 2 || level_ == 5) && IsShown("Canvas/StoreButton") && !IsShown("Canvas/SwitchVehicleButton")) {
+        StopDriving();
+        Tap(Shown("Canvas/StoreButton"), now);
+        return;
+    }
+    if ((level_ == 2 || level_ == 4) && IsShown("Canvas/SwitchVehicleButton") && !switched_ && !StageDone()) {
+        StopDriving();
+        Tap(Shown("Canvas/SwitchVehicleButton"), now);
+        return;
+    }
+
+    // Driving: the next waypoint, else the bay the level shows.
+    if (GameObject* w = NextWaypoint()) {
+        parkStage_ = 0;
+        DriveGoal goal;
+        goal.path = {w->transform().position()};
+        goal.stopRadius = 0;  // drive through it
+        goal.arrive = 14;
+        DriveTo(goal);
+        return;
+    }
+    const bool reverseBay = level_ == 0 || level_ == 3;
+    if (GameObject* bay = ShownBay(0)) {
+        ParkIn(*bay, false);
+        return;
+    }
+    if (GameObject* bay = ShownBay(1)) {
+        ParkIn(*bay, reverseBay);
+        return;
+    }
+    StopDriving();
+}
+
+// Lines up in front of the bay, then drives (or reverses) straight in. The bay's long side is its axis;
+// the entry is the end nearer to the vehicle when the manoeuvre begins.
+bool MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
+    VehicleController* v = VehicleController::Player();
+    const BoxCollider* box = BayBox(bay);
+    if (!v || !box) return false;
+    const Transform& t = box->gameObject().transform();
+    Vec3 centre = t.TransformPoint(box->center);
+    Vec3 scale = t.lossyScale();
+    bool alongZ = std::fabs(box->size.z * scale.z) >= std::fabs(box->size.x * scale.x);
+    Vec3 axis = Flat(alongZ ? t.forward() : t.right());
+    Vec3 pos = v->transform().position();
+    if (parkBay_.get() != &bay) {
+        parkBay_ = &bay;
+        parkStage_ = 0;
+    }
+    // The bay's axis points from its entry into it.
+    Vec3 toVehicle = pos - centre;
+    if (parkStage_ == 0 && toVehicle.x * axis.x + toVehicle.z * axis.z > 0) axis = axis * -1.f;
+    Vec3 entry = centre - axis * 3.f;
+    Vec3 lineUp = centre - axis * kBayApproach;
+
+    // Already on the bay's axis, in front of it and facing the right way: go straight in.
+    Vec3 fwd = Flat(v->transform().forward());
+    float facing = fwd.x * axis.x + fwd.z * axis.z;
+    float before = (centre.x - pos.x) * axis.x + (centre.z - pos.z) * axis.z;
+    float lateral = std::fabs((pos.x - centre.x) * axis.z - (pos.z - centre.z) * axis.x);
+    if (parkStage_ == 0 && lateral < 1.2f && before > 3 && (reverse ? facing < -0.97f : facing > 0.97f))
+        parkStage_ = 1;
+
+    DriveGoal goal;
+    goal.arrive = 5;
+    goal.slowRadius = 10;
+    if (parkStage_ == 0) {
+        // Nose-in: line up out in front, facing the bay. Reversing: pass the entry going away from the bay.
+        goal.path = reverse ? std::vector<Vec3>{entry, centre - axis * (kBayApproach + 6)}
+                            : std::vector<Vec3>{lineUp - axis * 6.f, lineUp};
+        goal.stopRadius = 2.5f;
+        goal.cruise = 16;
+        Pedals p = Drive(PoseOf(*v), goal);
+        if (p.arrived && v->speed() < 3) parkStage_ = 1;
+        DriveTo(goal);
+        return false;
+    }
+    goal.path = {entry, centre + axis * 0.5f};
+    goal.reverse = reverse;
+    goal.cruise = 6;
+    goal.arrive = 4;
+    goal.stopRadius = 0.5f;
+    DriveTo(goal);
+    return true;
+}
+
+void MissionPlayer::DriveTo(const DriveGoal& wanted) {
+    VehicleController* v = VehicleController::Player();
+    if (!v) return;
+    Pose pose = PoseOf(*v);
+    DriveGoal goal = wanted;
+    double now = Engine::Get().time();
+    if (RedLightAhead(pose, goal.reverse)) {
+        if (redSince_ < 0) redSince_ = now;
+        if (now - redSince_ < kRedLightPatience) goal.stop = true;
+    } else {
+        redSince_ = -1;
+    }
+    Pedals p = Drive(pose, goal);
+    if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
+        nextTrace_ = now + 1;
+        std::fprintf(stderr,
+                     "autopilot trace: t=%.1f pos=(%.1f %.1f) fwd=(%.2f %.2f) v=%.1f steer=%.1f goal=(%.1f %.1f)%s%s "
+                     "stage %d held %d pedals %d%d%d%d%d\n",
+                     now, pose.position.x, pose.position.z, pose.forward.x, pose.forward.z, pose.speed, pose.steerAngle,
+                     goal.path.empty() ? 0.f : goal.path.back().x, goal.path.empty() ? 0.f : goal.path.back().z,
+                     goal.reverse ? " reverse" : "", goal.stop ? " red" : "", parkStage_,
+                     v->body() && v->body()->isKinematic ? 1 : 0, p.throttle, p.brake, p.handbrake, p.left, p.right);
+    }
+    auto pedal = [](const char* path) { return Shown(path); };
+    hands_.Hold(Finger::Throttle, p.throttle ? pedal("Canvas/DrivingControls/Throttle") : nullptr);
+    hands_.Hold(Finger::Brake, p.brake ? pedal("Canvas/DrivingControls/Brake") : nullptr);
+    hands_.Hold(Finger::Handbrake, p.handbrake ? pedal("Canvas/DrivingControls/Handbrake") : nullptr);
+    hands_.Hold(Finger::SteerLeft, p.left ? pedal("Canvas/DrivingControls/SteerLeft") : nullptr);
+    hands_.Hold(Finger::SteerRight, p.right ? pedal("Canvas/DrivingControls/SteerRight") : nullptr);
+}
+
+void MissionPlayer::StopDriving() {
+    for (Finger f : {Finger::Throttle, Finger::Brake, Finger::Handbrake, Finger::SteerLeft, Finger::SteerRight})
+        hands_.Lift(f);
+}
+
+}  // namespace gw::autopilot

@@ -1,0 +1,68 @@
+#pragma once
+// Plays one level of the gameplay scene: answers the level-start panel and the instruction pop-ups, drives
+// to the shown waypoints and bays, presses the HUD buttons the mission asks for and works the machines'
+// sticks. Tasks are checked against what the scene shows; each finished one is reported once.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/autopilot/driver.h"
+#include "app/autopilot/hands.h"
+#include "platform/core/link.h"
+
+namespace gw {
+
+class GameObject;
+class GamePlayController;
+class PracticeLevelScript;
+class VehicleController;
+
+namespace autopilot {
+
+class MissionPlayer {
+public:
+    using Report = std::function<void(const std::string& task, double levelSeconds)>;
+    MissionPlayer(int level, Hands& hands, Report report);
+
+    // One frame, after the game's hooks. True once the level-complete screen is shown.
+    bool Frame(double unscaledNow, double gameNow);
+    int level() const { return level_; }
+    // The task being worked on, for the stuck line.
+    std::string currentTask() const;
+    double levelSeconds(double gameNow) const { return gameNow - start_; }
+
+private:
+    struct Task {
+        std::string name;
+        std::function<bool()> done;
+    };
+    void BuildTasks();
+    bool Dialogs(double now);
+    void Play(double now);
+    void DriveTo(const DriveGoal& goal);
+    void StopDriving();
+    bool ParkIn(GameObject& bay, bool reverse);
+    bool Tap(GameObject* button, double now);
+    GameObject* NextWaypoint() const;
+    GameObject* ShownBay(int index) const;
+
+    int level_;
+    Hands& hands_;
+    Report report_;
+    double start_ = -1;
+    double nextTap_ = 0;
+    double popUpSince_ = -1;
+    std::vector<Task> tasks_;
+    std::size_t taskIndex_ = 0;
+    bool completeSeen_ = false;
+    bool cardTurned_ = false;
+    bool switched_ = false;  // a vehicle was picked in the switch panel
+    // The bay parking manoeuvre: where it lines up before going in.
+    int parkStage_ = 0;
+    Link<GameObject> parkBay_;
+    double redSince_ = -1;  // game time a red light began to hold the vehicle
+    double nextTrace_ = 0;
+};
+
+}  // namespace autopilot
+}  // namespace gw

@@ -1,0 +1,92 @@
+#include "app/autopilot/scene_view.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace gw::autopilot {
+namespace {
+
+void Walk(GameObject& g, const std::function<void(GameObject&)>& f) {
+    if (g.destroyed() || !g.shownInHierarchy()) return;
+    f(g);
+    for (Transform* c : g.transform().children()) Walk(c->gameObject(), f);
+}
+
+void WalkScene(const std::function<void(GameObject&)>& f) {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return;
+    std::vector<GameObject*> roots = engine->scene().roots();
+    for (GameObject* r : roots) Walk(*r, f);
+}
+
+}  // namespace
+
+GameObject* Shown(std::string_view path) { return EventSystem::ShownAtPath(path); }
+
+bool IsShown(std::string_view path) { return Shown(path) != nullptr; }
+
+std::vector<GameObject*> ShownButtonsNamed(std::initializer_list<std::string_view> names) {
+    std::vector<GameObject*> out;
+    WalkScene([&](GameObject& g) {
+        for (std::string_view n : names)
+            if (g.name() == n && g.GetComponent<Button>()) {
+                out.push_back(&g);
+                break;
+            }
+    });
+    return out;
+}
+
+bool IsPressable(const GameObject& button) {
+    auto* b = button.GetComponent<Button>();
+    return b && button.shownInHierarchy() && b->isActiveAndEnabled() && b->IsInteractable();
+}
+
+GameObject* PressableButtonUnder(GameObject& root) {
+    GameObject* found = nullptr;
+    Walk(root, [&](GameObject& g) {
+        if (!found && IsPressable(g) && OnTopAtCenter(g)) found = &g;
+    });
+    return found;
+}
+
+Vec2 ScreenCenter(const GameObject& object) { return ScreenRectOf(object).center(); }
+
+Vec2 ScreenHalfSize(const GameObject& object) {
+    Rect r = ScreenRectOf(object);
+    return {r.width / 2, r.height / 2};
+}
+
+std::string TextOf(const GameObject& object) {
+    if (auto* t = object.GetComponent<Text>()) return t->text;
+    for (Transform* c : object.transform().children())
+        if (auto* t = c->gameObject().GetComponent<Text>()) return t->text;
+    return {};
+}
+
+bool OnTopAtCenter(const GameObject& object) {
+    EventSystem* events = EventSystem::TryCurrent();
+    if (!events) return false;
+    auto hits = events->RaycastAll(ScreenCenter(object));
+    if (hits.empty()) return false;
+    GameObject* front = hits.front().gameObject.get();
+    return front && (front == &object || front->transform().IsChildOf(&object.transform()));
+}
+
+}  // namespace gw::autopilot
+
+namespace gw::autopilot {
+
+std::string FrontAt(Vec2 p) {
+    EventSystem* events = EventSystem::TryCurrent();
+    if (!events) return "nothing";
+    auto hits = events->RaycastAll(p);
+    if (hits.empty() || !hits.front().gameObject.get()) return "nothing";
+    return hits.front().gameObject.get()->path();
+}
+
+}  // namespace gw::autopilot
