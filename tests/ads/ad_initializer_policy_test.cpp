@@ -208,7 +208,11 @@ TEST_F(AdInitializerPolicyTest, MomentsReportRatingAndAnalyticsEventsInOrder) {
     world.log().Clear();
     AdInitializer::ShowGamePlayStartAdd();
     EXPECT_LT(IndexOf("Trying to Log Nimbo Event GamePlay Start 3"), IndexOf("Trying To Show AdGameplayStart"));
-    EXPECT_TRUE(world.log().Contains("Game start") == false);
+    EXPECT_FALSE(world.log().Contains("Game start")) << "only the game-start moment says it";
+    world.log().Clear();
+    AdInitializer::ShowGameStartedAdd();
+    ASSERT_FALSE(world.log().texts().empty());
+    EXPECT_EQ(world.log().texts().front(), "Game start");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/storage/player_state.h"
+#include "platform/storage/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -68,9 +69,8 @@ TEST_F(ScreenShotScriptTest, OneReleaseOfFCapturesInTheFrameAndInEachPhysicsStep
 }
 
 TEST_F(ScreenShotScriptTest, NumberingContinuesAfterARestart) {
-    auto dir = std::filesystem::temp_directory_path() / "gw_screenshot_numbering";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    test::TempFolder folder;  // one per run: parallel runs must not share a store file
+    const std::filesystem::path dir = folder.path();
     PlayerState::SetShared(PlayerState::Open(dir / PlayerState::kFileName));
     {
         Rig rig(1.0 / 60.0);
@@ -86,7 +86,6 @@ TEST_F(ScreenShotScriptTest, NumberingContinuesAfterARestart) {
         EXPECT_EQ(Names(ScreenCapture::TakePending()), std::vector<std::string>{"Image 8.png"});
     }
     PlayerState::SetShared(nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScreenShotScriptTest, RecordingFreezesTheGameAtEachCaptureUntilResumed) {

@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/reflect.h"
 #include "progression/products_purchase_handler.h"
 #include "progression/random_card_gift_generator.h"
 #include "progression_fixture.h"
 
 namespace gw::test {
+
+// The screen that the done button's message reaches.
+class GiftMessageReceiver : public Behaviour {
+public:
+    int calls = 0;
+    void ShowLevelComplete() { ++calls; }
+};
+REGISTER_COMPONENT(GiftMessageReceiver);
+REGISTER_METHODS(GiftMessageReceiver, ShowLevelComplete);
+
 namespace {
 
 RandomCardTier Tier(bool product, bool coins, bool diamonds) {
@@ -109,15 +120,13 @@ TEST_F(CardGiftsTest, APickHidesTheCardsShowsTheResultAndTheDoneButton) {
     for (auto& b : gen->Buttons) EXPECT_FALSE(b->shown());
     EXPECT_TRUE(done->shown());
 
-    struct Receiver : Behaviour {
-        int calls = 0;
-        void ShowLevelComplete() { ++calls; }
-    };
-    // Without a registered receiver the message is sent and simply not handled.
-    gen->MessageReceiverAfterGift = &world.Create("Screens");
+    GameObject& screens = world.Create("Screens");
+    auto& receiver = screens.AddComponent<GiftMessageReceiver>();
+    gen->MessageReceiverAfterGift = &screens;
     gen->Message = "ShowLevelComplete";
     gen->GiftMessage();
     EXPECT_TRUE(world.log().Contains("Gift Message 2"));
+    EXPECT_EQ(receiver.calls, 1) << "the message reaches the receiver's method";
 }
 
 }  // namespace

@@ -110,7 +110,13 @@ TEST_F(ProductsPurchaseTest, ACatalogueLongerThanTheEntriesFailsOnlyTheStartStep
     EXPECT_TRUE(world.log().ContainsPart("Exception in OnStart"));
     EXPECT_EQ(entries[1].name->text, "Dump Truck");  // the ones before the gap are set up
     world.Step();                                     // and the game goes on
-    handler.PurchaseProductWithCoinsWithProductId(9);
+    // A product whose entry was set up can still be bought; the one past the gap has no entry to show it.
+    const ProductInfo& truck = VANTGameplaySettings::getProducts().at(1);
+    ASSERT_TRUE(truck.PurchaseWithCoins);
+    PlayerState::SetInt("TotalCoins", truck.PriceInCoins + 10);
+    handler.PurchaseProductWithCoinsWithProductId(1);
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 10);
+    EXPECT_EQ(PlayerState::GetInt("Product1"), truck.AmmountToAddWhenPurchased);
 }
 
 class FakeDelivery : public Behaviour, public PurchaseDelivery {
