@@ -102,13 +102,15 @@ void UI_ThemeChoice::Choose(int index) {
     }
     for (int i = 0; i < Options.count(); ++i)
         if (GameObject* option = Options[i].get()) option->SetShown(i == index);
+    for (int i = 0; i < Marks.count(); ++i)
+        if (GameObject* mark = Marks[i].get()) mark->SetShown(i == index);
     chosen_ = index;
 }
 
 REGISTER_COMPONENT(UI_ColorApply, Type, Inverted);
 REGISTER_COMPONENT(UI_ColorSelector, SelectedColorBlock);
 REGISTER_METHODS(UI_ColorSelector, SetColor);
-REGISTER_COMPONENT(UI_ThemeChoice, Options);
+REGISTER_COMPONENT(UI_ThemeChoice, Options, Marks);
 REGISTER_METHODS(UI_ThemeChoice, Choose);
 
 }  // namespace gw

@@ -57,6 +57,7 @@ public:
 class UI_ThemeChoice : public Behaviour {
 public:
     Array<Link<GameObject>> Options;  // each carries a UI_ColorSelector
+    Array<Link<GameObject>> Marks;    // optional, one per option: shown on the chosen one's swatch
 
     void OnStart() override;
     void Choose(int index);
