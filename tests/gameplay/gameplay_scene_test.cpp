@@ -125,13 +125,15 @@ TEST_F(GameplaySceneFixture, SupportsExtendAndTheCraneUnfoldsAndFolds) {
     world.RunFor(1);
     EXPECT_FLOAT_EQ(outrigger.localPosition().x, held);  // a disabled animator holds its pose
 
+    // Unfolding raises the column and the boom's pivot with it; the boom's angles stay the sticks'.
     Transform& boom = Path("Vehicles/CraneTruck/Crane/FirstPart").transform();
     g->CraneActivation();
     world.RunFor(3);
-    EXPECT_NEAR(boom.localEulerAngles().x, 320.0f, 1.0f);
+    EXPECT_NEAR(boom.localPosition().y, 1.55f, 0.01f);
+    EXPECT_NEAR(boom.localEulerAngles().x, 357.0f, 0.01f);
     g->CraneDeactivation();
     world.RunFor(3);
-    EXPECT_NEAR(boom.localEulerAngles().x, 357.0f, 1.0f);
+    EXPECT_NEAR(boom.localPosition().y, 0.95f, 0.01f);
     EXPECT_FALSE(AnyErrors());
 }
 
