@@ -53,11 +53,11 @@ TEST_F(GameplaySettingsTest, RefusedResourcesFallBackToTheDefaultsWithAnError) {
         const char* error;
     };
     const Case cases[] = {
-        {R"({"type": "AdSettings", "fields": {}})", "is not a VANTGameplaySettings"},
+        {R"({"type": "AdSettings", "fields": {}})", "holds a AdSettings, not a VANTGameplaySettings"},
         {R"({"type": "VANTGameplaySettings", "fields": {"TotalLevels": "six"}})",
-         "VANTGameplaySettings.TotalLevels: expected an integer"},
+         "VANTGameplaySettings.TotalLevels: expected a whole number"},
         {R"({"type": "VANTGameplaySettings", "fields": {"Products": [{"PriceInCoins": 1.5}]}})",
-         "VANTGameplaySettings.Products[0].PriceInCoins: expected an integer"},
+         "VANTGameplaySettings.Products[0].PriceInCoins: expected a whole number"},
         {R"({"type": "VANTGameplaySettings", "fields": {"Levels": 6}})", "VANTGameplaySettings.Levels: unknown field"},
         {R"({"type": "VANTGameplaySettings", "fields": {"ButtonsTypeInLevelSelection": "Round"}})",
          "is not a SelectionScreenButtonsType"},

@@ -367,7 +367,8 @@ void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& 
             std::string path, comp;
             bool set = LinkParts(v, path, comp, false, c);
             if (write) {
-                if (!c.resolver) FailValue(c, "links are not allowed here");
+                // Outside a scene (a resource) only "no link" can be written.
+                if (!c.resolver && set) FailValue(c, "links are not allowed here");
                 t.setLink(dst, set ? ResolveLink(path, c) : nullptr);
             }
             break;
@@ -376,7 +377,7 @@ void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& 
             std::string path, comp;
             bool set = LinkParts(v, path, comp, true, c);
             if (write) {
-                if (!c.resolver) FailValue(c, "links are not allowed here");
+                if (!c.resolver && set) FailValue(c, "links are not allowed here");
                 if (!set) {
                     t.setLink(dst, nullptr);
                 } else {
