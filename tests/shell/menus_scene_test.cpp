@@ -7,6 +7,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "progression/daily_rewards_handler.h"
 #include "platform/ui/text.h"
 #include "settings/vant_gameplay_settings.h"
@@ -61,10 +62,8 @@ protected:
         if (viaLoading) *viaLoading = loading;
         return ok;
     }
-    GameObject* Shown(const std::string& path) {
-        GameObject* g = world.scene().FindPath(path);
-        return g && g->shownInHierarchy() ? g : nullptr;
-    }
+    // The shown object at path (a live dialog copy rather than its hidden template of the same name).
+    GameObject* Shown(const std::string& path) { return EventSystem::ShownAtPath(path); }
     void Press(const std::string& path) {
         GameObject* g = world.scene().FindPath(path);
         ASSERT_NE(g, nullptr) << path;
@@ -227,6 +226,58 @@ TEST_F(MenuScene, RateUsOnTheSecondVisitWaitsWhileAnotherPopUpIsOpen) {
     world.Step(2);
     EXPECT_EQ(Shown("RateUsDialogue"), nullptr);
     EXPECT_TRUE(copy.shownInHierarchy());
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST_F(MenuScene, GameplayBackKeyOpensTheExitDialogWhoseYesLeavesForTheMainMenu) {
+    Open("Gameplay");
+    Escape();
+    ASSERT_NE(Shown("GameplayExitDialog/Panel/YesButton"), nullptr);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.01f);
+    Escape();
+    world.Step();
+    EXPECT_EQ(Shown("GameplayExitDialog"), nullptr);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    Escape();
+    GameObject* yes = Shown("GameplayExitDialog/Panel/YesButton");
+    ASSERT_NE(yes, nullptr);
+    yes->GetComponent<Button>()->Press();
+    EXPECT_EQ(scene(), "GameLoading");
+    EXPECT_TRUE(world.log().Contains("Trying To Show AdGameplayHome"));
+    EXPECT_TRUE(ArriveAt("MainMenu"));
+}
+
+TEST_F(MenuScene, FirstPlayOfLevelZeroPointsAtTheDrivingControlsOneAtATime) {
+    PlayerState::SetInt("SelectedLevel", 0);
+    Open("Gameplay");
+    ASSERT_NE(Shown("Canvas/Tutorial"), nullptr);
+    GameObject* throttle = world.scene().FindPath("Canvas/Tutorial/Hints/ThrottleHint");
+    GameObject* steer = world.scene().FindPath("Canvas/Tutorial/Hints/SteerHint");
+    ASSERT_TRUE(throttle && steer);
+    Time::SetTimeScale(1);  // as the level's start button does
+    ASSERT_TRUE(world.StepUntil([&] { return throttle->shownInHierarchy(); }, 400));
+    EXPECT_FALSE(steer->shown());
+    input.Push(InputEvent::KeyDown(Key::W));
+    world.RunFor(0.6);
+    input.Push(InputEvent::KeyUp(Key::W));
+    world.Step();
+    EXPECT_FALSE(throttle->shown());
+    ASSERT_TRUE(world.StepUntil([&] { return steer->shownInHierarchy(); }, 200));
+}
+
+TEST_F(MenuScene, TheTutorialStaysAwayOnceTheFirstLevelIsDone) {
+    for (auto [selected, unlocked] : {std::pair{0, 2}, std::pair{1, 2}}) {
+        SCOPED_TRACE(selected);
+        PlayerState::SetInt("SelectedLevel", selected);
+        PlayerState::SetInt("UnlockedLevelsCount", unlocked);
+        Open("Gameplay");
+        EXPECT_EQ(Shown("Canvas/Tutorial"), nullptr);
+    }
 }
 
 }  // namespace
