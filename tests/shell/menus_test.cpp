@@ -13,6 +13,7 @@
 #include "shell/back_handlers.h"
 #include "shell/exit_dialogs.h"
 #include "shell/main_menu.h"
+#include "shell/popup_queue.h"
 #include "shell/random_cyclers.h"
 #include "shell/tamba_singleton.h"
 #include "shell/tutorial_manager.h"
@@ -194,6 +195,28 @@ TEST_F(ShellTest, SingletonIsCreatedOnceAndLaterCopiesGo) {
     EXPECT_EQ(made.gameObject().name(), "TambaSingleton");
     EXPECT_EQ(&TambaSingleton::Instance(), &made);
     TambaSingleton::instance = nullptr;
+}
+
+TEST_F(ShellTest, PopUpsOfOneVisitComeOneAfterAnotherAndADestroyedOneIsSkipped) {
+    auto& queue = world.Add<PopupQueue>("Canvas");
+    queue.PopupNames = Array<std::string>{"Rating", "Notice", "Reward"};
+    GameObject& rating = world.Create("Rating");
+    GameObject& notice = world.Create("Notice");
+    GameObject& reward = world.Create("Reward");
+    world.Step();
+    EXPECT_EQ(queue.current(), &rating) << "the first found keeps the screen";
+    EXPECT_FALSE(notice.shown());
+    EXPECT_FALSE(reward.shown());
+    EXPECT_EQ(queue.waiting(), 2);
+    world.scene().DestroyNow(&notice);
+    rating.Hide();
+    world.Step();
+    EXPECT_EQ(queue.current(), &reward);
+    EXPECT_TRUE(reward.shown());
+    reward.Hide();
+    world.Step();
+    EXPECT_EQ(queue.current(), nullptr);
+    EXPECT_FALSE(rating.shown()) << "a closed pop-up is not opened again";
 }
 
 // --- Cyclers ---
