@@ -13,7 +13,9 @@ namespace gw {
 
 namespace {
 
-const char* Readiness(bool ready) { return ready ? "ready" : "loading"; }
+const char* Readiness(bool ready) {
+    return ready ? "ready" : "loading";
+}
 
 void SetStatus(const Link<Text>& label, bool ready) {
     if (Text* t = label.get()) t->SetText(Readiness(ready));
@@ -21,7 +23,9 @@ void SetStatus(const Link<Text>& label, bool ready) {
 
 }  // namespace
 
-bool AdsTestButtons::KorvoReady() { return AdInitializer::interstitial && AdInitializer::interstitial->IsLoaded(); }
+bool AdsTestButtons::KorvoReady() {
+    return AdInitializer::interstitial && AdInitializer::interstitial->IsLoaded();
+}
 bool AdsTestButtons::SilverkiteReady() {
     return adsdk::SilverkiteSdk::HasInterstitial(adsdk::SilverkiteSdk::kDefaultLocation);
 }
@@ -33,9 +37,15 @@ bool AdsTestButtons::TambaAdReady() {
         return false;
     }
 }
-bool AdsTestButtons::MeriValeReady() { return adsdk::MeriVale::HasPreloadedInterstitial(); }
-bool AdsTestButtons::DuVessaReady() { return DuVessaAdHandler::HasPreloadedInter(); }
-bool AdsTestButtons::PelkoReady() { return PelkoAdHandler::HasCachedAd(); }
+bool AdsTestButtons::MeriValeReady() {
+    return adsdk::MeriVale::HasPreloadedInterstitial();
+}
+bool AdsTestButtons::DuVessaReady() {
+    return DuVessaAdHandler::HasPreloadedInter();
+}
+bool AdsTestButtons::PelkoReady() {
+    return PelkoAdHandler::HasCachedAd();
+}
 
 void AdsTestButtons::OnFrame() {
     SetStatus(KorvoStatus, KorvoReady());
@@ -131,8 +141,8 @@ void AdsTestButtons::HideBanner() {
     AdInitializer::HideBannerView();
 }
 
-REGISTER_COMPONENT(AdsTestButtons, KorvoStatus, SilverkiteStatus, TambaAdStatus, MeriValeStatus, DuVessaStatus,
-                   PelkoStatus, VideoStatus, LastAction);
+REGISTER_COMPONENT(AdsTestButtons, KorvoStatus, SilverkiteStatus, TambaAdStatus, MeriValeStatus,
+                   DuVessaStatus, PelkoStatus, VideoStatus, LastAction);
 REGISTER_METHODS(AdsTestButtons, ShowKorvo, ShowSilverkite, ShowTambaAd, ShowMeriVale, ShowDuVessa, ShowPelko,
                  ShowRewardedVideo, ShowBanner, HideBanner);
 

@@ -18,14 +18,20 @@ bool BackKeyStep(const std::string& sceneName) {
     return true;
 }
 
-void BackHandler::OnStart() { AdInitializer::ShowBannerView(); }
-void BackHandler::OnFrame() { BackKeyStep(BackSceneName); }
+void BackHandler::OnStart() {
+    AdInitializer::ShowBannerView();
+}
+void BackHandler::OnFrame() {
+    BackKeyStep(BackSceneName);
+}
 
 void SelectionScreenBackHandler::OnStart() {
     AdInitializer::ShowBannerView();
     AdInitializer::ShowSelectionScreenEntredAd();
 }
-void SelectionScreenBackHandler::OnFrame() { BackKeyStep(MainMenuSceneName); }
+void SelectionScreenBackHandler::OnFrame() {
+    BackKeyStep(MainMenuSceneName);
+}
 
 void StoreSceneHandler::StoreBackPressed() {
     std::string back = PlayerState::GetString("StoreBackScene");

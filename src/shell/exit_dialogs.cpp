@@ -39,7 +39,9 @@ void ExitButtonMainMenuHandler::OnStart() {
     log::Info("Exit Dialogue");
 }
 
-void ExitButtonMainMenuHandler::ExitGameplayNoPressed() { CloseDialog(gameObject()); }
+void ExitButtonMainMenuHandler::ExitGameplayNoPressed() {
+    CloseDialog(gameObject());
+}
 
 void ExitButtonMainMenuHandler::ExitGameplayYesPressed() {
     Time::SetTimeScale(1);
@@ -53,7 +55,9 @@ void ExitButtonGameplayHandler::OnStart() {
     GameplayExitSceneName = VANTGameplaySettings::getMAIN_MENU_NAME();
 }
 
-void ExitButtonGameplayHandler::ExitGameplayNoPressed() { CloseDialog(gameObject()); }
+void ExitButtonGameplayHandler::ExitGameplayNoPressed() {
+    CloseDialog(gameObject());
+}
 
 void ExitButtonGameplayHandler::ExitGameplayYesPressed() {
     Time::SetTimeScale(1);

@@ -43,7 +43,8 @@ private:
     Link<GameObject> ExitDialogueInstance;
 };
 
-// A shown copy of a dialog template, as a root object of the template's scene. Null (logged) without a template.
+// A shown copy of a dialog template, as a root object of the template's scene. Null (logged) without a
+// template.
 GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate);
 
 }  // namespace gw

@@ -61,7 +61,9 @@ void MainMenuButtons::ProductsPurchaseButtonPressed() {
     VANTApplication::LoadLevel(std::string(VANTApplication::ProductPurchaseScene));
 }
 
-void MainMenuButtons::ShowGameCompleteAd() { AdInitializer::ShowGameCompleteScreenAdd(); }
+void MainMenuButtons::ShowGameCompleteAd() {
+    AdInitializer::ShowGameCompleteScreenAdd();
+}
 
 void MainMenuButtons::RateUsButtonClick() {
     const std::string package = VANTSettings::getANDROID_PACKAGE();
@@ -72,20 +74,32 @@ void MainMenuButtons::RateUsButtonClick() {
     OpenPage("market://details?id=" + package, "store page");
 }
 
-void MainMenuButtons::PrivacyPolicyButtonPress() { OpenPage(AdInitializer::PrivacyDialogueURL, "privacy policy"); }
+void MainMenuButtons::PrivacyPolicyButtonPress() {
+    OpenPage(AdInitializer::PrivacyDialogueURL, "privacy policy");
+}
 
-void MainMenuButtons::MoreAppsButtonClick() { OpenPage(kMoreAppsUrl, "more apps page"); }
+void MainMenuButtons::MoreAppsButtonClick() {
+    OpenPage(kMoreAppsUrl, "more apps page");
+}
 
 void MainMenuButtons::MoreAppsSilverkiteButtonClick() {
     log::Info("Showing Silverkite more apps");
     adsdk::SilverkiteSdk::ShowMoreApps(adsdk::SilverkiteSdk::kDefaultLocation);
 }
 
-void MainMenuButtons::FBButtonClick() { OpenPage(VANTSettings::getFACEBOOK_PAGE_URL(), "Facebook page"); }
-void MainMenuButtons::TwitterButtonClick() { OpenPage(VANTSettings::getTWITTER_PAGE_URL(), "Twitter page"); }
-void MainMenuButtons::GPlusButtonClick() { OpenPage(VANTSettings::getGPLUS_PAGE_URL(), "Google+ page"); }
+void MainMenuButtons::FBButtonClick() {
+    OpenPage(VANTSettings::getFACEBOOK_PAGE_URL(), "Facebook page");
+}
+void MainMenuButtons::TwitterButtonClick() {
+    OpenPage(VANTSettings::getTWITTER_PAGE_URL(), "Twitter page");
+}
+void MainMenuButtons::GPlusButtonClick() {
+    OpenPage(VANTSettings::getGPLUS_PAGE_URL(), "Google+ page");
+}
 
-void MainMenuHandler::OnStart() { TestIconAdShow(); }
+void MainMenuHandler::OnStart() {
+    TestIconAdShow();
+}
 
 void MainMenuHandler::TestIconAdShow() {
     if (AdInitializer::initialized) {
@@ -100,9 +114,10 @@ void MainMenuHandler::LoadAdsTestSceneWithLoadingScreen() {
 }
 
 REGISTER_COMPONENT(MainMenuButtons, RateusDialogue);
-REGISTER_METHODS(MainMenuButtons, CloseRateUs, StartButtonPressed, StoreButtonPressed, ProductsPurchaseButtonPressed,
-                 ShowGameCompleteAd, RateUsButtonClick, PrivacyPolicyButtonPress, MoreAppsButtonClick,
-                 MoreAppsSilverkiteButtonClick, FBButtonClick, TwitterButtonClick, GPlusButtonClick);
+REGISTER_METHODS(MainMenuButtons, CloseRateUs, StartButtonPressed, StoreButtonPressed,
+                 ProductsPurchaseButtonPressed, ShowGameCompleteAd, RateUsButtonClick,
+                 PrivacyPolicyButtonPress, MoreAppsButtonClick, MoreAppsSilverkiteButtonClick, FBButtonClick,
+                 TwitterButtonClick, GPlusButtonClick);
 REGISTER_COMPONENT(MainMenuHandler);
 REGISTER_METHODS(MainMenuHandler, TestIconAdShow, LoadAdsTestSceneWithLoadingScreen);
 

@@ -10,7 +10,9 @@ namespace gw {
 
 namespace {
 
-bool Open(const Link<GameObject>& g) { return g && g->shownInHierarchy(); }
+bool Open(const Link<GameObject>& g) {
+    return g && g->shownInHierarchy();
+}
 
 }  // namespace
 

@@ -57,7 +57,9 @@ void RandomHelp::SetText() {
     draw_.Mark(HelpIndex);
 }
 
-int RandomHelp::GetRandomIndex() { return draw_.Next(HelpIndex); }
+int RandomHelp::GetRandomIndex() {
+    return draw_.Next(HelpIndex);
+}
 
 void RandomGameObjectEnabler::OnStart() {
     draw_.used.assign(Objects.size(), false);
@@ -92,7 +94,9 @@ void RandomGameObjectEnabler::SetGameObject() {
     draw_.Mark(next);
 }
 
-int RandomGameObjectEnabler::GetRandomIndex() { return draw_.Next(LastGameObjectIndex); }
+int RandomGameObjectEnabler::GetRandomIndex() {
+    return draw_.Next(LastGameObjectIndex);
+}
 
 REGISTER_COMPONENT(RandomHelp, texts, DelayPerText, Fade, DontAnimateIfSingleObject);
 REGISTER_METHODS(RandomHelp, SetText, ChangeText, FadeTextIn);

@@ -10,9 +10,9 @@ namespace gw {
 
 class RewardLadderFit : public Behaviour {
 public:
-    Link<GameObject> Row;       // the rung row (its horizontal layout gives the spacing)
-    Link<RectTransform> Cell;   // the rung template
-    Link<GameObject> LeadIn;    // optional, anchored and pivoted at its right edge
+    Link<GameObject> Row;      // the rung row (its horizontal layout gives the spacing)
+    Link<RectTransform> Cell;  // the rung template
+    Link<GameObject> LeadIn;   // optional, anchored and pivoted at its right edge
     int MaxCells = 5;
 
     void OnCreate() override;

@@ -8,8 +8,8 @@
 namespace gw {
 
 void FirstPlayOnly::OnCreate() {
-    const bool firstPlay =
-        PlayerState::GetInt("SelectedLevel") == Level && PlayerState::GetInt("UnlockedLevelsCount") <= Level + 1;
+    const bool firstPlay = PlayerState::GetInt("SelectedLevel") == Level &&
+                           PlayerState::GetInt("UnlockedLevelsCount") <= Level + 1;
     if (!firstPlay) gameObject().Hide();
 }
 

@@ -19,9 +19,13 @@ void UI_SlideIn::Capture() {
     if (rectObject) anchoredPosition = startingPosition = rectObject->anchoredPosition;
 }
 
-void UI_SlideIn::OnCreate() { Capture(); }
+void UI_SlideIn::OnCreate() {
+    Capture();
+}
 
-void UI_SlideIn::OnEnable() { OpenWindow(); }
+void UI_SlideIn::OnEnable() {
+    OpenWindow();
+}
 
 void UI_SlideIn::OpenWindow() {
     Capture();
@@ -29,10 +33,18 @@ void UI_SlideIn::OpenWindow() {
     const auto height = static_cast<float>(Screen::height());
     startingPosition = anchoredPosition;
     switch (slideType) {
-        case SlideType::FromBottom: startingPosition.y = -height - startingPosition.y; break;
-        case SlideType::FromTop: startingPosition.y = height + startingPosition.y; break;
-        case SlideType::FromLeft: startingPosition.x = -width - startingPosition.x; break;
-        case SlideType::FromRight: startingPosition.x = width + startingPosition.x; break;
+        case SlideType::FromBottom:
+            startingPosition.y = -height - startingPosition.y;
+            break;
+        case SlideType::FromTop:
+            startingPosition.y = height + startingPosition.y;
+            break;
+        case SlideType::FromLeft:
+            startingPosition.x = -width - startingPosition.x;
+            break;
+        case SlideType::FromRight:
+            startingPosition.x = width + startingPosition.x;
+            break;
     }
     if (rectObject) rectObject->anchoredPosition = startingPosition;
 }
@@ -45,7 +57,9 @@ void UI_SlideIn::OnFrame() {
     if (rectObject) rectObject->anchoredPosition = startingPosition;
 }
 
-void UI_SlideIn::CloseWindow() { anchoredPosition.y = 1.25f * static_cast<float>(Screen::height()); }
+void UI_SlideIn::CloseWindow() {
+    anchoredPosition.y = 1.25f * static_cast<float>(Screen::height());
+}
 
 REGISTER_COMPONENT(UI_SlideIn, slideType, smooth);
 REGISTER_METHODS(UI_SlideIn, OpenWindow, CloseWindow);

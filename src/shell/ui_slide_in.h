@@ -33,8 +33,8 @@ public:
 private:
     void Capture();
     Link<RectTransform> rectObject;
-    Vec2 anchoredPosition{};   // where the panel rests
-    Vec2 startingPosition{};   // where it is now
+    Vec2 anchoredPosition{};  // where the panel rests
+    Vec2 startingPosition{};  // where it is now
     bool captured_ = false;
 };
 

@@ -34,7 +34,9 @@ void SetColorWithPrefix(const std::string& prefix, Color c) {
     PlayerState::SetFloat(prefix + "A", c.a);
 }
 
-Color Inverse(Color c) { return {1 - c.r, 1 - c.g, 1 - c.b, c.a}; }
+Color Inverse(Color c) {
+    return {1 - c.r, 1 - c.g, 1 - c.b, c.a};
+}
 
 void UI_ColorApply::OnFrame() {
     MainColor = GetColorWithPrefix(kPrefixes[0]);

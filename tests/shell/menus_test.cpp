@@ -134,7 +134,8 @@ TEST_F(ShellTest, TestIconAdShowWaitsForTheAdsAndRaisesGameStartOnceAtTheFirstCh
     world.Step();
     double readyAt = 3.5, raisedAt = -1;
     while (world.engine().time() < 8) {
-        if (!AdInitializer::initialized && world.engine().time() >= readyAt) AdInitializer::initialized = true;
+        if (!AdInitializer::initialized && world.engine().time() >= readyAt)
+            AdInitializer::initialized = true;
         world.Step();
         if (raisedAt < 0 && world.log().Contains("Game start")) raisedAt = world.engine().time();
     }
