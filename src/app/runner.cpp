@@ -68,6 +68,9 @@ int Runner::Run() {
     config.startScene = o.scene;
     config.inputFile = o.inputFile;
     config.screenshots = o.screenshots;
+    // A request that never comes due asks a headless renderer for its off-screen context, so the
+    // autopilot's own captures are drawn.
+    if (o.autopilotShots) config.screenshots.push_back({1e12, "unused.png"});
     config.autopilot = o.autopilot;
     if (o.screenWidth) config.screenWidth = *o.screenWidth;
     if (o.screenHeight) config.screenHeight = *o.screenHeight;
@@ -78,6 +81,7 @@ int Runner::Run() {
         // Started in the gameplay scene it plays the stored level once; otherwise all six from the menus.
         autopilot::Plan plan;
         plan.singleLevel = o.scene && *o.scene == "Gameplay";
+        if (o.autopilotShots) plan.shots = *o.autopilotShots;
         s.autopilot = std::make_unique<autopilot::Autopilot>(plan);
         s.engine->AddSystem(s.autopilot.get());
     }

@@ -48,7 +48,7 @@ const char* RunnerOptions::Usage() {
     return "usage: groundworks [--headless] [--data-dir DIR] [--assets DIR] [--scene NAME]\n"
            "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
            "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n"
-           "                   [--screen-size WxH]\n";
+           "                   [--screen-size WxH] [--autopilot-shots DIR]\n";
 }
 
 RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
@@ -84,6 +84,9 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             o.screenshots.push_back({at, v.substr(colon + 1)});
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--autopilot-shots") {
+            o.autopilotShots = value();
+            if (o.autopilotShots->empty()) throw std::invalid_argument("--autopilot-shots needs a folder");
         } else if (a == "--seed") {
             o.seed = ParseNumber<std::uint64_t>(a, value());
         } else if (a == "--now") {
@@ -105,6 +108,7 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
         }
     }
     if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
+    if (o.autopilotShots && !o.autopilot) throw std::invalid_argument("--autopilot-shots needs --autopilot");
     return o;
 }
 

@@ -20,6 +20,8 @@ struct RunnerOptions {
     std::optional<std::string> inputFile;
     std::vector<ScreenshotRequest> screenshots;
     bool autopilot = false;
+    // --autopilot-shots DIR: the autopilot saves a screenshot here at each finished task and level.
+    std::optional<std::string> autopilotShots;
     std::optional<std::uint64_t> seed;
     std::optional<DateTime> now;
     std::optional<std::string> logFile;

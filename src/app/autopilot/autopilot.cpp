@@ -1,6 +1,8 @@
 #include "app/autopilot/autopilot.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 #include "app/autopilot/mission_player.h"
@@ -9,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/render/screen_capture.h"
 
 namespace gw::autopilot {
 namespace {
@@ -54,12 +57,28 @@ void Autopilot::OnSceneLoaded(Scene&) {
 
 void Autopilot::OnRender() {
     Engine* engine = Engine::TryGet();
-    if (!engine || finished_) return;
+    if (!engine) return;
+    if (finished_) {
+        if (quitIn_ > 0 && --quitIn_ == 0) engine->RequestQuit();
+        return;
+    }
     hands_.EndFrame();
     const std::string& scene = engine->scene().name();
     if (scene == "Gameplay") Gameplay();
     else Menus();
     if (!finished_) CheckStuck();
+}
+
+void Autopilot::Shot(int level, const std::string& what) {
+    if (plan_.shots.empty()) return;
+    std::string name;
+    for (char c : what) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (!name.empty() && name.back() != '-') name += '-';
+    }
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%02d-level%d-", ++shotCount_, level);
+    ScreenCapture::CaptureScreenshot((std::filesystem::path(plan_.shots) / (prefix + name + ".png")).string());
 }
 
 void Autopilot::Progress(const std::string& what) {
@@ -153,12 +172,14 @@ void Autopilot::Gameplay() {
         mission_ = std::make_unique<MissionPlayer>(c->levelNo, hands_, [this](const std::string& task, double t) {
             Say("level " + std::to_string(mission_->level()) + ": " + task + " (" + Seconds(t) + " s)");
             Progress(task);
+            Shot(mission_->level(), task);
         });
         Progress("level " + std::to_string(c->levelNo));
     }
     if (!mission_->Frame(unscaledTime(), gameTime())) return;
     const int level = mission_->level();
     Say("level " + std::to_string(level) + " completed (" + Seconds(mission_->levelSeconds(gameTime())) + " s)");
+    Shot(level, "completed");
     ++completed_;
     nextLevel_ = level + 1;
     mission_.reset();
@@ -195,7 +216,8 @@ void Autopilot::Finish(const std::string& reason) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     Say(std::to_string(completed_) + "/" + std::to_string(planned()) + " missions completed in " +
         Seconds(gameTime()) + " s of game time (" + Seconds(wall) + " s wall)");
-    if (Engine* e = Engine::TryGet()) e->RequestQuit();
+    // A few more frames, so a screenshot asked for at the end is still drawn.
+    quitIn_ = 3;
 }
 
 void Autopilot::OnQuit() {

@@ -23,6 +23,8 @@ struct Plan {
     int lastLevel = 5;
     // --scene Gameplay: play the stored level once, then stop.
     bool singleLevel = false;
+    // A folder for a screenshot at each finished task and level; empty: none.
+    std::string shots;
 };
 
 class Autopilot : public EngineSystem {
@@ -51,6 +53,7 @@ private:
     void CheckStuck();
     bool TapWhenReady(GameObject* button);
     void Progress(const std::string& what);
+    void Shot(int level, const std::string& what);
     void Finish(const std::string& reason);
     double gameTime() const;
     double unscaledTime() const;
@@ -71,6 +74,8 @@ private:
     double progressGame_ = 0, progressUnscaled_ = 0;
     std::string waitingFor_ = "the main menu";
     std::chrono::steady_clock::time_point wallStart_;
+    int shotCount_ = 0;
+    int quitIn_ = 0;  // frames left before the quit once finished
 };
 
 }  // namespace autopilot

@@ -1,0 +1,65 @@
+// The built-in player from a fresh data folder, headless, through the menus and all six missions.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "support/game_process.h"
+
+namespace gw {
+namespace {
+
+std::vector<std::string> AutopilotLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("autopilot: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+test::GameRun Autopilot(const std::string& name, std::vector<std::string> extra = {}) {
+    std::filesystem::path dir = test::FreshDir(name);
+    std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "7", "--data-dir", (dir / "data").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return test::RunGame(args, dir);
+}
+
+TEST(AutopilotE2e, CompletesAllSixMissionsFromAFreshDataFolder) {
+    test::GameRun run = Autopilot("autopilot_all");
+    std::vector<std::string> lines = AutopilotLines(run.output);
+    ASSERT_FALSE(lines.empty()) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_EQ(run.exitCode, 0) << lines.back();
+    EXPECT_TRUE(std::regex_match(lines.back(),
+                                 std::regex(R"(autopilot: 6/6 missions completed in [0-9.]+ s of game time \([0-9.]+ s wall\))")))
+        << lines.back();
+}
+
+// Started in the gameplay scene it plays the stored level once; with a seed two runs say the same (the wall
+// time aside).
+TEST(AutopilotE2e, PlaysTheStoredLevelOnceAndRepeatsItselfWithASeed) {
+    auto withoutWall = [](std::vector<std::string> lines) {
+        for (std::string& l : lines) l = std::regex_replace(l, std::regex(R"(\([0-9.]+ s wall\))"), "");
+        return lines;
+    };
+    test::GameRun first = Autopilot("autopilot_level_a", {"--scene", "Gameplay"});
+    test::GameRun second = Autopilot("autopilot_level_b", {"--scene", "Gameplay"});
+    std::vector<std::string> lines = AutopilotLines(first.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(first.exitCode, 0) << lines.back();
+    EXPECT_NE(lines.back().find("autopilot: 1/1 missions completed in "), std::string::npos) << lines.back();
+    EXPECT_NE(first.output.find("autopilot: level 0 completed ("), std::string::npos);
+    EXPECT_EQ(withoutWall(lines), withoutWall(AutopilotLines(second.output)));
+}
+
+// A run cut short says where it was and fails.
+TEST(AutopilotE2e, ARunCutShortFailsAndSaysWhere) {
+    test::GameRun run = Autopilot("autopilot_short", {"--seconds", "20"});
+    std::vector<std::string> lines = AutopilotLines(run.output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(lines.at(lines.size() - 2).find("autopilot: stopped before the end, in "), std::string::npos);
+    EXPECT_NE(lines.back().find("autopilot: 0/6 missions completed in "), std::string::npos) << lines.back();
+}
+
+}  // namespace
+}  // namespace gw
