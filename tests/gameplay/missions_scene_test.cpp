@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/game_play_controller.h"
@@ -24,7 +26,12 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/storage/player_state.h"
+#include "platform/render/screen.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -391,6 +398,110 @@ TEST_F(MissionScene, LevelFiveStoreRoutePipesAndCrane) {
     Click("Screens/GameCompleteScreen/NextButton");
     EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 5);
     EXPECT_EQ(Exceptions(), 0);
+}
+
+// ---- one HUD layout for both phone orientations ----
+
+struct Widget {
+    std::string path;
+    Rect rect;
+};
+
+bool Within(const GameObject* o, const GameObject& control) {
+    for (const GameObject* p = o; p; p = p->transform().parent() ? &p->transform().parent()->gameObject() : nullptr)
+        if (p == &control) return true;
+    return false;
+}
+
+// Every control a finger can press now: shown, and not wholly under a screen or panel in front of it.
+std::vector<Widget> ShownControls(Scene& scene) {
+    std::vector<Widget> out;
+    auto reachable = [&](GameObject& o, const Rect& r) {
+        for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.1f, 0.1f}, Vec2{0.9f, 0.1f}, Vec2{0.1f, 0.9f}, Vec2{0.9f, 0.9f}}) {
+            auto hits = EventSystem::Current().RaycastAll(scene, {r.x + r.width * f.x, r.y + r.height * f.y});
+            if (!hits.empty() && Within(hits[0].gameObject.get(), o)) return true;
+        }
+        return false;
+    };
+    auto add = [&](Behaviour* b) {
+        if (!b->isActiveAndEnabled()) return;
+        auto* rt = b->gameObject().GetComponent<RectTransform>();
+        if (!rt || !reachable(b->gameObject(), rt->screenRect())) return;
+        for (auto& w : out)
+            if (w.path == b->gameObject().path()) return;
+        out.push_back({b->gameObject().path(), rt->screenRect()});
+    };
+    for (auto* c : scene.FindAll<Selectable>()) add(c);
+    for (auto* c : scene.FindAll<DrivingPedal>()) add(c);
+    for (auto* c : scene.FindAll<DashboardButton>()) add(c);
+    for (auto* c : scene.FindAll<Joystick>()) add(c);
+    return out;
+}
+
+// Controls that overlap one another, or reach into the banner strip at the top of the screen.
+std::vector<std::string> LayoutFaults(Scene& scene, float screenHeight) {
+    std::vector<std::string> faults;
+    auto controls = ShownControls(scene);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Rect& a = controls[i].rect;
+        if (a.yMax() > screenHeight - 50 + 0.5f) faults.push_back(controls[i].path + " under the banner");
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const Rect& b = controls[j].rect;
+            float w = std::min(a.xMax(), b.xMax()) - std::max(a.x, b.x);
+            float h = std::min(a.yMax(), b.yMax()) - std::max(a.y, b.y);
+            if (w > 0.5f && h > 0.5f) faults.push_back(controls[i].path + " overlaps " + controls[j].path);
+        }
+    }
+    return faults;
+}
+
+TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::SetSize(w, h);
+        UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});
+        auto check = [&](const char* state) {
+            world.Step();
+            for (auto& f : LayoutFaults(world.scene(), static_cast<float>(h))) ADD_FAILURE() << state << ": " << f;
+        };
+        Load(2, 3);
+        check("level start");
+        StartLevel();
+        check("first pop-up");
+        Click("Canvas/InstructionPopUp/OkButton");
+        for (const char* b : {"Canvas/StoreButton", "Canvas/SwitchVehicleButton", "Canvas/CameraButton"})
+            Path(b).Show();
+        check("driving, every button of the level shown");
+        Click("Canvas/CameraButton");
+        check("camera panel");
+        Click("Canvas/CamOptionPanel/DoneButton");
+        g->OpenVehicleStore();
+        check("dealer store");
+        Click("Canvas/DealerStore/Row3/BuyButton");
+        check("purchase pop-up");
+        ui->NoButton();
+        ui->CloseVehicleStore();
+        g->SwitchVehicleOptionMenu();
+        check("switch panel");
+        Path("Canvas/VehicleSwitchPanel").Hide();
+        for (int i = 0; i < 3; ++i) ui->vehicleSwitchControlButton[i]->gameObject().Show();
+        ui->SwitchToVehicleControlFunction();
+        ui->vehicleSwitchControlButton[1]->gameObject().Show();
+        check("work controls");
+        ui->gameControls[1]->Hide();
+        ui->gameControls[2]->Show();
+        check("crane controls");
+        Click("Canvas/PauseButton");
+        check("pause");
+        Click("Screens/PauseScreen/ResumeButton");
+        GameplayScreensHandler::LevelDidCompleted();
+        check("card screen");
+        FinishThroughCardScreen();
+        check("level complete");
+        TearDown();
+    }
+    Screen::SetSize(1280, 720);
+    UiScreen::Reset();
 }
 
 TEST(PracticeLevelScript, LevelTimeTextInHoursAndMinutes) {
