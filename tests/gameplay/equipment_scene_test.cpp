@@ -1,0 +1,312 @@
+// The machines' work steps in the real gameplay scene, driven only through the on-screen sticks (fingers
+// on the sticks' screen rects): four loads dug and dumped in level 3, the drain pipe hooked and laid in
+// level 4, the pipe load lifted onto the flatbed in level 5.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "equipment/vehicle_equipments.h"
+#include "gameplay/excavator_bucket.h"
+#include "gameplay/game_play_controller.h"
+#include "gameplay/practice_level_script.h"
+#include "gameplay/ui_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+// Signed difference a - b in degrees, the short way round.
+float AngleDiff(float a, float b) {
+    return std::remainder(a - b, 360.0f);
+}
+
+// One joint target: which stick axis moves it, and which way the angle goes with a positive value.
+struct Target {
+    Transform* joint;
+    int axis;       // 0: x angle, 1: y angle of the joint
+    int stick;      // 0 left, 1 right
+    int stickAxis;  // 0 horizontal, 1 vertical
+    float angle;
+};
+
+struct EquipmentScene : ::testing::Test {
+    test::TestWorld world{1.0 / 60.0};
+    InputSystem input;
+    PhysicsWorld physics{world.engine()};
+    EventSystem events;
+    GamePlayController* g = nullptr;
+    PracticeLevelScript* m = nullptr;
+    std::string sticks[2];
+    bool held[2] = {false, false};
+
+    void Load(int level) {
+        PlayerState::SetShared(nullptr);
+        PlayerState::SetInt("SelectedLevel", level);
+        PlayerState::SetInt("TotalLevels", 6);
+        PlayerState::SetInt("UnlockedLevelsCount", 6);
+        world.engine().AddSystem(&input);
+        world.engine().AddSystem(&events);
+        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
+        ASSERT_TRUE(scene);
+        world.engine().ActivateScene(std::move(scene));
+        world.Step();
+        g = GamePlayController::Registered();
+        ASSERT_NE(g, nullptr);
+        m = &g->currentMission();
+        Path("Canvas/LevelStartPanel/StartButton").GetComponent<Button>()->Press();
+        world.RunFor(0.5);
+    }
+    void TearDown() override {
+        world.engine().RemoveSystem(&events);
+        world.engine().RemoveSystem(&input);
+    }
+    GameObject& Path(const std::string& p) {
+        GameObject* o = world.scene().FindPath(p);
+        if (!o) throw std::runtime_error("no object " + p);
+        return *o;
+    }
+    Transform& Joint(const std::string& p) { return Path(p).transform(); }
+    int Exceptions() {
+        int n = 0;
+        for (auto& l : world.log().lines())
+            if (l.level == LogLevel::Error && l.text.find("xception") != std::string::npos) ++n;
+        return n;
+    }
+
+    // A finger on stick i held at this axis value; {0, 0} lifts it.
+    void Finger(int i, Vec2 axis) {
+        GameObject& stick = Path(sticks[i]);
+        ASSERT_TRUE(stick.shownInHierarchy()) << sticks[i];
+        Rect r = ScreenRectOf(stick);
+        Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+        float unit = std::min(r.width, r.height) / 2;
+        if (axis == Vec2{}) {
+            if (held[i]) input.Push(InputEvent::PointerUp(i, centre));
+            held[i] = false;
+            return;
+        }
+        if (!held[i]) input.Push(InputEvent::PointerDown(i, centre));
+        input.Push(InputEvent::PointerMove(i, centre + axis * unit));
+        held[i] = true;
+    }
+    // Works the sticks until every joint is within half a degree of its target, or the time runs out;
+    // while `until` is given, stops as soon as it holds.
+    bool Reach(const std::vector<Target>& targets, double seconds, const std::function<bool()>& until = {}) {
+        int frames = static_cast<int>(seconds * 60);
+        for (int f = 0; f < frames; ++f) {
+            if (until && until()) break;
+            Vec2 axes[2] = {};
+            bool done = true;
+            for (const Target& t : targets) {
+                float now = t.axis == 0 ? t.joint->localEulerAngles().x : t.joint->localEulerAngles().y;
+                float err = AngleDiff(t.angle, now);
+                if (std::fabs(err) > 0.5f) done = false;
+                float v = std::clamp(err / 6.0f, -1.0f, 1.0f);
+                if (std::fabs(err) <= 0.3f) v = 0;
+                (t.stickAxis == 0 ? axes[t.stick].x : axes[t.stick].y) = v;
+            }
+            if (done && !until) break;
+            for (int i = 0; i < 2; ++i) {
+                // Past the rim the stick reads a direction of length 1: keep each axis as asked.
+                Vec2 a = axes[i];
+                float len = a.length();
+                if (len > 1) a = a / len;
+                Finger(i, a);
+            }
+            world.Step();
+        }
+        Finger(0, {});
+        Finger(1, {});
+        world.Step(2);
+        return until ? until() : true;
+    }
+};
+
+// ---- level 3: four loads ---------------------------------------------------------------------------------
+
+struct DiggingScene : EquipmentScene {
+    Transform* base = nullptr;
+    Transform* boom = nullptr;
+    Transform* arm = nullptr;
+    Transform* bucket = nullptr;
+    ExcavatorBucket* digger = nullptr;
+
+    void SetUpMachine() {
+        sticks[0] = "Canvas/ExcavatorControls/BoomSwingStick";
+        sticks[1] = "Canvas/ExcavatorControls/ArmBucketStick";
+        const std::string b = "Vehicles/Backhoe/Upper";
+        base = &Joint(b);
+        boom = &Joint(b + "/Boom");
+        arm = &Joint(b + "/Boom/Arm");
+        bucket = &Joint(b + "/Boom/Arm/Bucket");
+        digger = Path(b + "/Boom/Arm/Bucket").GetComponent<ExcavatorBucket>();
+        ASSERT_NE(digger, nullptr);
+    }
+    std::vector<Target> Pose(float swing, float boomX, float armX, float handX) {
+        return {
+            {base, 1, 0, 0, swing}, {boom, 0, 0, 1, boomX}, {arm, 0, 1, 1, armX}, {bucket, 0, 1, 0, handX}};
+    }
+};
+
+TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
+    Load(3);
+    SetUpMachine();
+    // Where the reverse parking leaves the machine: on its site place, held; then the work controls
+    // through the HUD's mode buttons.
+    VehicleController& backhoe = *g->vehicle[1];
+    Transform& site = Path("Levels/Level3/BackhoeOnSite").transform();
+    backhoe.transform().SetPosition(site.position());
+    backhoe.transform().SetRotation(site.rotation());
+    backhoe.body()->SetKinematic(true);
+    g->ui->vehicleSwitchControlButton[2]->gameObject().Show();
+    g->ui->vehicleSwitchControlButton[2]->Press();
+    world.Step();
+    g->ui->vehicleSwitchControlButton[0]->Press();
+    world.Step();
+    ASSERT_TRUE(Path("Canvas/ExcavatorControls").shownInHierarchy());
+    ASSERT_FALSE(Path("Canvas/DrivingControls").shownInHierarchy());
+
+    GameObject& earth = Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket/Earth");
+    GameObject& marker = Path("ConstructionSite/PitArea/DigMarker");
+    for (int load = 0; load < 4; ++load) {
+        SCOPED_TRACE(load);
+        // Reach out over the pit, then down into it: the marker shows the spot, the fill bar runs.
+        Reach(Pose(0, 0, 40, 20), 6);
+        EXPECT_TRUE(marker.shown());
+        ASSERT_TRUE(Reach(Pose(0, 18, 55, 20), 8, [&] { return digger->startProcess; }));
+        EXPECT_TRUE(Path("Canvas/ExcavatorControls/BucketFill").shownInHierarchy());
+        ASSERT_TRUE(world.StepUntil([&] { return earth.shown(); }, 200));
+        // Curl, lift and swing left to the dump area; the earth is thrown out there.
+        Reach(Pose(0, 330, 60, 70), 6);
+        int before = digger->countDig;
+        ASSERT_TRUE(Reach(Pose(270, 330, 60, 70), 8, [&] { return !earth.shown(); }))
+            << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
+            << bucket->position().z;
+        EXPECT_TRUE(Path("ConstructionSite/DumpArea/Heaps/Heap" + std::to_string(load)).shown() ||
+                    digger->countDig == before + 1 || m->completed);
+        Reach(Pose(0, 330, 60, 70), 8);
+    }
+    EXPECT_TRUE(m->completed);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Path("ConstructionSite/DumpArea/Heaps/Heap" + std::to_string(i)).shown());
+    EXPECT_FALSE(g->planers[0]->enabled());
+    EXPECT_NEAR(g->planers[1]->transform().localScale().y, 0.932f, 1e-4);
+    EXPECT_EQ(world.log().Count("level completed"), 1);
+    EXPECT_EQ(world.log().Count("bucket is full"), 4);
+    EXPECT_GT(Time::time(), 30.0);  // worked, not teleported: about ten seconds a load
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+// ---- level 4: the drain pipe
+// -------------------------------------------------------------------------------
+
+TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
+    Load(4);
+    SetUpMachine();
+    ASSERT_TRUE(Path("Canvas/ExcavatorControls").shownInHierarchy());  // from the level's start
+    ASSERT_TRUE(Path("ConstructionSite/Trench/DrainPipe").shown());
+    // Straight ahead and down onto the pipe.
+    Reach(Pose(0, 0, 60, 20), 6);
+    ASSERT_TRUE(Reach(Pose(0, 18, 80, 20), 8, [&] { return m->hooked || world.log().Contains("Pipe"); }))
+        << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
+        << bucket->position().z;
+    EXPECT_FALSE(Path("ConstructionSite/Trench/DrainPipe").shown());
+    EXPECT_FALSE(m->unHooked);
+    // Lift, swing left over the trench and lower the pipe into it.
+    Reach(Pose(0, 340, 60, 70), 6);
+    Reach(Pose(318, 340, 50, 70), 8);
+    ASSERT_TRUE(Reach(Pose(318, 12, 45, 70), 8,
+                      [&] { return world.log().Contains("tag on trigger: UnhookDrainPipeArea"); }))
+        << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
+        << bucket->position().z;
+    EXPECT_TRUE(Path("ConstructionSite/Trench/LaidPipe").shown());
+    EXPECT_TRUE(
+        world.StepUntil([&] { return m->switchVehicle || Path("Canvas/SwitchVehicleButton").shown(); }, 120));
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(DiggingScene, KeysWorkTheSticksOnTheDesktop) {
+    Load(4);
+    SetUpMachine();
+    struct Case {
+        Key key;
+        Transform* joint;
+        int axis;
+        float sign;  // which way the angle goes
+    };
+    for (Case c : {Case{Key::K, boom, 0, -1}, Case{Key::I, boom, 0, 1}, Case{Key::L, base, 1, 1},
+                   Case{Key::J, base, 1, -1}, Case{Key::T, arm, 0, 1}, Case{Key::G, arm, 0, -1},
+                   Case{Key::H, bucket, 0, 1}, Case{Key::F, bucket, 0, -1}}) {
+        SCOPED_TRACE(KeyName(c.key));
+        auto angle = [&] {
+            return c.axis == 0 ? c.joint->localEulerAngles().x : c.joint->localEulerAngles().y;
+        };
+        float before = angle();
+        input.Push(InputEvent::KeyDown(c.key));
+        world.Step(15);
+        input.Push(InputEvent::KeyUp(c.key));
+        world.Step(2);
+        float moved = AngleDiff(angle(), before);
+        EXPECT_GT(moved * c.sign, 5.0f);
+        float rest = angle();
+        world.Step(10);
+        EXPECT_FLOAT_EQ(angle(), rest);
+    }
+}
+
+// ---- level 5: the crane
+// --------------------------------------------------------------------------------------
+
+TEST_F(EquipmentScene, LevelFivePipeLoadLiftedOntoTheFlatbedWithTheSticks) {
+    Load(5);
+    sticks[0] = "Canvas/CraneControls/CraneStick";
+    sticks[1] = "Canvas/CraneControls/CraneSecondStick";
+    // Where the store bay leaves the truck, with the crane controls the pipe purchase brings up.
+    VehicleController& truck = *g->vehicle[0];
+    Transform& site = Path("Levels/Level5/TruckOnSite").transform();
+    truck.transform().SetPosition(site.position());
+    truck.transform().SetRotation(site.rotation());
+    truck.body()->SetKinematic(true);
+    g->ui->gameControls[0]->Hide();
+    g->ui->gameControls[2]->Show();
+    world.Step();
+    Transform& first = Joint("Vehicles/CraneTruck/Crane/FirstPart");
+    Transform& second = Joint("Vehicles/CraneTruck/Crane/FirstPart/SecondPart");
+    GameObject& cargo = Path("ConstructionSite/PipeCargo");
+    GameObject& hanging = Path("Vehicles/CraneTruck/Crane/FirstPart/SecondPart/Hook/HangingPipe");
+    // Raise the boom, fold the jib down, slew right over the pipe cargo: it is hooked.
+    Reach({{&first, 0, 0, 1, 330}, {&second, 0, 1, 1, 60}}, 8);
+    EXPECT_FALSE(m->loaded);  // an empty hook over the bed loads nothing
+    ASSERT_TRUE(Reach({{&first, 1, 0, 0, 90}}, 10, [&] { return !cargo.shown(); }));
+    EXPECT_TRUE(hanging.shown());
+    // Slew back over the bed: the load is laid there and reported.
+    ASSERT_TRUE(Reach({{&first, 1, 0, 0, 180}}, 10, [&] { return m->loaded || m->completed; }));
+    EXPECT_TRUE(Path("Vehicles/CraneTruck/Flatbed/LoadedPipe").shown());
+    EXPECT_FALSE(hanging.shown());
+    world.Step();
+    EXPECT_TRUE(m->completed);
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+}  // namespace
+}  // namespace gw
