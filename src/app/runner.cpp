@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -81,7 +82,8 @@ int Runner::Run() {
         // Started in the gameplay scene it plays the stored level once; otherwise all six from the menus.
         autopilot::Plan plan;
         plan.singleLevel = o.scene && *o.scene == "Gameplay";
-        if (o.autopilotShots) plan.shots = *o.autopilotShots;
+        // Relative to where the game was started, not to the data folder as other captures are.
+        if (o.autopilotShots) plan.shots = std::filesystem::absolute(*o.autopilotShots).string();
         s.autopilot = std::make_unique<autopilot::Autopilot>(plan);
         s.engine->AddSystem(s.autopilot.get());
     }
