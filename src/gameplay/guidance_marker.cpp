@@ -21,7 +21,8 @@ bool OnScreen(const GameObject* o) {
 
 GameObject* GuidanceMarker::CurrentTarget(const PracticeLevelScript& m, Vec3 from) {
     int next = m.wayPointCollector;
-    if (next >= 0 && next < m.wayPoints.count() && OnScreen(m.wayPoints[next].get())) return m.wayPoints[next].get();
+    if (next >= 0 && next < m.wayPoints.count() && OnScreen(m.wayPoints[next].get()))
+        return m.wayPoints[next].get();
     GameObject* best = nullptr;
     float bestDistance = 0;
     for (const auto& p : m.parkingPoint) {
@@ -65,7 +66,8 @@ void GuidanceMarker::OnAfterFrame() {
         Vec3 dir = len > 0.01f ? flat * (1.0f / len) : v->transform().forward();
         float ahead = len < lead ? len * 0.5f : lead;
         a->transform().SetPosition({at.x + dir.x * ahead, at.y + arrowHeight, at.z + dir.z * ahead});
-        a->transform().SetEulerAngles({35, std::atan2(dir.x, dir.z) * kRad2Deg, 0});  // nose down, so its shape shows
+        a->transform().SetEulerAngles(
+            {35, std::atan2(dir.x, dir.z) * kRad2Deg, 0});  // nose down, so its shape shows
     }
     if (Text* t = distanceText.get()) {
         float d = std::sqrt((to.x - at.x) * (to.x - at.x) + (to.z - at.z) * (to.z - at.z));

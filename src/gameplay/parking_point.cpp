@@ -60,17 +60,23 @@ void ParkingPoint::Finish() {
         for (int i = 0; i < g.vehicle.count(); ++i) g.EquipmentsOf(i).vehicleCollider[0]->SetEnabled(false);
         m.parked = true;
         switch (g.levelNo) {
-            case 0: ui.taskCompletedObj->Show(); break;
+            case 0:
+                ui.taskCompletedObj->Show();
+                break;
             case 1:
                 ui.taskCompletedObj->Show();
                 m.completed = true;
                 break;
-            case 2: case 5: ui.storeButton->Show(); break;
+            case 2:
+            case 5:
+                ui.storeButton->Show();
+                break;
             case 3:
                 ui.taskCompletedObj->Show();
                 g.EquipmentsOf(1).vehicleCollider[1]->gameObject().Show();
                 break;
-            default: break;
+            default:
+                break;
         }
         front = false;
     } else if (back) {
@@ -98,7 +104,8 @@ void ParkingPoint::Finish() {
                     ui.taskCompletedObj->Show();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         back = false;
     }

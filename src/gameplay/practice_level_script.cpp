@@ -105,7 +105,9 @@ void PracticeLevelScript::OnCreate() {
         if (hold) mission::Hold(to);
     };
     switch (g.levelNo) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             swap(0, 1, false);
             SetHeading(0);
             SetBody(0, 3);
@@ -125,7 +127,8 @@ void PracticeLevelScript::OnCreate() {
             SetHeading(0);
             SetBody(0, 2);
             break;
-        default: break;
+        default:
+            break;
     }
     UIController& ui = *g.ui;
     ui.levelTime->SetText(LevelTimeText(time));
@@ -154,7 +157,9 @@ void PracticeLevelScript::OnStart() {
             parkingObj[1]->Show();
             showCameraAndLight();
             break;
-        case 2: case 3: case 5:
+        case 2:
+        case 3:
+        case 5:
             parkingObj[1]->Hide();
             parkingObj[0]->Show();
             showCameraAndLight();
@@ -172,7 +177,8 @@ void PracticeLevelScript::OnStart() {
             eq.vehicleObj[1]->transform().SetParent(&eq.vehicleObj[0]->transform(), true);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -189,7 +195,8 @@ void PracticeLevelScript::OnFrame() {
     }
     // 2. Approaching the first bay.
     if (parkingObj[0]->shown() && !once) {
-        float distance = Distance(g.vehicle[0]->transform().position(), parkingObj[0]->transform().position());
+        float distance =
+            Distance(g.vehicle[0]->transform().position(), parkingObj[0]->transform().position());
         if (level == 1 && distance >= 830) {
             SetHeading(1);
             SetBody(1, 1);
@@ -235,7 +242,8 @@ void PracticeLevelScript::OnFrame() {
             case 5:
                 MoveTo(*g.vehicle[0], *backHoePositionOnConstructionSite);
                 break;
-            default: break;
+            default:
+                break;
         }
         ui.parkingImage->gameObject().Hide();
         parked = false;
@@ -251,7 +259,8 @@ void PracticeLevelScript::OnFrame() {
                 startTutorial = true;
                 turnOnLightInstruction = false;
                 break;
-            case 1: case 2:
+            case 1:
+            case 2:
                 ui.taskCompletedObj->Show();
                 g.map->Hide();
                 taskCount += 1;
@@ -270,7 +279,8 @@ void PracticeLevelScript::OnFrame() {
                 mission::Hold(*g.vehicle[1]);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         reversed = false;
     }

@@ -135,7 +135,8 @@ REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText,
                    levelStartPanel, lightButton, cameraButton, textObj, vechicleDealerLocationTextObj,
                    storeButton, cashAmount, purchasePopUp, vehicleSwitchButton, vehicleSwitchPanel,
                    gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel);
-REGISTER_METHODS(UIController, StartGame, OkButton, NoButton, ClosePurchasePanel, Purchase, OpenCamOptionPanel,
-                 CloseCamOptionPanel, SwitchToVehicleControlFunction, SwitchToVehicleMoveControlFunction, CloseVehicleStore);
+REGISTER_METHODS(UIController, StartGame, OkButton, NoButton, ClosePurchasePanel, Purchase,
+                 OpenCamOptionPanel, CloseCamOptionPanel, SwitchToVehicleControlFunction,
+                 SwitchToVehicleMoveControlFunction, CloseVehicleStore);
 
 }  // namespace gw

@@ -10,7 +10,8 @@ void VehicleSwitchEntries::Refresh() {
     GamePlayController* g = GamePlayController::Registered();
     if (!g) return;
     for (int i = 0; i < buttons.count() && i < g->vehicle.count(); ++i)
-        if (buttons[i] && g->vehicle[i]) buttons[i]->SetShown(i < alwaysOffered || g->vehicle[i]->gameObject().shown());
+        if (buttons[i] && g->vehicle[i])
+            buttons[i]->SetShown(i < alwaysOffered || g->vehicle[i]->gameObject().shown());
 }
 
 REGISTER_COMPONENT(VehicleSwitchEntries, buttons, alwaysOffered);

@@ -3,8 +3,8 @@
 // with the on-screen pedals, as a player would.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,9 +14,9 @@
 #include "gameplay/game_play_controller.h"
 #include "gameplay/gameplay_screens_handler.h"
 #include "gameplay/parking_point.h"
-#include "gameplay/waypoint_increment.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
+#include "gameplay/waypoint_increment.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -25,15 +25,15 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/storage/player_state.h"
 #include "platform/render/screen.h"
+#include "platform/storage/player_state.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/dashboard_button.h"
 #include "platform/vehicle/driving_controls.h"
@@ -104,8 +104,8 @@ struct MissionScene : ::testing::Test {
     }
     // Waits for the next pop-up and confirms it.
     void ConfirmPopUp(double within = 8) {
-        ASSERT_TRUE(world.StepUntil([&] { return ui->instructionPopUp->shown(); },
-                                    static_cast<int>(within * 60)))
+        ASSERT_TRUE(
+            world.StepUntil([&] { return ui->instructionPopUp->shown(); }, static_cast<int>(within * 60)))
             << "no pop-up; heading " << Heading();
         Click("Canvas/InstructionPopUp/OkButton");
         world.Step();
@@ -146,7 +146,8 @@ struct MissionScene : ::testing::Test {
         return *Path(std::string("Canvas/DrivingControls/") + name).GetComponent<DrivingPedal>();
     }
     void ReleasePedals() {
-        for (const char* n : {"Throttle", "Brake", "Handbrake", "SteerLeft", "SteerRight"}) Pedal(n).Release();
+        for (const char* n : {"Throttle", "Brake", "Handbrake", "SteerLeft", "SteerRight"})
+            Pedal(n).Release();
     }
     bool DriveTowards(Vec3 target, float kmh, const std::function<bool()>& done, double seconds) {
         VehicleController& v = *g->vehicle[g->activeCarIndex];
@@ -205,12 +206,13 @@ TEST_F(MissionScene, LevelZeroDrivenWithThePedals) {
         SCOPED_TRACE(i);
         Vec3 target = Path("Levels/Level0/Route/WP" + std::to_string(i)).transform().position();
         int before = i;
-        ASSERT_TRUE(DriveTowards(target, 18, [&] { return m->wayPointCollector > before || m->parkingObj[0]->shown(); },
-                                 30));
+        ASSERT_TRUE(DriveTowards(
+            target, 18, [&] { return m->wayPointCollector > before || m->parkingObj[0]->shown(); }, 30));
     }
     ASSERT_TRUE(m->parkingObj[0]->shown());
     Vec3 bay = Path("Levels/Level0/Bay0").transform().position();
-    ASSERT_TRUE(DriveTowards(bay, 10, [&] { return m->taskCount >= 1; }, 40));
+    ASSERT_TRUE(DriveTowards(
+        bay, 10, [&] { return m->taskCount >= 1; }, 40));
     EXPECT_TRUE(world.log().Contains("parkked"));
     EXPECT_TRUE(m->parkingObj[1]->shown());
     ConfirmPopUp();  // the approach pop-up, or the second-bay pop-up
@@ -408,7 +410,8 @@ struct Widget {
 };
 
 bool Within(const GameObject* o, const GameObject& control) {
-    for (const GameObject* p = o; p; p = p->transform().parent() ? &p->transform().parent()->gameObject() : nullptr)
+    for (const GameObject* p = o; p;
+         p = p->transform().parent() ? &p->transform().parent()->gameObject() : nullptr)
         if (p == &control) return true;
     return false;
 }
@@ -417,7 +420,8 @@ bool Within(const GameObject* o, const GameObject& control) {
 std::vector<Widget> ShownControls(Scene& scene) {
     std::vector<Widget> out;
     auto reachable = [&](GameObject& o, const Rect& r) {
-        for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.1f, 0.1f}, Vec2{0.9f, 0.1f}, Vec2{0.1f, 0.9f}, Vec2{0.9f, 0.9f}}) {
+        for (Vec2 f :
+             {Vec2{0.5f, 0.5f}, Vec2{0.1f, 0.1f}, Vec2{0.9f, 0.1f}, Vec2{0.1f, 0.9f}, Vec2{0.9f, 0.9f}}) {
             auto hits = EventSystem::Current().RaycastAll(scene, {r.x + r.width * f.x, r.y + r.height * f.y});
             if (!hits.empty() && Within(hits[0].gameObject.get(), o)) return true;
         }
@@ -462,7 +466,8 @@ TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
         UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});
         auto check = [&](const char* state) {
             world.Step();
-            for (auto& f : LayoutFaults(world.scene(), static_cast<float>(h))) ADD_FAILURE() << state << ": " << f;
+            for (auto& f : LayoutFaults(world.scene(), static_cast<float>(h)))
+                ADD_FAILURE() << state << ": " << f;
         };
         Load(2, 3);
         check("level start");

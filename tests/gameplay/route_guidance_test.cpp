@@ -41,7 +41,8 @@ TEST(TrafficLights, CyclesZeroOneTwoZeroIndependentOfTheFrameRate) {
             int lamp;
         };
         double now = 0;
-        for (Sample s : {Sample{1, 0}, Sample{3, 1}, Sample{4.5, 1}, Sample{6, 2}, Sample{8, 0}, Sample{20, 0}}) {
+        for (Sample s :
+             {Sample{1, 0}, Sample{3, 1}, Sample{4.5, 1}, Sample{6, 2}, Sample{8, 0}, Sample{20, 0}}) {
             w.world.RunFor(s.t - now);
             now = s.t;
             EXPECT_EQ(w.Lit(), s.lamp) << "at " << s.t;
