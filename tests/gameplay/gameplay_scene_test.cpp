@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +113,49 @@ TEST_F(GameplaySceneFixture, ThrottleDrivesTheTruckForward) {
     Vec3 moved = truck.position() - start;
     EXPECT_GT(Dot(moved, truck.forward()), 3.0f);
     EXPECT_GT(truck.position().y, -0.5f);  // still on the ground
+}
+
+// Idle with the engine running, the truck stays at its start, with its supports up and down.
+TEST_F(GameplaySceneFixture, IdleTruckDoesNotCreep) {
+    world.RunFor(1);  // settle on the suspension
+    Transform& truck = Path("Vehicles/CraneTruck").transform();
+    ASSERT_TRUE(g->vehicle[0]->engineRunning);
+    Vec3 start = truck.position();
+    world.RunFor(60);
+    EXPECT_LT(Distance(start, truck.position()), 0.1f) << "supports up";
+    g->VehicleFunctionMode();
+    world.RunFor(3);
+    Vec3 down = truck.position();
+    world.RunFor(60);
+    EXPECT_LT(Distance(down, truck.position()), 0.1f) << "supports down";
+}
+
+// Every camera mode looks at the world from outside the vehicle: a camera inside one of its solid boxes sees
+// only the box's faces.
+TEST_F(GameplaySceneFixture, EveryCameraModeSeesOutOfEveryVehicle) {
+    VehicleCamera& cam = *g->followCamera;
+    for (int i = 0; i < g->vehicle.count(); ++i) {
+        Transform& v = g->vehicle[i]->transform();
+        SCOPED_TRACE(v.gameObject().name());
+        cam.SetTarget(&v);
+        for (CameraMode m : {CameraMode::ThirdPerson, CameraMode::FirstPerson, CameraMode::Fixed, CameraMode::Orbit,
+                             CameraMode::Wheel}) {
+            SCOPED_TRACE(static_cast<int>(m));
+            cam.SetMode(m);
+            world.Step(2);
+            Vec3 at = cam.transform().position();
+            for (BoxCollider* b : v.gameObject().GetComponentsInChildren<BoxCollider>()) {
+                if (b->isTrigger) continue;
+                Vec3 p = b->transform().InverseTransformPoint(at) - b->center;
+                bool inside = std::fabs(p.x) < b->size.x * 0.5f + 0.2f && std::fabs(p.y) < b->size.y * 0.5f + 0.2f &&
+                              std::fabs(p.z) < b->size.z * 0.5f + 0.2f;
+                EXPECT_FALSE(inside) << b->gameObject().path();
+            }
+            // Level enough to have the road in view.
+            float pitch = cam.transform().eulerAngles().x;
+            EXPECT_LT(std::min(pitch, 360 - pitch), 45.0f);
+        }
+    }
 }
 
 TEST_F(GameplaySceneFixture, SupportsExtendAndTheCraneUnfoldsAndFolds) {

@@ -1,9 +1,12 @@
 #include "platform/vehicle/vehicle_camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -15,6 +18,34 @@ Vec3 FlatForward(const Transform& t) {
     Vec3 f = t.forward();
     f.y = 0;
     return f.sqrLength() > 1e-6f ? f.normalized() : Vec3::Forward();
+}
+
+// A point (local to the vehicle) inside one of the vehicle's solid boxes, with room for the near plane?
+bool InsideBody(const Transform& vehicle, const std::vector<BoxCollider*>& boxes, Vec3 local, float margin) {
+    Vec3 world = vehicle.TransformPoint(local);
+    for (const BoxCollider* b : boxes) {
+        Vec3 p = b->transform().InverseTransformPoint(world) - b->center;
+        Vec3 s = b->transform().lossyScale();
+        auto within = [&](float v, float half, float scale) {
+            float m = scale != 0 ? margin / std::fabs(scale) : margin;
+            return std::fabs(v) < half + m;
+        };
+        if (within(p.x, b->size.x * 0.5f, s.x) && within(p.y, b->size.y * 0.5f, s.y) &&
+            within(p.z, b->size.z * 0.5f, s.z))
+            return true;
+    }
+    return false;
+}
+
+// Moves a designer's view point along dir (local) until it is clear of the vehicle's solid boxes: a camera
+// inside a box sees only its faces.
+Vec3 ClearOfBody(const Transform& vehicle, Vec3 local, Vec3 dir) {
+    std::vector<BoxCollider*> boxes;
+    for (BoxCollider* b : vehicle.gameObject().GetComponentsInChildren<BoxCollider>())
+        if (!b->isTrigger) boxes.push_back(b);
+    constexpr float kMargin = 0.35f;  // beyond the camera's near plane
+    for (int i = 0; i < 80 && InsideBody(vehicle, boxes, local, kMargin); ++i) local = local + dir * 0.1f;
+    return local;
 }
 
 template <class List, class... A>
@@ -45,6 +76,7 @@ void VehicleCamera::ReTarget() {
     Transform* t = target.get();
     targetBody_ = t ? t->gameObject().GetComponent<Rigidbody>() : nullptr;
     fixedPlaced_ = false;
+    viewsFor_ = nullptr;
     snapNext_ = true;
     if (t) orbitYaw_ = t->eulerAngles().y;
     if (!orbitComponent.empty() && t)
@@ -107,12 +139,15 @@ void VehicleCamera::Follow(float dt, bool snap) {
             break;
         }
         case CameraMode::FirstPerson:
-            cam.SetPosition(t->TransformPoint(firstPersonOffset));
-            cam.SetRotation(t->rotation());
+            if (viewsFor_ != t) PlaceViews(*t);
+            cam.SetPosition(t->TransformPoint(firstPersonView_));
+            cam.SetRotation(t->rotation() * Quat::Euler({6, 0, 0}));  // a little down, to see the road
             break;
         case CameraMode::Wheel:
-            cam.SetPosition(t->TransformPoint(wheelOffset));
-            cam.SetRotation(t->rotation());
+            if (viewsFor_ != t) PlaceViews(*t);
+            cam.SetPosition(t->TransformPoint(wheelView_));
+            // Turned a little outwards, so the road ahead fills the view beside the tyre.
+            cam.SetRotation(t->rotation() * Quat::Euler({4, wheelView_.x >= 0 ? 10.0f : -10.0f, 0}));
             break;
         case CameraMode::Fixed:
             if (!fixedPlaced_ || Distance(fixedSpot_, t->position()) > fixedRange) {
@@ -137,6 +172,18 @@ void VehicleCamera::Follow(float dt, bool snap) {
             break;
         }
     }
+}
+
+void VehicleCamera::PlaceViews(Transform& vehicle) {
+    viewsFor_ = &vehicle;
+    // The seat looks out ahead of the cab; the wheel view stands out beside the tyres.
+    firstPersonView_ = ClearOfBody(vehicle, firstPersonOffset, {0, 0, 1});
+    Vec3 wheel = wheelOffset;
+    float side = wheel.x >= 0 ? 1.0f : -1.0f;
+    if (auto* v = vehicle.gameObject().GetComponent<VehicleController>())
+        for (const VehicleWheel& w : v->wheels)
+            if (w.position.x * side > 0) wheel.x = side * std::max(std::fabs(wheel.x), std::fabs(w.position.x) + w.radius + 0.5f);
+    wheelView_ = ClearOfBody(vehicle, wheel, {side, 0, 0});
 }
 
 REGISTER_COMPONENT(VehicleCamera, target, mode, distance, height, lookHeight, followSpeed, firstPersonOffset,

@@ -57,12 +57,17 @@ public:
 
 private:
     void Follow(float dt, bool snap);
+    // The first-person and wheel view points of this vehicle, moved clear of its solid boxes.
+    void PlaceViews(Transform& vehicle);
     void ApplyOrbitHandover();
     Link<Rigidbody> targetBody_;
     Vec3 fixedSpot_{};
     bool fixedPlaced_ = false;
     float orbitYaw_ = 0, orbitPitch_ = 15;
     bool snapNext_ = true;
+    const Transform* viewsFor_ = nullptr;
+    Vec3 firstPersonView_{};
+    Vec3 wheelView_{};
 };
 
 }  // namespace gw

@@ -22,6 +22,10 @@ std::vector<VehicleController*>& Registry() {
 constexpr float kKmh = 3.6f;
 // Below this the vehicle counts as standing (km/h), for gear changes and the parking brake.
 constexpr float kStandstill = 1.0f;
+// With no pedal pressed the engine brakes the vehicle at this rate (m/s²), and below kHoldSpeed (km/h) the
+// brakes hold it: suspension and tyre forces alone let an idle vehicle creep for ever.
+constexpr float kCoastDecel = 1.5f;
+constexpr float kHoldSpeed = 3.0f;
 
 float MoveTowards(float v, float target, float step) {
     if (v < target) return std::min(v + step, target);
@@ -189,6 +193,11 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     bool idle = !playerControl && throttle_ == 0 && brake_ == 0 && steer_ == 0 && !handbrake_;
     if (idle) brake = 1;
     brakeActive_ = brake > 0.01f && playerControl;
+    const bool coasting = throttle_ == 0 && brake_ == 0 && brake == 0;
+    if (coasting && std::fabs(forwardSpeed_) < kHoldSpeed) brake = 1;
+    // Standing on its brakes the vehicle's tyres also take up the pull of its weight and springs along the
+    // ground, as static friction does; stopping only what speed there is leaves a slow creep.
+    const bool holding = (idle || coasting) && brake >= 1 && std::fabs(forwardSpeed_) < kHoldSpeed;
 
     // Steering eases towards the input and narrows with speed.
     float speedFrac = std::clamp(speed() / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
@@ -250,9 +259,16 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
             if (!ABS && brake > 0.8f && std::fabs(vLong) > 3.0f) locked = true;
             if (handbrake_ && w.handbrake && std::fabs(vLong) > 2.0f) locked = true;
             fx -= (vLong > 0 ? 1.0f : -1.0f) * applied;
+            if (holding && !locked) {
+                Vec3 weight = (world ? world->gravity() : Vec3{0, -9.81f, 0}) * share;
+                float pull = Dot(up * load + weight, wf);
+                fx -= std::clamp(pull, -brakeF, brakeF);
+            }
         }
         // Rolling resistance keeps a coasting vehicle from rolling for ever.
         fx -= vLong * share * 0.05f;
+        if (coasting && brakeF == 0)
+            fx -= (vLong > 0 ? 1.0f : -1.0f) * std::min(kCoastDecel * share, std::fabs(vLong) * share / dt);
         if (TCS) fx = std::clamp(fx, -grip, grip);
         float fy = -vLat * share / dt * 0.8f;
         float lateralGrip = locked ? grip * 0.3f : grip;

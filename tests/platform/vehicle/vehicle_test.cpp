@@ -109,6 +109,32 @@ TEST_F(Road, EngineOffOrHeldDoesNotDrive) {
     EXPECT_GT(car.transform().position().z, 3.0f);
 }
 
+// The player's vehicle with the engine running and no pedal: it coasts to rest within a few seconds and
+// then stays where it stopped, however long it idles.
+TEST_F(Road, WithoutThrottleAVehicleComesToRestAndStays) {
+    VehicleController& car = Car("Car", {0, 0.6f, 0});
+    car.playerControl = true;
+    car.StartEngine();
+    world.RunFor(1.0);
+    Vec3 start = car.transform().position();
+    world.RunFor(60.0);
+    EXPECT_LT(Distance(start, car.transform().position()), 0.05f) << "idle creep";
+
+    car.SetInputs(1, 0, 0);
+    ASSERT_TRUE(world.StepUntil([&] { return car.forwardSpeed() > 30; }, 600));
+    car.SetInputs(0, 0, 0);
+    world.RunFor(6.0);
+    EXPECT_LT(std::fabs(car.forwardSpeed()), 0.5f);
+    Vec3 rest = car.transform().position();
+    world.RunFor(60.0);
+    EXPECT_LT(Distance(rest, car.transform().position()), 0.05f);
+
+    // Driving off again is not held back.
+    car.SetInputs(1, 0, 0);
+    world.RunFor(2.0);
+    EXPECT_GT(car.forwardSpeed(), 15.0f);
+}
+
 TEST_F(Road, BrakingAtAStandstillReverses) {
     VehicleController& car = Car("Car", {0, 0.6f, 0});
     car.StartEngine();
