@@ -65,6 +65,8 @@ void UIController::OkButton() {
     if (m.completed) {
         m.completed = false;
         // The complete screen (or the card screen before it) stays up; its Next button loads the next level.
+        // Pop-ups still pending from the frames the stage waited for OK would open behind it.
+        m.StopAllRoutines();
         GameplayScreensHandler::LevelDidCompleted();
         return;  // the screen keeps the game slowed
     }
