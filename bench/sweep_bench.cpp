@@ -212,7 +212,8 @@ BENCHMARK(BM_StaticCollidersRays)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // ---- scene load and teardown ----
 
-// A scene file of N objects: groups of 10 rects with an image, under one canvas.
+// A scene file of N objects: groups of 10 rects with an image, under one canvas (written tersely, so that
+// 100,000 objects stay within the loader's file size limit).
 std::filesystem::path WriteScene(int n) {
     auto dir = std::filesystem::temp_directory_path() /
                ("gw-sweep-" + std::to_string(::getpid()) + "-" + std::to_string(n));
@@ -222,9 +223,8 @@ std::filesystem::path WriteScene(int n) {
     for (int g = 0; g * 10 < n; ++g) {
         out << (g ? "," : "") << R"({"name":"Group)" << g << R"(","children":[)";
         for (int i = 0; i < 10 && g * 10 + i < n; ++i)
-            out << (i ? "," : "") << R"({"name":"Item)" << i << R"(","transform":{"position":[)" << i
-                << R"(,0,0]},"components":[{"type":"RectTransform","fields":{"sizeDelta":[20,20]}},)"
-                << R"({"type":"Image","fields":{"color":"#F2A900"}}]})";
+            out << (i ? "," : "") << R"({"name":"I)" << i
+                << R"(","components":[{"type":"RectTransform","fields":{"sizeDelta":[20,20]}},{"type":"Image"}]})";
         out << "]}";
     }
     out << "]}]}";
@@ -236,7 +236,14 @@ void BM_SceneLoad(benchmark::State& state) {
     log::SetConsole(false);
     const int n = static_cast<int>(state.range(0));
     auto dir = WriteScene(n);
-    auto parsed = scene_files::ParseScene(dir, "Sweep");
+    std::shared_ptr<const ParsedScene> parsed;
+    try {
+        parsed = scene_files::ParseScene(dir, "Sweep");
+    } catch (const SceneFileError& e) {
+        state.SkipWithError(e.what());
+        std::filesystem::remove_all(dir);
+        return;
+    }
     Engine engine;
     for (auto _ : state) {
         SceneBuild build(parsed);
@@ -257,7 +264,14 @@ void BM_SceneTeardown(benchmark::State& state) {
     log::SetConsole(false);
     const int n = static_cast<int>(state.range(0));
     auto dir = WriteScene(n);
-    auto parsed = scene_files::ParseScene(dir, "Sweep");
+    std::shared_ptr<const ParsedScene> parsed;
+    try {
+        parsed = scene_files::ParseScene(dir, "Sweep");
+    } catch (const SceneFileError& e) {
+        state.SkipWithError(e.what());
+        std::filesystem::remove_all(dir);
+        return;
+    }
     Engine engine;
     for (auto _ : state) {
         state.PauseTiming();

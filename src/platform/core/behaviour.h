@@ -13,6 +13,13 @@ namespace gw {
 
 class Collider;
 struct Collision;
+class Behaviour;
+
+namespace detail {
+// Bits of Scene::Hook for the per-frame hooks this component's type overrides (all of them where that
+// cannot be told), worked out once per type.
+std::uint8_t HooksOf(const Behaviour& b);
+}  // namespace detail
 
 class Behaviour : public Object {
 public:
@@ -101,17 +108,20 @@ private:
     bool HasCalls(std::uintptr_t key) const;
 
     GameObject* owner_ = nullptr;
-    std::uint32_t slot_ = 0;                  // index in the scene's behaviour list
-    detail::TypeNumber typeNumber_ = ~0u;     // of the dynamic type, set when attached
-    bool ownerShown_ = false;                 // owner_->shownInHierarchy(), kept here for the frame loops
-    bool hadRoutines_ = false;                // ever started one: only then stopping them scans the list
-    bool hadCalls_ = false;                   // the same for delayed calls
-    bool enabled_ = true;
-    bool created_ = false;
+    // What the frame loops test, side by side right after the object's header.
     bool started_ = false;
+    bool enabled_ = true;
+    bool ownerShown_ = false;  // owner_->shownInHierarchy(), kept here so the loops need not visit the owner
+    bool destroyed_ = false;
+    bool created_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
-    bool destroyed_ = false;
+    bool hadRoutines_ = false;    // ever started one: only then stopping them scans the list
+    bool hadCalls_ = false;       // the same for delayed calls
+    std::uint8_t hooks_ = 0;      // which per-frame hooks the type overrides (Scene::Hook bits)
+    std::uint32_t slot_ = 0;      // index in the scene's behaviour list
+    detail::TypeNumber typeNumber_ = ~0u;  // of the dynamic type, set when attached
+    std::uint32_t hookSlots_[3] = {};      // index in the scene's list of each of those hooks
 };
 
 }  // namespace gw

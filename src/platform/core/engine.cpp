@@ -118,9 +118,9 @@ void Engine::Frame(double unscaledDelta) {
         physicsAccumulator_ -= kFixedDeltaTime;
         ++steps;
         inPhysicsStep_ = true;
-        const auto& list = scene_->behaviours();
+        const auto& list = scene_->withHook(Scene::Hook::PhysicsStep);
         for (size_t i = 0, n = list.size(); i < n; ++i) {
-            Behaviour* b = scene_->behaviours()[i];
+            Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
         }
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(kFixedDeltaTime);
@@ -134,17 +134,17 @@ void Engine::Frame(double unscaledDelta) {
 
     RunStarts();
     {
-        Scene& scene = *scene_;
-        for (size_t i = 0, n = scene.behaviours().size(); i < n && i < scene.behaviours().size(); ++i) {
-            Behaviour* b = scene.behaviours()[i];
+        const auto& list = scene_->withHook(Scene::Hook::Frame);
+        for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+            Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnFrame", [&] { b->OnFrame(); });
         }
     }
     RunScheduled();
     {
-        Scene& scene = *scene_;
-        for (size_t i = 0, n = scene.behaviours().size(); i < n && i < scene.behaviours().size(); ++i) {
-            Behaviour* b = scene.behaviours()[i];
+        const auto& list = scene_->withHook(Scene::Hook::AfterFrame);
+        for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+            Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnAfterFrame", [&] { b->OnAfterFrame(); });
         }
     }
@@ -237,6 +237,7 @@ RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
     state->root.handle().promise().state = state.get();
     state->current = state->root.handle();
     RoutineState& s = *state;
+    routinesByOwner_[&owner].push_back(&s);
     routines_.push_back(std::move(state));
     Resume(s);
     return s.id;
@@ -269,22 +270,35 @@ void Engine::StopRoutine(RoutineId id) {
 }
 
 void Engine::StopRoutinesOf(const Behaviour* owner) {
-    if (!owner->hadRoutines_) return;  // most components never start one; hiding a big tree stays linear
-    for (auto& r : routines_)
-        if (r->owner == owner) r->stopped = true;
+    if (!owner->hadRoutines_) return;  // most components never start one
+    auto it = routinesByOwner_.find(owner);
+    if (it == routinesByOwner_.end()) return;
+    for (RoutineState* r : it->second) r->stopped = true;
+    routinesByOwner_.erase(it);
 }
 
 int Engine::RoutineCount(const Behaviour* owner) const {
     if (!owner->hadRoutines_) return 0;
+    auto it = routinesByOwner_.find(owner);
+    if (it == routinesByOwner_.end()) return 0;
     int n = 0;
-    for (auto& r : routines_)
-        if (r->owner == owner && !r->stopped) ++n;
+    for (const RoutineState* r : it->second)
+        if (!r->stopped) ++n;
     return n;
 }
 
 void Engine::CollectRoutines() {
     // Frames of stopped routines are destroyed here, never while one of them is running.
     if (running_) return;
+    for (auto& r : routines_) {
+        if (!r->stopped) continue;
+        // The owner is only a key here: it may be gone already.
+        auto it = routinesByOwner_.find(r->owner);
+        if (it == routinesByOwner_.end()) continue;
+        auto& mine = it->second;
+        mine.erase(std::remove(mine.begin(), mine.end(), r.get()), mine.end());
+        if (mine.empty()) routinesByOwner_.erase(it);
+    }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->stopped; }),
                     routines_.end());
 }
@@ -333,13 +347,8 @@ bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
 }
 
 void Engine::RunScheduled() {
-    struct Ready {
-        double at;
-        std::uint64_t seq;
-        RoutineState* routine;
-        Timer* timer;
-    };
-    std::vector<Ready> ready;
+    std::vector<Ready>& ready = ready_;  // kept between frames: no allocation per frame
+    ready.clear();
     for (auto& r : routines_) {
         if (r->stopped) continue;
         switch (r->wait) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -126,8 +127,17 @@ private:
     std::uint64_t seq_ = 0;
     RoutineId nextRoutineId_ = 1;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    // The routines each component started, so stopping them (on hide or destroy) visits only those.
+    std::unordered_map<const Behaviour*, std::vector<RoutineState*>> routinesByOwner_;
     RoutineState* running_ = nullptr;
     std::vector<std::unique_ptr<Timer>> timers_;
+    struct Ready {
+        double at;
+        std::uint64_t seq;
+        RoutineState* routine;
+        Timer* timer;
+    };
+    std::vector<Ready> ready_;
     std::vector<std::pair<Behaviour*, std::shared_ptr<LifeToken>>> pendingStarts_;
     std::vector<std::function<void()>> endOfFrame_;
     Engine* previous_ = nullptr;

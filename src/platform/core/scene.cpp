@@ -40,7 +40,22 @@ void Scene::RemoveRoot(GameObject* g) {
 void Scene::RegisterBehaviour(Behaviour* b) {
     b->slot_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
+    for (int k = 0; k < 3; ++k) {
+        if (!(b->hooks_ & (1 << k))) continue;
+        b->hookSlots_[k] = static_cast<std::uint32_t>(hookLists_[k].size());
+        hookLists_[k].push_back(b);
+    }
     Touch();
+}
+
+void Scene::Unlist(Behaviour* b) {
+    // Tombstones: the lists are compacted at the end of the frame.
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = hookLists_[k];
+        if ((b->hooks_ & (1 << k)) && b->hookSlots_[k] < list.size() && list[b->hookSlots_[k]] == b)
+            list[b->hookSlots_[k]] = nullptr;
+    }
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -187,8 +202,7 @@ void Scene::DestroyComponent(Behaviour* b) {
         e->StopRoutinesOf(b);
         e->CancelCalls(b, 0);
     }
-    // A tombstone: the list is compacted at the end of the frame.
-    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    Unlist(b);
     if (b->owner_) withDeadComponents_.push_back(b->owner_);
     anyDead_ = true;
     Touch();
@@ -265,6 +279,16 @@ void Scene::CollectDestroyed() {
         behaviours_[kept++] = b;
     }
     behaviours_.resize(kept);
+    for (int k = 0; k < 3; ++k) {
+        auto& list = hookLists_[k];
+        std::size_t n = 0;
+        for (Behaviour* b : list) {
+            if (!b) continue;
+            b->hookSlots_[k] = static_cast<std::uint32_t>(n);
+            list[n++] = b;
+        }
+        list.resize(n);
+    }
     // Only objects that lost components are compacted (a destroyed object's own go with it below).
     std::sort(withDeadComponents_.begin(), withDeadComponents_.end());
     withDeadComponents_.erase(std::unique(withDeadComponents_.begin(), withDeadComponents_.end()),
@@ -296,6 +320,7 @@ void Scene::DestroyAll() {
     for (size_t i = 0; i < roots_.size(); ++i) DestroyTree(roots_[i]);
     roots_.clear();
     behaviours_.clear();
+    for (auto& list : hookLists_) list.clear();
     withDeadComponents_.clear();
     for (auto& o : objects_) {
         o->components_.clear();
@@ -324,7 +349,7 @@ void Scene::MoveRootTo(GameObject& root, Scene& other) {
             }
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
-            if (c->slot_ < behaviours_.size() && behaviours_[c->slot_] == c.get()) behaviours_[c->slot_] = nullptr;
+            Unlist(c.get());
             other.RegisterBehaviour(c.get());
             anyDead_ = true;
         }

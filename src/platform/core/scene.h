@@ -74,6 +74,10 @@ public:
     // Every behaviour of the scene in the order it was attached (entries of destroyed ones are null
     // until the end of the frame).
     const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    // The same, only those whose type has its own OnFrame, OnAfterFrame or OnPhysicsStep: the frame loops
+    // walk these, so components without per-frame work cost nothing per frame.
+    enum class Hook { Frame, AfterFrame, PhysicsStep };
+    const std::vector<Behaviour*>& withHook(Hook hook) const { return hookLists_[static_cast<int>(hook)]; }
 
     // Moves a root object (and its subtree) into another scene, keeping its state; used for objects that
     // survive scene loads.
@@ -99,6 +103,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> hookLists_[3];
+    void Unlist(Behaviour* b);
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Behaviour>> deadComponents_;
     bool anyDead_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/reflect.h"
@@ -147,6 +148,95 @@ TEST(Engine, PausedFramesRunNoGameHooksAndEndAsFrames) {
     world.engine().Resume();
     world.Step();
     EXPECT_EQ(t.trace, (std::vector<std::string>{"a:physics", "a:frame", "a:after"}));
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Components with and without their own per-frame hooks, through an intermediate base, and ones that
+// destroy or add others mid-frame: the frame loops call exactly the overridden hooks, in attach order.
+class FrameOnly : public Behaviour {
+public:
+    std::string id;
+    void OnFrame() override { g_trace->push_back(id + ":frame"); }
+};
+class Quiet : public Behaviour {};
+class FromBase : public FrameOnly {};  // inherits the base's OnFrame
+class AfterOnly : public Behaviour {
+public:
+    void OnAfterFrame() override { g_trace->push_back("after"); }
+};
+class Destroyer : public Behaviour {
+public:
+    Behaviour* victim = nullptr;
+    GameObject* spawnOn = nullptr;
+    void OnFrame() override {
+        g_trace->push_back("destroyer:frame");
+        if (victim) Scene::Current().DestroyNow(std::exchange(victim, nullptr));
+        if (spawnOn) std::exchange(spawnOn, nullptr)->AddComponent<FrameOnly>().id = "late";
+    }
+};
+
+TEST(Engine, FrameLoopsCallOverriddenHooksInAttachOrderAcrossMidFrameChanges) {
+    TraceScope scope;
+    test::TestWorld world;
+    auto& a = world.Add<FrameOnly>("A");
+    a.id = "a";
+    world.Add<Quiet>("Q");
+    auto& d = world.Add<Destroyer>("D");
+    auto& b = world.Add<FromBase>("B");
+    b.id = "b";
+    auto& c = world.Add<FrameOnly>("C");
+    c.id = "c";
+    world.Add<AfterOnly>("After");
+    world.Step();
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a:frame", "destroyer:frame", "b:frame", "c:frame", "after"}));
+
+    scope.trace.clear();
+    d.victim = &b;  // destroyed before its turn: never called again
+    d.spawnOn = &world.Create("E");
+    world.Step();
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a:frame", "destroyer:frame", "c:frame", "after"}));
+    scope.trace.clear();
+    world.Step();  // the late one starts and runs from the next frame, after the others
+    EXPECT_EQ(scope.trace,
+              (std::vector<std::string>{"a:frame", "destroyer:frame", "c:frame", "late:frame", "after"}));
+    for (Behaviour* x : world.scene().behaviours()) EXPECT_NE(x, nullptr);  // compacted at the frame end
+    EXPECT_EQ(world.scene().behaviours().size(), 6u);
+}
+
+class Looper : public Behaviour {
+public:
+    Routine Forever() {
+        for (;;) co_await NextFrame();
+    }
+};
+
+TEST(Engine, HidingOrDestroyingManyRoutineOwnersStopsExactlyTheirRoutines) {
+    test::TestWorld world;
+    std::vector<Looper*> owners;
+    for (int i = 0; i < 50; ++i) {
+        auto& w = world.Add<Looper>("W");
+        w.StartRoutine(w.Forever());
+        w.StartRoutine(w.Forever());
+        owners.push_back(&w);
+    }
+    world.Step();
+    owners[3]->gameObject().Hide();
+    world.scene().DestroyNow(&owners[7]->gameObject());
+    owners[9]->StopAllRoutines();
+    world.Step(2);
+    for (int i = 0; i < 50; ++i) {
+        if (i == 7) continue;
+        EXPECT_EQ(owners[static_cast<std::size_t>(i)]->runningRoutines(), (i == 3 || i == 9) ? 0 : 2) << i;
+    }
+    owners[3]->gameObject().Show();
+    owners[3]->StartRoutine(owners[3]->Forever());
+    world.Step();
+    EXPECT_EQ(owners[3]->runningRoutines(), 1);
 }
 
 }  // namespace

@@ -257,3 +257,64 @@ TEST(Scenes, HooksThatChangeTheHierarchyDuringActivationSkipNoObject) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Lookups by type through bases, through an interface that sits at another address than the component,
+// and past destroyed components.
+struct Pressable {
+    virtual ~Pressable() = default;
+    virtual int Press() = 0;
+};
+class Plate : public Behaviour {
+public:
+    int weight = 1;
+};
+class Lever : public Pressable, public Plate {
+public:
+    int Press() override { return 7; }
+};
+class Knob : public Plate {};
+
+TEST(Objects, ComponentLookupsFollowBasesInterfacesAndSkipDestroyedOnes) {
+    test::TestWorld world;
+    auto& g = world.Create("G");
+    auto& knob = g.AddComponent<Knob>();
+    auto& lever = g.AddComponent<Lever>();
+    auto& lever2 = g.AddComponent<Lever>();
+    for (int round = 0; round < 2; ++round) {  // the second round reads the learnt casts
+        EXPECT_EQ(g.GetComponent<Knob>(), &knob);
+        EXPECT_EQ(g.GetComponent<Plate>(), &knob);
+        EXPECT_EQ(g.GetComponent<Lever>(), &lever);
+        EXPECT_EQ(g.GetComponent<Pressable>(), static_cast<Pressable*>(&lever));
+        EXPECT_EQ(g.GetComponent<Pressable>()->Press(), 7);
+        EXPECT_EQ(g.GetComponents<Plate>(), (std::vector<Plate*>{&knob, &lever, &lever2}));
+        EXPECT_EQ(g.GetComponent<Spawner>(), nullptr);
+        EXPECT_EQ(g.GetComponent<Behaviour>(), &knob);
+    }
+    world.scene().DestroyNow(&lever);
+    EXPECT_EQ(g.GetComponent<Pressable>(), static_cast<Pressable*>(&lever2));  // before the frame end
+    world.Step();
+    EXPECT_EQ(g.GetComponents<Lever>(), (std::vector<Lever*>{&lever2}));
+    EXPECT_EQ(g.components().size(), 2u);
+}
+
+TEST(Transform, RotationWritesReadBackAsEulerAnglesAndClonesKeepThem) {
+    test::TestWorld world;
+    auto& g = world.Add<Spawner>("G");
+    Quat q = Quat::Euler({10, 20, 30});
+    g.transform().SetLocalRotation(q);
+    GameObject& copy = world.scene().Instantiate(g.gameObject());
+    for (const Transform* t : {&g.transform(), &copy.transform()}) {
+        Vec3 e = t->localEulerAngles();
+        EXPECT_NEAR(e.x, 10, 1e-3);
+        EXPECT_NEAR(e.y, 20, 1e-3);
+        EXPECT_NEAR(e.z, 30, 1e-3);
+    }
+    g.transform().SetLocalEulerAngles({0, 400, 0});  // written angles win over the old rotation's
+    EXPECT_NEAR(g.transform().localEulerAngles().y, 40, 1e-3);
+}
+
+}  // namespace
+}  // namespace gw

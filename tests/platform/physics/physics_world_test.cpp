@@ -270,3 +270,30 @@ TEST(PhysicsWithoutWorld, QueriesAnswerNothing) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Casts between steps see the scene as it is now: a still collider moved by code (directly or through a
+// parent) is found at its new place by the very next cast, and repeated casts over a still scene agree.
+TEST_F(PhysicsFixture, CastsBetweenStepsSeeMovesMadeSinceTheLastCast) {
+    for (int i = 0; i < 200; ++i) Box("Still", {3.0f * static_cast<float>(i % 20), 0, 3.0f * static_cast<float>(i / 20)}, {1, 1, 1});
+    GameObject& holder = world.Create("Holder");
+    GameObject& crate = Box("Crate", {100, 0, 0}, {1, 1, 1});
+    crate.transform().SetParent(&holder.transform());
+    world.Step();
+    RaycastHit hit;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Physics::Raycast({100, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->name(), "Crate");
+    crate.transform().SetPosition({200, 0, 0});
+    EXPECT_FALSE(Physics::Raycast({100, 10, 0}, {0, -1, 0}, 20));
+    ASSERT_TRUE(Physics::Raycast({200, 10, 0}, {0, -1, 0}, 20, hit));
+    holder.transform().SetPosition({0, 0, 50});
+    ASSERT_TRUE(Physics::Raycast({200, 10, 50}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->name(), "Crate");
+    ASSERT_TRUE(Physics::Raycast({3, 10, 3}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->name(), "Still");
+}
+
+}  // namespace
+}  // namespace gw

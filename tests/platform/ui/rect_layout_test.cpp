@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/layout_group.h"
+#include "platform/ui/ui_tree.h"
 #include "ui_fixture.h"
 
 namespace gw {
@@ -107,6 +109,55 @@ TEST_F(UiFixture, LayoutGroupsPlaceShownChildrenInOrder) {
     ExpectRect(ScreenRectOf(a), {0, 510, 80, 40}, "top");
     ExpectRect(ScreenRectOf(b), {0, 446, 80, 60}, "below it");
     EXPECT_FLOAT_EQ(v.PreferredLength({0, 0, 200, 300}), 104);
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+using UiFixture = test::UiFixture;
+
+// The kept tree follows every input of the layout, including fields written directly, and matches a
+// fresh build after each change.
+TEST_F(UiFixture, KeptUiTreeFollowsEveryLayoutInput) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& row = MakeRect("Row", canvas, {640, 360}, {600, 100});
+    auto& h = row.AddComponent<HorizontalLayoutGroup>();
+    GameObject& cell = MakeRect("Cell", row, {0, 0}, {100, 50});
+    GameObject& other = MakeRect("Other", row, {0, 0}, {100, 50});
+    auto& group = cell.AddComponent<CanvasGroup>();
+    auto expectFresh = [&](const char* what) {
+        const std::vector<UiNode>& kept = CurrentUiTree(world.scene(), {1280, 720});
+        std::vector<UiNode> fresh = BuildUiTree(world.scene(), {1280, 720});
+        ASSERT_EQ(kept.size(), fresh.size()) << what;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].object, fresh[i].object) << what;
+            EXPECT_EQ(kept[i].rect, fresh[i].rect) << what;
+            EXPECT_EQ(kept[i].alpha, fresh[i].alpha) << what;
+            EXPECT_EQ(kept[i].blocksRaycasts, fresh[i].blocksRaycasts) << what;
+        }
+    };
+    expectFresh("first");
+    cell.GetComponent<RectTransform>()->sizeDelta = {120, 40};
+    expectFresh("size written directly");
+    other.transform().SetLocalPosition({0, 0, 0});
+    cell.transform().SetLocalScale({2, 1, 1});
+    expectFresh("scale");
+    h.spacing = 7;
+    expectFresh("layout spacing");
+    group.alpha = 0.5f;
+    group.blocksRaycasts = false;
+    expectFresh("canvas group");
+    other.Hide();
+    expectFresh("hidden sibling");
+    h.SetEnabled(false);
+    expectFresh("layout off");
+    canvas.GetComponent<Canvas>()->referenceResolution = {800, 600};
+    expectFresh("canvas reference");
+    world.scene().DestroyNow(&cell);
+    expectFresh("destroyed");
+    EXPECT_NEAR(CurrentUiTree(world.scene(), {720, 1280}).front().rect.width, 720, 1e-3);  // another screen
 }
 
 }  // namespace
