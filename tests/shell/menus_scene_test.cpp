@@ -222,7 +222,7 @@ TEST_F(MenuScene, RateUsOnTheSecondVisitWaitsWhileAnotherPopUpIsOpen) {
     copy.Show();
     world.Step();
     EXPECT_FALSE(copy.shown());
-    Press("RateUsDialogue/Panel/LaterButton");
+    Press("RateUsDialogue/Panel/NotNowButton");
     world.Step(2);
     EXPECT_EQ(Shown("RateUsDialogue"), nullptr);
     EXPECT_TRUE(copy.shownInHierarchy());
