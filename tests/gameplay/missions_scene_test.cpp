@@ -402,6 +402,40 @@ TEST_F(MissionScene, LevelFiveStoreRoutePipesAndCrane) {
     EXPECT_EQ(Exceptions(), 0);
 }
 
+// Every route can be driven with the pedals, gate after gate, and ends where its first bay can be reached.
+TEST_F(MissionScene, EveryRouteIsDrivableWithThePedals) {
+    struct Case {
+        int level;
+        const char* bay;  // driven into nose first after the route; empty: the route ends the driving
+    };
+    for (Case c : {Case{1, "Levels/Level1/Bay"}, Case{2, ""}, Case{3, "Levels/Level3/Bay0"}, Case{5, ""}}) {
+        SCOPED_TRACE(c.level);
+        Load(c.level, 6);
+        StartLevel();
+        Click("Canvas/InstructionPopUp/OkButton");
+        world.RunFor(1);
+        int gates = m->wayPoints.count();
+        for (int i = 0; i < gates; ++i) {
+            SCOPED_TRACE(i);
+            GameObject* wp = m->wayPoints[i].get();
+            ASSERT_NE(wp, nullptr);
+            Vec3 target = wp->transform().position();
+            // A passed gate goes away.
+            ASSERT_TRUE(DriveTowards(
+                target, 20, [&] { return !m->wayPoints[i]; }, 40))
+                << "stuck before gate " << i;
+        }
+        if (*c.bay) {
+            Vec3 bay = Path(c.bay).transform().position();
+            ASSERT_TRUE(DriveTowards(
+                bay, 10, [&] { return m->taskCount >= 1; }, 40))
+                << "bay not reached";
+        }
+        EXPECT_EQ(Exceptions(), 0);
+        TearDown();
+    }
+}
+
 // ---- one HUD layout for both phone orientations ----
 
 struct Widget {
