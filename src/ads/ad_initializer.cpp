@@ -77,6 +77,8 @@ void AdInitializer::ResetProcessState() {
     bannerView.reset();
     fetchStarted = false;
     fileLoadedWaiting = false;
+    bannerHidden = false;
+    bannerFailed = false;
     Icons.clear();
     DelayPerIconAd = 0;
     ShouldShowUpdateDialogue = false;
@@ -220,6 +222,7 @@ void AdInitializer::LoadAds() {
     bannerView->OnAdFailedToLoad = [](const std::string&) { OnBannerFailedToLoad(); };
     log::Info("Requesting Banner");
     bannerView->LoadAd();
+    if (bannerHidden) bannerView->Hide();
 
     const int total = VANTGameplaySettings::getTotalNoOfLevels();
     log::Info("Total Levels {}", total);
@@ -497,14 +500,18 @@ void AdInitializer::OnInterFailedToLoad() { log::Info("Inter did Failed To Load.
 // Banner
 
 void AdInitializer::ShowBannerView() {
+    bannerHidden = false;
     try {
         if (bannerView) bannerView->Show();
+        if (bannerFailed) adsdk::MeriVale::ShowBanner();
     } catch (const std::exception& e) {
         log::Error("Exception Showing Banner {}", e.what());
     }
 }
 
 void AdInitializer::HideBannerView() {
+    // Remembered, so a banner created or failing over later does not cover the scene that hid it.
+    bannerHidden = true;
     try {
         if (bannerView) bannerView->Hide();
         adsdk::MeriVale::HideBanner();
@@ -515,7 +522,8 @@ void AdInitializer::HideBannerView() {
 }
 
 void AdInitializer::OnBannerFailedToLoad() {
-    adsdk::MeriVale::ShowBanner();
+    bannerFailed = true;
+    if (!bannerHidden) adsdk::MeriVale::ShowBanner();
     log::Info("Banner did Failed To Load.... Showing MeriVale Banner");
 }
 

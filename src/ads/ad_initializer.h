@@ -46,6 +46,10 @@ public:
     static inline bool fetchStarted = false;
     // The fetch ended while no controller was running: the next controller to start initializes the ads.
     static inline bool fileLoadedWaiting = false;
+    // The banner's wanted state, as the scenes last asked; and whether the network's banner failed (the
+    // fallback banner stands in for it).
+    static inline bool bannerHidden = false;
+    static inline bool bannerFailed = false;
 
     // Icon ads, set by the ad settings document.
     static inline Array<IconAd> Icons;

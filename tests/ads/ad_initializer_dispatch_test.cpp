@@ -136,6 +136,28 @@ TEST_F(AdInitializerDispatchTest, FailedBannerFallsBackToMeriValeAndHideHidesBot
     EXPECT_FALSE(AdInitializer::bannerView->shown());
 }
 
+// A scene that hides the banner before the ads are up (the gameplay scene started first) or before the
+// banner fails over keeps it hidden; the next scene that shows it gets it back.
+TEST_F(AdInitializerDispatchTest, HiddenBannerStaysHiddenWhenItArrivesOrFailsOverLater) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "banner fails to load" : "banner loads");
+        ResetAll();
+        VANTSettings::SetANDROID_PACKAGE(test::kTestPackage);
+        Net("Korvo").bannerLoadFailureRate = fails ? 1 : 0;
+        Apply();
+        AdInitializer::HideBannerView();
+        Start();
+        Settle(0.5);
+        EXPECT_FALSE(AdInitializer::bannerView->shown());
+        EXPECT_FALSE(adsdk::MeriVale::bannerShown());
+        AdInitializer::ShowBannerView();
+        Settle(0.5);
+        EXPECT_EQ(AdInitializer::bannerView->shown(), !fails);
+        EXPECT_EQ(adsdk::MeriVale::bannerShown(), fails);
+        world.scene().DestroyNow(world.scene().Find("AdController"));
+    }
+}
+
 TEST_F(AdInitializerDispatchTest, BannerShowsAndHides) {
     Start();
     Settle(0.5);
