@@ -261,12 +261,16 @@ void Engine::Resume(RoutineState& s) {
             }
         }
         s.stopped = true;
+        anyStopped_ = true;
     }
 }
 
 void Engine::StopRoutine(RoutineId id) {
     for (auto& r : routines_)
-        if (r->id == id) r->stopped = true;
+        if (r->id == id) {
+            r->stopped = true;
+            anyStopped_ = true;
+        }
 }
 
 void Engine::StopRoutinesOf(const Behaviour* owner) {
@@ -274,6 +278,7 @@ void Engine::StopRoutinesOf(const Behaviour* owner) {
     auto it = routinesByOwner_.find(owner);
     if (it == routinesByOwner_.end()) return;
     for (RoutineState* r : it->second) r->stopped = true;
+    anyStopped_ = true;
     routinesByOwner_.erase(it);
 }
 
@@ -289,7 +294,8 @@ int Engine::RoutineCount(const Behaviour* owner) const {
 
 void Engine::CollectRoutines() {
     // Frames of stopped routines are destroyed here, never while one of them is running.
-    if (running_) return;
+    if (running_ || !anyStopped_) return;
+    anyStopped_ = false;
     for (auto& r : routines_) {
         if (!r->stopped) continue;
         // The owner is only a key here: it may be gone already.
@@ -386,6 +392,7 @@ void Engine::RunScheduled() {
             if (s.stopped) continue;
             if (s.owner->destroyed() || !s.owner->gameObject().shownInHierarchy()) {
                 s.stopped = true;
+                anyStopped_ = true;
                 continue;
             }
             s.until = nullptr;

@@ -130,6 +130,7 @@ private:
     // The routines each component started, so stopping them (on hide or destroy) visits only those.
     std::unordered_map<const Behaviour*, std::vector<RoutineState*>> routinesByOwner_;
     RoutineState* running_ = nullptr;
+    bool anyStopped_ = false;  // since the last collection
     std::vector<std::unique_ptr<Timer>> timers_;
     struct Ready {
         double at;

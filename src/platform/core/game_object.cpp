@@ -106,8 +106,18 @@ const Mat4& Transform::localToWorld() const {
         Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->localToWorld() * local : local;
         dirty_ = false;
+        inverseStale_ = true;
     }
     return world_;
+}
+
+const Mat4& Transform::worldToLocal() const {
+    const Mat4& world = localToWorld();
+    if (inverseStale_) {
+        worldInverse_ = world.Inverse();
+        inverseStale_ = false;
+    }
+    return worldInverse_;
 }
 
 Vec3 Transform::position() const {

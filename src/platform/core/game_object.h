@@ -78,7 +78,7 @@ public:
     Vec3 right() const { return rotation() * Vec3::Right(); }
     Vec3 up() const { return rotation() * Vec3::Up(); }
     const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+    const Mat4& worldToLocal() const;
     Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint(p); }
     Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint(p); }
     Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
@@ -118,7 +118,9 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable Mat4 world_;
+    mutable Mat4 worldInverse_;
     mutable bool dirty_ = true;
+    mutable bool inverseStale_ = true;  // worldInverse_ waits until asked for after world_ changed
     unsigned localVersion_ = 0;
 };
 
