@@ -15,6 +15,7 @@
 #include "gameplay/game_play_controller.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
+#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
@@ -185,6 +186,11 @@ TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
     world.Step();
     ASSERT_TRUE(Path("Canvas/ExcavatorControls").shownInHierarchy());
     ASSERT_FALSE(Path("Canvas/DrivingControls").shownInHierarchy());
+    // The mode button also put the machine's supports down.
+    for (int i = 0; i < 2; ++i) {
+        Animator& support = *g->EquipmentsOf(1).hydraulicSupportAnimatorController[i];
+        EXPECT_TRUE(support.enabled() && support.GetBool("ActiveHydraulicSupport")) << support.name();
+    }
 
     GameObject& earth = Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket/Earth");
     GameObject& marker = Path("ConstructionSite/PitArea/DigMarker");
