@@ -36,11 +36,8 @@ void TutorialManager::ShowHelp() {
 }
 
 void TutorialManager::TutorialHelpDidCompleted(int index) {
-    if (index == Tutorial.count() - 1) {
-        AllHelpDone();
-        return;
-    }
-    if (index != CurrentHelpToShowShownIndex) return;
+    if (index == Tutorial.count() - 1) AllHelpDone();
+    if (index != CurrentHelpToShowShownIndex || index < 0 || index >= Tutorial.count()) return;
     const TutorialHelp& step = Tutorial[index];
     SetShown(step.HelpGO, false);
     SetShown(step.GoOnCompletion, true);
