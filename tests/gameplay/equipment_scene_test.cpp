@@ -192,6 +192,8 @@ TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
         EXPECT_TRUE(support.enabled() && support.GetBool("ActiveHydraulicSupport")) << support.name();
     }
 
+    GameObject& drainPipe = Path("ConstructionSite/Trench/DrainPipe");
+    EXPECT_FALSE(drainPipe.shown());  // it comes with the finished digging
     GameObject& earth = Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket/Earth");
     GameObject& marker = Path("ConstructionSite/PitArea/DigMarker");
     for (int load = 0; load < 4; ++load) {
@@ -213,6 +215,7 @@ TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
         Reach(Pose(0, 330, 60, 70), 8);
     }
     EXPECT_TRUE(m->completed);
+    EXPECT_TRUE(drainPipe.shown());
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Path("ConstructionSite/DumpArea/Heaps/Heap" + std::to_string(i)).shown());
     EXPECT_FALSE(g->planers[0]->enabled());
