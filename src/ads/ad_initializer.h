@@ -71,6 +71,9 @@ public:
     // Back to the state of a fresh process (tests).
     static void ResetProcessState();
 
+    // The scene's controller is the one moments use from its creation on: other components raise
+    // moments in their own starts, which may run before this one's.
+    void OnCreate() override { intance = this; }
     void OnStart() override;
     static constexpr const char* kFetchObjectName = "AdSettingsFetch";
 

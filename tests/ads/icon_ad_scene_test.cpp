@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ads/ad_initializer.h"
+#include "ads/icon_ad_handler.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/storage/player_state.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+// The scenes whose moments can raise icon ads carry the template on their ad controller and the marker
+// where the icon goes; a raised icon ad sits at the marker, inside the screen, in both orientations.
+TEST(IconAdScenes, EachMomentSceneCarriesTheTemplateAndItsMarker) {
+    RunConfig config = RunConfig::Current();
+    config.assets = kAssets;
+    RunConfig::SetCurrent(config);
+    for (const char* name : {"MainMenu", "LevelSelection", "Gameplay"}) {
+        for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(screen.x)));
+            PlayerState::SetShared(nullptr);
+            AdInitializer::ResetProcessState();
+            UiScreen::SetSize(screen);
+            test::TestWorld world;
+            world.engine().ActivateScene(scene_files::LoadScene(kAssets, name));
+            world.Step();
+            AdInitializer* controller = AdInitializer::intance.get();
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(controller->IconAdGO.get(), nullptr);
+            GameObject* marker = world.scene().Find("IconAdPosition");
+            ASSERT_NE(marker, nullptr);
+
+            AdInitializer::ShowIconAd();
+            world.Step(2);
+            GameObject* ad = world.scene().FindPath("IconAd");
+            ASSERT_NE(ad, nullptr);
+            EXPECT_TRUE(ad->shownInHierarchy());
+            ASSERT_NE(ad->GetComponent<IconAdHandler>(), nullptr);
+            GameObject& icon = ad->transform().Find("Icon")->gameObject();
+            EXPECT_EQ(icon.transform().position(), marker->transform().position());
+            Rect r = ScreenRectOf(icon);
+            EXPECT_GT(r.width, 0);
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.x + r.width, screen.x);
+            EXPECT_LE(r.y + r.height, screen.y - 50) << "below the top banner";
+        }
+    }
+    UiScreen::Reset();
+    AdInitializer::ResetProcessState();
+}
+
+}  // namespace
+}  // namespace gw
