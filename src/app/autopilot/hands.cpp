@@ -1,5 +1,7 @@
 #include "app/autopilot/hands.h"
 
+#include <algorithm>
+
 #include "app/autopilot/scene_view.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input_system.h"
@@ -66,7 +68,9 @@ void Hands::Stick(Finger f, const GameObject* stick, Vec2 value) {
     }
     Vec2 centre = ScreenCenter(*stick);
     Vec2 half = ScreenHalfSize(*stick);
-    Vec2 at{centre.x + value.x * half.x, centre.y + value.y * half.y};
+    // The stick's unit is half its shorter side; past that the pair reads as a direction.
+    float unit = std::min(half.x, half.y);
+    Vec2 at{centre.x + value.x * unit, centre.y + value.y * unit};
     int finger = kFirstHeldFinger + static_cast<int>(f);
     if (!h.down || h.object.get() != stick) {
         if (h.down) Lift(f);

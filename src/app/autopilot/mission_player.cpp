@@ -109,6 +109,7 @@ bool RedLightAhead(const Pose& pose, bool reverse) {
 MissionPlayer::MissionPlayer(int level, Hands& hands, Report report)
     : level_(level), hands_(hands), report_(std::move(report)) {
     BuildTasks();
+    BuildWork();
 }
 
 void MissionPlayer::BuildTasks() {
@@ -176,6 +177,7 @@ bool MissionPlayer::Frame(double now, double gameNow) {
     }
     if (Dialogs(now)) {
         StopDriving();
+        LiftSticks();
         return false;
     }
     Play(now);
@@ -275,6 +277,103 @@ bool MissionPlayer::Dialogs(double now) {
     return false;
 }
 
+// Joint poses of a work cycle, as the sticks reach them: the excavator's swing and boom on the left stick,
+// its arm and bucket on the right; the crane's luff and slew on the left, its second joint on the right.
+void MissionPlayer::BuildWork() {
+    const std::string upper = "Vehicles/Backhoe/Upper";
+    auto dig = [upper](float swing, float boom, float arm, float hand) {
+        return std::vector<JointTarget>{{upper, 1, 0, 0, swing},
+                                        {upper + "/Boom", 0, 0, 1, boom},
+                                        {upper + "/Boom/Arm", 0, 1, 1, arm},
+                                        {upper + "/Boom/Arm/Bucket", 0, 1, 0, hand}};
+    };
+    const std::string earth = upper + "/Boom/Arm/Bucket/Earth";
+    if (level_ == 3) {
+        sticks_[0] = "Canvas/ExcavatorControls/BoomSwingStick";
+        sticks_[1] = "Canvas/ExcavatorControls/ArmBucketStick";
+        // Out over the pit, down into it until the bucket is full, curl and lift, swing to the dump
+        // area until the earth is thrown out, back.
+        // The bucket starts each load lifted clear of the pit, so going down into it is always an entry.
+        work_ = {{dig(0, 330, 60, 70), {}, 8},
+                 {dig(0, 0, 40, 20), {}, 8},
+                 {dig(0, 18, 55, 20), [earth] { return IsShown(earth); }, 16},
+                 {dig(0, 330, 60, 70), {}, 8},
+                 {dig(270, 330, 60, 70), [earth] { return !IsShown(earth); }, 12},
+                 {dig(0, 330, 60, 70), {}, 10}};
+    } else if (level_ == 4) {
+        sticks_[0] = "Canvas/ExcavatorControls/BoomSwingStick";
+        sticks_[1] = "Canvas/ExcavatorControls/ArmBucketStick";
+        // Down onto the pipe until it is hooked, lift, swing over the trench and lower it in.
+        work_ = {{dig(0, 0, 60, 20), {}, 8},
+                 {dig(0, 18, 80, 20), [] { return !IsShown("ConstructionSite/Trench/DrainPipe"); }, 12},
+                 {dig(0, 340, 60, 70), {}, 8},
+                 {dig(318, 340, 50, 70), {}, 10},
+                 {dig(318, 12, 45, 70), [] { return IsShown("ConstructionSite/Trench/LaidPipe"); }, 10}};
+    } else if (level_ == 5) {
+        sticks_[0] = "Canvas/CraneControls/CraneStick";
+        sticks_[1] = "Canvas/CraneControls/CraneSecondStick";
+        const std::string first = "Vehicles/CraneTruck/Crane/FirstPart";
+        // Boom up and jib down, slew over the pipe load until it hangs from the hook, slew back over the bed.
+        work_ = {{{{first, 0, 0, 1, 330}, {first + "/SecondPart", 0, 1, 1, 60}}, {}, 10},
+                 {{{first, 1, 0, 0, 90}}, [] { return !IsShown("ConstructionSite/PipeCargo"); }, 12},
+                 {{{first, 1, 0, 0, 180}}, [] { return StageDone(); }, 12}};
+    }
+}
+
+void MissionPlayer::LiftSticks() {
+    hands_.Lift(Finger::LeftStick);
+    hands_.Lift(Finger::RightStick);
+}
+
+// One frame of the work cycle: each stick axis is pushed in proportion to how far its joint still has to
+// turn, and the next step begins once the pose is reached (or its condition holds).
+bool MissionPlayer::Work(double now) {
+    if (work_.empty()) return false;
+    GameObject* sticks[2] = {Shown(sticks_[0]), Shown(sticks_[1])};
+    if (!sticks[0] && !sticks[1]) return false;
+    if (workStepSince_ < 0) workStepSince_ = now;
+    const WorkStep& step = work_.at(workStep_);
+    Vec2 axes[2] = {};
+    bool reached = true;
+    for (const JointTarget& t : step.pose) {
+        GameObject* joint = Engine::Get().scene().FindPath(t.joint);
+        if (!joint) return false;
+        Vec3 e = joint->transform().localEulerAngles();
+        float err = std::remainder(t.angle - (t.axis == 0 ? e.x : e.y), 360.0f);
+        if (std::fabs(err) > 0.5f) reached = false;
+        float v = std::fabs(err) <= 0.3f ? 0 : std::clamp(err / 6.0f, -1.0f, 1.0f);
+        (t.stickAxis == 0 ? axes[t.stick].x : axes[t.stick].y) = v;
+    }
+    if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
+        nextTrace_ = now + 1;
+        std::string angles;
+        for (const JointTarget& t : step.pose)
+            if (GameObject* j = Engine::Get().scene().FindPath(t.joint)) {
+                Vec3 e = j->transform().localEulerAngles();
+                char buf[48];
+                std::snprintf(buf, sizeof buf, " %.1f->%.1f", t.axis == 0 ? e.x : e.y, t.angle);
+                angles += buf;
+            }
+        std::fprintf(stderr, "autopilot trace: t=%.1f work step %zu%s sticks (%.2f %.2f) (%.2f %.2f)\n", now,
+                     workStep_, angles.c_str(), axes[0].x, axes[0].y, axes[1].x, axes[1].y);
+    }
+    bool done = step.until ? step.until() : reached;
+    bool late = now - workStepSince_ > step.timeout;
+    if (done || late) {
+        // A condition that never came: start the cycle over; a pose not quite reached: go on.
+        workStep_ = (late && !done && step.until) ? 0 : (workStep_ + 1) % work_.size();
+        workStepSince_ = now;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Vec2 a = axes[i];
+        float len = a.length();
+        if (len > 1) a = a / len;
+        if (len == 0) hands_.Lift(i == 0 ? Finger::LeftStick : Finger::RightStick);
+        else hands_.Stick(i == 0 ? Finger::LeftStick : Finger::RightStick, sticks[i], a);
+    }
+    return true;
+}
+
 GameObject* MissionPlayer::NextWaypoint() const {
     PracticeLevelScript* m = Mission();
     if (!m) return nullptr;
@@ -308,6 +407,22 @@ void MissionPlayer::Play(double now) {
         Tap(Shown("Canvas/SwitchVehicleButton"), now);
         return;
     }
+
+    // Work: the digging after the machine is on its site, the pipe from the start, the crane after the
+    // pipe load is bought.
+    const bool workTime = (level_ == 3 && taskIndex_ >= 2) ||
+                          (level_ == 4 && !IsShown("ConstructionSite/Trench/LaidPipe")) ||
+                          (level_ == 5 && IsShown("Canvas/CraneControls"));
+    if (workTime && !StageDone()) {
+        StopDriving();
+        if ((level_ == 3 || level_ == 4) && !IsShown("Canvas/ExcavatorControls")) {
+            // The work controls come through the mode buttons.
+            if (!Tap(Shown("Canvas/ModeButtons/WorkModeButton"), now)) Tap(Shown("Canvas/ModeButtons/CraneModeButton"), now);
+            return;
+        }
+        if (Work(Engine::Get().time())) return;
+    }
+    LiftSticks();
 
     // Driving: the next waypoint, else the bay the level shows.
     if (GameObject* w = NextWaypoint()) {

@@ -46,6 +46,28 @@ private:
     GameObject* NextWaypoint() const;
     GameObject* ShownBay(int index) const;
 
+    // The machines' work: a sequence of joint poses reached through the two sticks.
+    struct JointTarget {
+        std::string joint;  // object path
+        int axis;           // 0: local x angle, 1: local y angle
+        int stick;          // 0: left stick, 1: right stick
+        int stickAxis;      // 0: horizontal, 1: vertical
+        float angle;
+    };
+    struct WorkStep {
+        std::vector<JointTarget> pose;
+        std::function<bool()> until;  // hold the pose until this holds; none: until the pose is reached
+        double timeout = 12;          // game seconds, then the cycle starts over
+    };
+    void BuildWork();
+    bool Work(double now);
+    void LiftSticks();
+
+    std::vector<WorkStep> work_;
+    std::string sticks_[2];
+    std::size_t workStep_ = 0;
+    double workStepSince_ = -1;
+
     int level_;
     Hands& hands_;
     Report report_;

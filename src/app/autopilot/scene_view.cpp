@@ -25,7 +25,13 @@ void WalkScene(const std::function<void(GameObject&)>& f) {
 
 }  // namespace
 
-GameObject* Shown(std::string_view path) { return EventSystem::ShownAtPath(path); }
+GameObject* Shown(std::string_view path) {
+    if (GameObject* ui = EventSystem::ShownAtPath(path)) return ui;
+    // Objects of the world (the earth in the bucket, the pipe in the trench) by their path alone.
+    Engine* engine = Engine::TryGet();
+    GameObject* g = engine ? engine->scene().FindPath(path) : nullptr;
+    return g && !g->destroyed() && g->shownInHierarchy() ? g : nullptr;
+}
 
 bool IsShown(std::string_view path) { return Shown(path) != nullptr; }
 

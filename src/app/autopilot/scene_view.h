@@ -14,8 +14,8 @@ class Scene;
 
 namespace autopilot {
 
-// The shown object at a path (the newest shown copy when a dialog was made from a template of the same
-// path); null when none is shown.
+// The shown object at a path: of UI objects the newest shown copy (a dialog made from a template of the
+// same path), else a world object shown in the hierarchy; null when none is shown.
 GameObject* Shown(std::string_view path);
 bool IsShown(std::string_view path);
 // Every shown object in the scene whose name is one of names and that carries a push button.
