@@ -2,14 +2,20 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/textures.h"
 
 namespace gw {
 
@@ -18,6 +24,8 @@ namespace {
 // Written for GLSL 330 core and kept inside GLSL ES 3.00: only the version line (and a precision line
 // on ES) differs.
 constexpr const char* kVersion = "#version 330 core\n";
+
+constexpr int kTextureSize = 256;
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
@@ -30,15 +38,28 @@ layout(location = 6) in vec3 aNormal0;
 layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec2 aMaterial;
 uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uShadowBias;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vUv;
+out vec3 vShadow;
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vColor = aColor;
+    // Texture coordinates from the object's own scaled shape, projected along its main axis: the
+    // texture keeps its size in metres and moves with the object.
+    vec3 p = aPosition * vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
+    vec3 an = abs(aNormal);
+    vec2 uv = an.y >= max(an.x, an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    vUv = vec3(uv / max(aMaterial.y, 0.01), aMaterial.x);
+    vec4 s = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
+    vShadow = s.xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -47,25 +68,136 @@ constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vUv;
+in vec3 vShadow;
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
+uniform mediump sampler2DArray uAlbedo;
+uniform mediump sampler2DShadow uShadowMap;
+uniform int uShadowTaps;  // 0: no shadows, 1: one filtered tap, 4: four, half a texel apart
+uniform float uShadowTexel;
+uniform int uSpotCount;
+uniform vec3 uSpotPosition[4];
+uniform vec3 uSpotDirection[4];
+uniform vec3 uSpotColor[4];
+uniform vec3 uSpotShape[4];  // cos outer, cos inner, range
 out vec4 fragColor;
+
+float SunShadow() {
+    if (uShadowTaps == 0) return 1.0;
+    if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
+    if (uShadowTaps == 1) return texture(uShadowMap, vShadow);
+    // Each tap already compares and blends 2x2 texels; four of them give a soft 3x3 edge.
+    float o = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                   texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+}
+
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uCameraPosition - vWorld;
     // Faces seen from behind (planes, mirrored objects) are lit as their front.
     if (dot(n, toEye) < 0.0) n = -n;
+    vec3 base = vColor.rgb;
+    // Material textures are detail around mid grey, so the object's colour stays its colour.
+    if (vUv.z >= 0.0) base *= texture(uAlbedo, vUv).rgb * 2.0;
     float lambert = max(dot(n, uSunDirection), 0.0);
-    vec3 c = vColor.rgb * (uAmbient + uSunColor * lambert);
+    float shadow = lambert > 0.0 ? SunShadow() : 1.0;
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * lambert * shadow;
+    for (int i = 0; i < uSpotCount; ++i) {
+        vec3 l = uSpotPosition[i] - vWorld;
+        float d = length(l);
+        l /= max(d, 0.001);
+        float cone = smoothstep(uSpotShape[i].x, uSpotShape[i].y, dot(-l, uSpotDirection[i]));
+        float fade = clamp(1.0 - d / uSpotShape[i].z, 0.0, 1.0);
+        // Headlamps graze the road: a softened Lambert term keeps the lit patch visible far ahead.
+        light += uSpotColor[i] * cone * fade * sqrt(max(dot(n, l), 0.0)) * (12.0 / (12.0 + d));
+    }
+    vec3 c = base * light;
     if (uFog.z > 0.5) {
         float f = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         c = mix(c, uFogColor, f);
     }
     fragColor = vec4(c, vColor.a);
+}
+)";
+
+constexpr const char* kDepthVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
+)";
+
+constexpr const char* kDepthFragmentShader = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// One triangle over the whole screen; each pixel looks up its view direction.
+// Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction.
+constexpr const char* kFxaaFragmentShader = R"(
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 m = texture(uFrame, uv).rgb;
+    float lm = Luma(m);
+    float nw = Luma(texture(uFrame, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float ne = Luma(texture(uFrame, uv + vec2(1.0, -1.0) * uTexel).rgb);
+    float sw = Luma(texture(uFrame, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float se = Luma(texture(uFrame, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.04, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
+    vec3 a = 0.5 * (texture(uFrame, uv - dir / 6.0).rgb + texture(uFrame, uv + dir / 6.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uFrame, uv - dir * 0.5).rgb + texture(uFrame, uv + dir * 0.5).rgb);
+    float lb = Luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
+constexpr const char* kSkyVertexShader = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;      // zero when the sun is down
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith, sqrt(up));
+    float s = max(dot(dir, uSunDirection), 0.0);
+    c += uSunColor * (smoothstep(0.9990, 0.9994, s) * 2.0 + pow(s, 48.0) * 0.35);
+    fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -80,6 +212,30 @@ bool Compile(GLuint shader, const char* body, std::string& error) {
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
     error = std::string("shader did not compile: ") + log;
     return false;
+}
+
+// A linked program of the two shaders, or 0 with the reason in error.
+GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
+    GLuint program = 0;
+    if (Compile(vs, vertex, error) && Compile(fs, fragment, error)) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = std::string("shaders did not link: ") + log;
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
 }
 
 // Normals transform by the inverse transpose of the upper 3×3; the cofactor matrix is that times the
@@ -103,11 +259,32 @@ bool NormalMatrix(const float* m, float* out) {
 
 Vec3 ToVec3(Color c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
 
+// What each quality level costs and buys.
+struct QualityLevel {
+    bool fxaa;          // anti-aliasing pass
+    float scale;        // resolution scale of the frame
+    int shadowMap;      // shadow map side in texels
+    int shadowTaps;     // 1 or 4 (see the fragment shader)
+    float shadowDistance;
+};
+QualityLevel LevelOf(RenderQuality q) {
+    if (q == RenderQuality::Low) return {false, 0.7f, 1024, 1, 40};
+    return {true, 1.0f, 2048, 4, 55};
+}
+
 }  // namespace
+
+int MaterialLayer(const std::string& name) {
+    for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
+        if (name == kMaterialNames.at(i)) return static_cast<int>(i);
+    return -1;
+}
 
 void DrawList3D::Clear() {
     for (auto& l : opaque) l.clear();
     for (auto& l : transparent) l.clear();
+    for (auto& l : casters) l.clear();
+    spots.clear();
 }
 
 int DrawList3D::count() const {
@@ -129,44 +306,96 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         inst.color[1] = r->color.g;
         inst.color[2] = r->color.b;
         inst.color[3] = r->color.a;
+        inst.material[0] = static_cast<float>(MaterialLayer(r->material));
+        inst.material[1] = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 4.0f;
         const auto kind = static_cast<std::size_t>(r->mesh);
         if (kind >= out.opaque.size()) continue;  // a value outside the enum read from a bad file
-        (r->color.a < 0.999f ? out.transparent : out.opaque).at(kind).push_back(inst);
+        const bool seeThrough = r->color.a < 0.999f;
+        (seeThrough ? out.transparent : out.opaque).at(kind).push_back(inst);
+        // Flat things (ground, road, markings) cast nothing anything stands under; leaving them out keeps
+        // the shadow pass from filling the whole map.
+        const bool flat = r->mesh == MeshKind::Plane || std::fabs(r->transform().lossyScale().y) < 0.1f;
+        if (!seeThrough && r->castShadows && !flat) out.casters.at(kind).push_back(inst);
     }
+    for (SpotLight* l : scene.FindAll<SpotLight>()) {
+        if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
+        if (!(l->range > 0) || !(l->intensity > 0)) continue;
+        float half = std::clamp(l->angle, 1.0f, 170.0f) * 0.5f * kDeg2Rad;
+        SpotLightInstance s;
+        s.position = l->transform().position();
+        s.direction = (l->transform().rotation() * (Quat::Euler({l->tilt, 0, 0}) * Vec3::Forward())).normalized();
+        s.color = ToVec3(l->color, l->intensity);
+        s.cosOuter = std::cos(half);
+        s.cosInner = std::cos(half * 0.6f);
+        s.range = l->range;
+        out.spots.push_back(s);
+    }
+}
+
+Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip, float shadowDistance,
+                     Vec3 towardsSun, int mapSize) {
+    // A sphere around the view's slice up to shadowDistance: its size does not change as the camera turns.
+    float t = std::tan(std::clamp(fovYDeg, 1.0f, 170.0f) * 0.5f * kDeg2Rad);
+    float k2 = t * t * (1 + aspect * aspect);
+    float n = std::max(nearClip, 0.01f), d = std::max(shadowDistance, n + 1);
+    float centreAt = std::min(d, (1 + k2) * (d + n) * 0.5f);
+    float radius = std::sqrt((d - centreAt) * (d - centreAt) + d * d * k2);
+    Vec3 centre = eye + forward.normalized() * centreAt;
+    Vec3 sun = towardsSun.normalized();
+    Vec3 up = std::fabs(sun.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::Up();
+    // Room behind the view for tall casters (buildings, a raised boom) between the sun and the ground.
+    const float behind = 60;
+    Mat4 view = Mat4::LookAt(centre + sun * (radius + behind), centre, up);
+    Mat4 proj = Mat4::Ortho(-radius, radius, -radius, radius, 0.1f, 2 * radius + behind);
+    Mat4 vp = proj * view;
+    // Snap the world origin to a whole texel.
+    float half = static_cast<float>(mapSize) * 0.5f;
+    float ox = vp.m[12] * half, oy = vp.m[13] * half;
+    vp.m[12] += (std::round(ox) - ox) / half;
+    vp.m[13] += (std::round(oy) - oy) / half;
+    return vp;
 }
 
 GlRenderer::~GlRenderer() { Shutdown(); }
 
-bool GlRenderer::Init(std::string& error) {
-    GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
-    bool ok = Compile(vs, kVertexShader, error) && Compile(fs, kFragmentShader, error);
-    if (ok) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        GLint linked = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char log[1024] = {};
-            glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-            error = std::string("shaders did not link: ") + log;
-            ok = false;
-        }
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    if (!ok) {
+bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFolder) {
+    program_ = LinkProgram(kVertexShader, kFragmentShader, error);
+    if (program_) depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
+    if (depthProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
+    if (skyProgram_) fxaaProgram_ = LinkProgram(kSkyVertexShader, kFxaaFragmentShader, error);
+    if (!fxaaProgram_) {
         Shutdown();
         return false;
     }
-    uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uSunDirection_ = glGetUniformLocation(program_, "uSunDirection");
-    uSunColor_ = glGetUniformLocation(program_, "uSunColor");
-    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-    uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
-    uFog_ = glGetUniformLocation(program_, "uFog");
-    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
+    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    uViewProjection_ = at("uViewProjection");
+    uSunDirection_ = at("uSunDirection");
+    uSunColor_ = at("uSunColor");
+    uAmbient_ = at("uAmbient");
+    uCameraPosition_ = at("uCameraPosition");
+    uFog_ = at("uFog");
+    uFogColor_ = at("uFogColor");
+    uLightViewProjection_ = at("uLightViewProjection");
+    uShadowTaps_ = at("uShadowTaps");
+    uShadowTexel_ = at("uShadowTexel");
+    uShadowBias_ = at("uShadowBias");
+    uSpotCount_ = at("uSpotCount");
+    uSpotPosition_ = at("uSpotPosition");
+    uSpotDirection_ = at("uSpotDirection");
+    uSpotColor_ = at("uSpotColor");
+    uSpotShape_ = at("uSpotShape");
+    uAlbedo_ = at("uAlbedo");
+    uShadowMap_ = at("uShadowMap");
+    uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
+    auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
+    uSkyInverse_ = sky("uInverseViewProjection");
+    uSkyCamera_ = sky("uCameraPosition");
+    uSkyZenith_ = sky("uZenith");
+    uSkyHorizon_ = sky("uHorizon");
+    uSkySun_ = sky("uSunDirection");
+    uSkySunColor_ = sky("uSunColor");
+    uFxaaFrame_ = glGetUniformLocation(fxaaProgram_, "uFrame");
+    uFxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
 
     for (std::size_t k = 0; k < shapes_.size(); ++k) {
         MeshData mesh = MakeMesh(static_cast<MeshKind>(k));
@@ -207,10 +436,107 @@ bool GlRenderer::Init(std::string& error) {
         glEnableVertexAttribArray(9);
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
         glVertexAttribDivisor(9, 1);
+        glEnableVertexAttribArray(10);
+        glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshInstance, material)));
+        glVertexAttribDivisor(10, 1);
         glBindVertexArray(0);
     }
+    glGenVertexArrays(1, &emptyVao_);
+    LoadTextures(textureFolder);
     ready_ = true;
     return true;
+}
+
+void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
+    const auto layers = static_cast<GLsizei>(kMaterialNames.size());
+    const std::size_t layerBytes = std::size_t{kTextureSize} * kTextureSize * 4;
+    // A missing texture leaves its layer mid grey: the material then draws as its plain colour.
+    std::vector<std::uint8_t> pixels(layerBytes * kMaterialNames.size(), 128);
+    for (std::size_t i = 0; i < kMaterialNames.size(); ++i) {
+        if (folder.empty()) break;
+        const std::filesystem::path file = folder / (std::string(kMaterialNames.at(i)) + ".png");
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why = in ? "" : "cannot be read";
+        std::optional<DecodedImage> img;
+        if (why.empty()) img = DecodeImage(bytes, why);
+        if (img && (img->width != kTextureSize || img->height != kTextureSize)) {
+            why = "is " + std::to_string(img->width) + "x" + std::to_string(img->height) + ", not " +
+                  std::to_string(kTextureSize) + "x" + std::to_string(kTextureSize);
+            img.reset();
+        }
+        if (!img) {
+            log::Error("Material texture {}: {}; drawn in its plain colour", file.string(), why);
+            continue;
+        }
+        std::copy(img->rgba.begin(), img->rgba.end(), pixels.begin() + static_cast<std::ptrdiff_t>(layerBytes * i));
+    }
+    glGenTextures(1, &albedo_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+bool GlRenderer::PrepareShadowMap(int size) {
+    if (shadowMap_ && shadowSize_ == size) return true;
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    shadowSize_ = ok ? size : 0;
+    if (!ok) {
+        glDeleteTextures(1, &shadowMap_);
+        shadowMap_ = 0;
+    }
+    return ok;
+}
+
+bool GlRenderer::PrepareTarget(int width, int height) {
+    Target& t = target_;
+    if (t.fbo && t.width == width && t.height == height) return t.ok;
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+    t.width = width;
+    t.height = height;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    t.ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return t.ok;
 }
 
 void GlRenderer::Shutdown() {
@@ -221,8 +547,20 @@ void GlRenderer::Shutdown() {
             if (b) glDeleteBuffers(1, &b);
         s = Shape{};
     }
-    if (program_) glDeleteProgram(program_);
-    program_ = 0;
+    for (unsigned* p : {&program_, &depthProgram_, &skyProgram_, &fxaaProgram_}) {
+        if (*p) glDeleteProgram(*p);
+        *p = 0;
+    }
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (albedo_) glDeleteTextures(1, &albedo_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
+    if (target_.color) glDeleteTextures(1, &target_.color);
+    if (target_.depth) glDeleteRenderbuffers(1, &target_.depth);
+    emptyVao_ = albedo_ = shadowMap_ = shadowFbo_ = 0;
+    shadowSize_ = 0;
+    target_ = Target{};
     ready_ = false;
 }
 
@@ -243,18 +581,23 @@ void GlRenderer::DrawInstances(Shape& shape, const std::vector<MeshInstance>& li
 
 void GlRenderer::Draw(const Scene& scene, int width, int height) {
     const RenderSettings& settings = RenderSettings::Current();
+    const QualityLevel level = LevelOf(RenderSettings::Quality());
     Camera* camera = Camera::Shown(scene);
     Color clear = settings.skyColor ? *settings.skyColor : (camera ? camera->clearColor : Camera{}.clearColor);
+    GLint output = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     glViewport(0, 0, width, height);
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ready_ || !camera || width <= 0 || height <= 0) return;
+    if (!ready_ || !camera || width <= 0 || height <= 0) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
 
     CollectMeshes(scene, list_);
-    Mat4 viewProjection =
-        camera->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * camera->ViewMatrix();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    Mat4 viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
     Vec3 towardsSun = -settings.sunDirection.normalized();
     Vec3 sunColor = ToVec3(settings.sunColor, settings.sunIntensity);
     if (Light* light = Light::Shown(scene)) {
@@ -263,21 +606,101 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     }
     Vec3 ambient = ToVec3(settings.ambient);
     Vec3 eye = camera->transform().position();
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
+
+    // Shadow map from the sun, fitted around what the camera sees nearby.
+    int taps = 0;
+    Mat4 lightViewProjection;
+    const bool sunLights = sunColor.x + sunColor.y + sunColor.z > 0.05f && !camera->orthographic;
+    if (sunLights && PrepareShadowMap(level.shadowMap)) {
+        lightViewProjection = FitShadowToView(eye, camera->transform().forward(), camera->fieldOfView, aspect,
+                                              camera->nearClip, level.shadowDistance, towardsSun, level.shadowMap);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, level.shadowMap, level.shadowMap);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(uDepthViewProjection_, 1, GL_FALSE, lightViewProjection.m);
+        for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.casters.at(k));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        taps = level.shadowTaps;
+    }
+
+    // The frame itself, into the internal target when it can be had, else straight into the output.
+    const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * level.scale)));
+    const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * level.scale)));
+    const bool internal = PrepareTarget(fw, fh);
+    glBindFramebuffer(GL_FRAMEBUFFER, internal ? target_.fbo : static_cast<GLuint>(output));
+    const int vw = internal ? fw : width, vh = internal ? fh : height;
+    glViewport(0, 0, vw, vh);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
+    glUniform1i(uAlbedo_, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glUniform1i(uShadowMap_, 1);
+    glActiveTexture(GL_TEXTURE0);
     glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.m);
+    glUniformMatrix4fv(uLightViewProjection_, 1, GL_FALSE, lightViewProjection.m);
+    glUniform1i(uShadowTaps_, taps);
+    glUniform1f(uShadowTexel_, 1.0f / static_cast<float>(std::max(level.shadowMap, 1)));
+    // Half a texel's world size along the normal keeps lit faces from shadowing themselves.
+    glUniform1f(uShadowBias_, level.shadowDistance * 2.5f / static_cast<float>(std::max(level.shadowMap, 1)));
     glUniform3f(uSunDirection_, towardsSun.x, towardsSun.y, towardsSun.z);
     glUniform3f(uSunColor_, sunColor.x, sunColor.y, sunColor.z);
     glUniform3f(uAmbient_, ambient.x, ambient.y, ambient.z);
     glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
     glUniform3f(uFog_, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(uFogColor_, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    float spot[4][4][3] = {};
+    const int spots = static_cast<int>(list_.spots.size());
+    for (int i = 0; i < spots; ++i) {
+        const SpotLightInstance& s = list_.spots.at(static_cast<std::size_t>(i));
+        const Vec3 rows[4] = {s.position, s.direction, s.color, {s.cosOuter, s.cosInner, s.range}};
+        for (int r = 0; r < 4; ++r) {
+            spot[r][i][0] = rows[r].x;
+            spot[r][i][1] = rows[r].y;
+            spot[r][i][2] = rows[r].z;
+        }
+    }
+    glUniform1i(uSpotCount_, spots);
+    glUniform3fv(uSpotPosition_, kMaxSpotLights, &spot[0][0][0]);
+    glUniform3fv(uSpotDirection_, kMaxSpotLights, &spot[1][0][0]);
+    glUniform3fv(uSpotColor_, kMaxSpotLights, &spot[2][0][0]);
+    glUniform3fv(uSpotShape_, kMaxSpotLights, &spot[3][0][0]);
     for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.opaque.at(k));
+    if (settings.skyColor) {
+        Color horizon = settings.horizonColor ? *settings.horizonColor : Lerp(*settings.skyColor, Color::White(), 0.35f);
+        Mat4 inverse = viewProjection.Inverse();
+        Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
+        // After the solid objects, at the far plane: only the pixels nothing covers are shaded.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram_);
+        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
+        glUniform3f(uSkyCamera_, eye.x, eye.y, eye.z);
+        glUniform3f(uSkyZenith_, clear.r, clear.g, clear.b);
+        glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
+        glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
+        glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
+    glUseProgram(program_);
     // See-through objects after the solid ones, without writing depth so they do not hide each other.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -288,6 +711,29 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+
+    if (internal && level.fxaa && fw == width && fh == height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+        glViewport(0, 0, width, height);
+        glUseProgram(fxaaProgram_);
+        glBindTexture(GL_TEXTURE_2D, target_.color);
+        glUniform1i(uFxaaFrame_, 0);
+        glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+    } else if (internal) {
+        // Scale up into the output.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
+        glBlitFramebuffer(0, 0, fw, fh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          fw == width && fh == height ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+    glViewport(0, 0, width, height);
 }
 
 }  // namespace gw

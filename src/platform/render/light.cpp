@@ -6,6 +6,7 @@
 namespace gw {
 
 REGISTER_COMPONENT(Light, color, intensity);
+REGISTER_COMPONENT(SpotLight, color, intensity, range, angle, tilt);
 
 Light* Light::Shown(const Scene& scene) {
     for (Light* l : scene.FindAll<Light>())

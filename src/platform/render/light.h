@@ -16,4 +16,15 @@ public:
     static Light* Shown(const Scene& scene);
 };
 
+// A cone of light along its object's forward axis (a vehicle's headlight): lights what is in front of it
+// within range while its object is shown.
+class SpotLight : public Behaviour {
+public:
+    Color color{1, 0.95f, 0.8f, 1};
+    float intensity = 3;
+    float range = 35;  // metres; the light fades out towards it
+    float angle = 50;  // full cone, degrees
+    float tilt = 7;    // aimed this far below the object's forward axis, degrees
+};
+
 }  // namespace gw

@@ -4,6 +4,6 @@
 
 namespace gw {
 
-REGISTER_COMPONENT(MeshRenderer, mesh, color);
+REGISTER_COMPONENT(MeshRenderer, mesh, color, material, tiling, castShadows);
 
 }  // namespace gw

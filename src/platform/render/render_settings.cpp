@@ -9,4 +9,9 @@ RenderSettings& RenderSettings::Current() {
 
 void RenderSettings::Reset() { Current() = RenderSettings{}; }
 
+RenderQuality& RenderSettings::Quality() {
+    static RenderQuality quality = RenderQuality::High;
+    return quality;
+}
+
 }  // namespace gw

@@ -7,10 +7,16 @@
 
 namespace gw {
 
+// Low: no anti-aliasing, a smaller shadow map with one filtered tap, a 0.7 resolution scale. High: an
+// anti-aliasing pass (FXAA, cheap enough for software renderers), a full-resolution frame, softer shadows.
+enum class RenderQuality { Low, High };
+
 struct RenderSettings {
     Color ambient{0.38f, 0.40f, 0.45f, 1};
-    // When set, replaces every camera's clear colour.
+    // When set, replaces every camera's clear colour; the sky is drawn as a gradient from horizonColor (or
+    // a lighter skyColor) at the horizon to skyColor overhead, with the sun.
     std::optional<Color> skyColor;
+    std::optional<Color> horizonColor;
     bool fog = false;
     Color fogColor{0.7f, 0.78f, 0.85f, 1};
     float fogStart = 150;  // linear fog, world units from the camera
@@ -20,6 +26,8 @@ struct RenderSettings {
     float sunIntensity = 1;
 
     static RenderSettings& Current();
+    // The player's graphics quality: kept across scenes (Reset leaves it).
+    static RenderQuality& Quality();
     // Back to the defaults above (each scene starts from them unless its sky says otherwise).
     static void Reset();
 };

@@ -170,7 +170,7 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
         if (!vsync) log::Info("Renderer: no vsync ({}); frames are paced to 60 per second", SDL_GetError());
     }
     std::string why;
-    if (!renderer.Init(why)) {
+    if (!renderer.Init(why, config.assets / "textures")) {
         log::Error("Renderer: {}", why);
         return false;
     }

@@ -42,7 +42,12 @@ void SkyManager::Apply() {
     rs.skyColor = Lerp(sky, duskSky, dusk * 0.6f);
     rs.ambient = Lerp(nightAmbient, dayAmbient, day);
     rs.fog = fog;
-    rs.fogColor = *rs.skyColor;
+    rs.fogStart = fogStart;
+    rs.fogEnd = std::max(fogEnd, fogStart + 1);
+    // The horizon is hazy by day, glows at dusk and stays a little lighter than the sky overhead at night.
+    Color horizon = Lerp(Lerp(*rs.skyColor, Color::White(), 0.08f), dayHorizon, day);
+    rs.horizonColor = Lerp(horizon, Lerp(duskSky, Color::White(), 0.15f), dusk * 0.75f);
+    rs.fogColor = *rs.horizonColor;
     Quat q = Quat::Euler({std::max(elevation, 5.0f), sunYaw + arc * 180.0f, 0});
     rs.sunDirection = q * Vec3::Forward();
     rs.sunColor = Lerp(sunColor, duskSunColor, dusk);
@@ -57,6 +62,6 @@ void SkyManager::Apply() {
 }
 
 REGISTER_COMPONENT(SkyManager, timeOfDay, sunriseHour, sunsetHour, sunYaw, daySky, duskSky, nightSky,
-                   dayAmbient, nightAmbient, sunColor, duskSunColor, moonIntensity, fog, sun);
+                   dayAmbient, nightAmbient, sunColor, duskSunColor, moonIntensity, fog, fogStart, fogEnd, dayHorizon, sun);
 
 }  // namespace gw

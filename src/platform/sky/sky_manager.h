@@ -24,6 +24,10 @@ public:
     Color duskSunColor{1, 0.6f, 0.35f, 1};
     float moonIntensity = 0.12f;
     bool fog = false;
+    float fogStart = 150;  // metres
+    float fogEnd = 600;
+    // The haze at the horizon by day; the sky fades from it to the sky colour overhead (and fog takes it).
+    Color dayHorizon{0.80f, 0.87f, 0.93f, 1};
     Link<GameObject> sun;  // a Light to turn with the sun; without one the render settings' sun is used
 
     // 0 at night, 1 in full day, in between around sunrise and sunset.

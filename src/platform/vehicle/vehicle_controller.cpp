@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/light.h"
 #include "platform/vehicle/driving_controls.h"
 
 namespace gw {
@@ -69,6 +70,9 @@ void VehicleController::OnDisable() {
 void VehicleController::OnStart() {
     EnsureWheels();
     if (!body()) log::Error("VehicleController on {} has no Rigidbody; it cannot drive", gameObject().path());
+    // Headlamps light the road while they are shown.
+    for (auto& l : headlights)
+        if (GameObject* g = l.get(); g && !g->GetComponent<SpotLight>()) g->AddComponent<SpotLight>();
     UpdateLamps();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
@@ -82,6 +84,47 @@ TEST(RenderComponents, CollectedMeshesSkipHiddenDisabledAndFlatOnes) {
     EXPECT_GT(boxes.at(0).normal[0], 0);
     EXPECT_LT(boxes.at(1).normal[0], 0);
     EXPECT_EQ(list.transparent.at(static_cast<std::size_t>(MeshKind::Sphere)).size(), 1u);
+}
+
+TEST(RenderComponents, MaterialsShadowCastersAndTheShadowBox) {
+    test::TestWorld world;
+    auto& ground = world.Add<MeshRenderer>("Ground");
+    ground.mesh = MeshKind::Plane;
+    ground.material = "grass";
+    auto& crate = world.Add<MeshRenderer>("Crate");
+    crate.material = "no such material";
+    auto& road = world.Add<MeshRenderer>("Road");
+    road.transform().SetLocalScale({10, 0.04f, 4});
+    road.material = "asphalt";
+    auto& glass = world.Add<MeshRenderer>("Glass");
+    glass.color.a = 0.4f;
+    world.Step();
+    DrawList3D list;
+    CollectMeshes(world.scene(), list);
+    EXPECT_EQ(list.opaque.at(static_cast<std::size_t>(MeshKind::Plane)).at(0).material[0], MaterialLayer("grass"));
+    const auto& boxes = list.opaque.at(static_cast<std::size_t>(MeshKind::Box));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.at(0).material[0], -1);  // unknown names draw in the plain colour
+    EXPECT_EQ(boxes.at(1).material[0], MaterialLayer("asphalt"));
+    EXPECT_GE(MaterialLayer("metal"), 0);
+    // Only the crate casts: flat ground and road, and see-through glass, do not.
+    int casters = 0;
+    for (auto& l : list.casters) casters += static_cast<int>(l.size());
+    EXPECT_EQ(casters, 1);
+
+    // The shadow box holds what the camera sees nearby, and its origin sits on a whole texel.
+    Vec3 eye{3, 5, -20}, forward = Vec3{0.2f, -0.3f, 1}.normalized();
+    Mat4 vp = FitShadowToView(eye, forward, 60, 16.0f / 9, 0.3f, 40, Vec3{0.3f, 0.8f, -0.2f}, 1024);
+    for (float d : {1.0f, 10.0f, 39.0f}) {
+        Vec3 p = eye + forward * d;
+        float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
+        float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
+        float z = vp.m[2] * p.x + vp.m[6] * p.y + vp.m[10] * p.z + vp.m[14];
+        EXPECT_LT(std::fabs(x), 1) << d;
+        EXPECT_LT(std::fabs(y), 1) << d;
+        EXPECT_LT(std::fabs(z), 1) << d;
+    }
+    EXPECT_NEAR(vp.m[12] * 512, std::round(vp.m[12] * 512), 1e-2);
 }
 
 TEST(RenderComponents, TextsUseTheSmallestBakedFontAtLeastTheirSize) {

@@ -1,0 +1,127 @@
+// The 3D pass of the gameplay scene at 1280x720 into an off-screen target, on whatever GL the machine has
+// (llvmpipe on the build machines), finished with glFinish so the figure is the frame's real cost. The
+// pass as it was before shadows and textures (render_today.h) runs beside it for the comparison: high
+// quality should stay within twice its frame, low quality within its frame.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/render_settings.h"
+#include "platform/storage/player_state.h"
+#include "render_today.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+struct OffscreenGl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    GLuint fbo = 0, color = 0, depth = 0;
+    bool ok = false;
+
+    OffscreenGl(int w, int h) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        if (!window) return;
+        gl = SDL_GL_CreateContext(window);
+        if (!gl) return;
+        SDL_GL_MakeCurrent(window, gl);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~OffscreenGl() {
+        if (gl) {
+            glDeleteRenderbuffers(1, &color);
+            glDeleteRenderbuffers(1, &depth);
+            glDeleteFramebuffers(1, &fbo);
+            SDL_GL_DeleteContext(gl);
+        }
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+struct GameplayScene {
+    gw::Engine engine;
+    gw::InputSystem input;
+    gw::PhysicsWorld physics{engine};
+    bool ok = false;
+    GameplayScene() {
+        engine.AddSystem(&input);
+        auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
+        if (!scene) return;
+        engine.ActivateScene(std::move(scene));
+        for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
+        ok = true;
+    }
+    ~GameplayScene() { engine.RemoveSystem(&input); }
+};
+
+constexpr int kW = 1280, kH = 720;
+
+template <typename Renderer, typename Init>
+void Measure(benchmark::State& state, Init init) {
+    gw::log::SetConsole(false);
+    gw::PlayerState::SetShared(nullptr);
+    OffscreenGl context(kW, kH);
+    if (!context.ok) {
+        state.SkipWithError("no off-screen GL context");
+        return;
+    }
+    GameplayScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("Gameplay scene refused");
+        return;
+    }
+    Renderer renderer;
+    std::string why;
+    if (!init(renderer, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, context.fbo);
+        renderer.Draw(scene.engine.scene(), kW, kH);
+        glFinish();
+    }
+    renderer.Shutdown();
+}
+
+// range(0): the graphics quality, 0 low, 1 high.
+void BM_GameplayRenderFrame(benchmark::State& state) {
+    gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
+    Measure<gw::GlRenderer>(state, [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); });
+    gw::RenderSettings::Quality() = gw::RenderQuality::High;
+}
+BENCHMARK(BM_GameplayRenderFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GameplayRenderFrameBefore(benchmark::State& state) {
+    Measure<gw::today::GlRenderer>(state, [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); });
+}
+BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

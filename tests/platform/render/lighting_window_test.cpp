@@ -1,0 +1,181 @@
+// The 3D pass's lighting on real GL (SDL's off-screen driver): sun shadows, material textures, the time of
+// day and headlights, read back from captures of small scenes built in code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/run_config.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen_capture.h"
+#include "platform/sky/sky_manager.h"
+#include "support/captured_image.h"
+#include "support/game_process.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::At;
+using test::ReadPng;
+
+constexpr int kW = 320, kH = 240;
+
+// Mean brightness (0..255) of a square of pixels around (x, y), y from the top.
+double Mean(const DecodedImage& img, int x, int y, int half = 4) {
+    double sum = 0;
+    int n = 0;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
+            test::Pixel p = At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
+            sum += (p.r + p.g + p.b) / 3.0;
+            ++n;
+        }
+    return sum / n;
+}
+
+double Spread(const DecodedImage& img, int x, int y, int half) {
+    double mean = Mean(img, x, y, half), var = 0;
+    int n = 0;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
+            test::Pixel p = At(img, x + dx, y + dy);
+            double v = (p.r + p.g + p.b) / 3.0 - mean;
+            var += v * v;
+            ++n;
+        }
+    return std::sqrt(var / n);
+}
+
+double FrameMean(const DecodedImage& img) {
+    double sum = 0;
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) sum += (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3.0;
+    return sum / (static_cast<double>(img.rgba.size()) / 4);
+}
+
+// Builds each scene in a forked child with the off-screen renderer and captures it; screen points the
+// parent needs go to points.txt as "name x y" (y from the top).
+void LightingScenes(const fs::path& dir) {
+    const RunConfig config = test::OffscreenConfig(dir, kW, kH);
+    test::TestWorld world;
+    log::SetConsole(false);
+    RenderSystem renderer(config);
+    if (renderer.mode() != RenderSystem::Mode::Offscreen) _exit(3);
+    world.engine().AddSystem(&renderer);
+    std::ofstream points(dir / "points.txt");
+    auto point = [&](const char* name, Camera& cam, Vec3 world) {
+        Vec3 s = cam.WorldToScreenPoint(world);
+        points << name << ' ' << static_cast<int>(s.x) << ' ' << kH - 1 - static_cast<int>(s.y) << '\n';
+    };
+    auto capture = [&](const char* file) {
+        world.Step();
+        ScreenCapture::CaptureScreenshot(file);
+        world.Step();
+    };
+
+    // A pole on a plain ground, the sun low in the west: its shadow falls east of it.
+    auto& cam = world.Add<Camera>("Camera");
+    cam.transform().SetPosition({0, 20, 0});
+    cam.transform().SetLocalEulerAngles({90, 0, 0});
+    auto& sun = world.Add<Light>("Sun");
+    sun.transform().SetRotation(Quat::LookRotation(Vec3{1, -1, 0}.normalized()));
+    auto& ground = world.Add<MeshRenderer>("Ground");
+    ground.mesh = MeshKind::Plane;
+    ground.color = {0.6f, 0.6f, 0.6f, 1};
+    ground.transform().SetLocalScale({60, 1, 60});
+    auto& pole = world.Add<MeshRenderer>("Pole");
+    pole.transform().SetPosition({0, 2, 0});
+    pole.transform().SetLocalScale({1, 4, 1});
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        RenderSettings::Quality() = q;
+        capture(q == RenderQuality::Low ? "shadow_low.png" : "shadow_high.png");
+    }
+    point("east", cam, {2.5f, 0, 0});
+    point("west", cam, {-2.5f, 0, 0});
+    point("centre", cam, {0, 0, 0});
+    pole.gameObject().Hide();
+
+    // The same ground with a material: the texture's detail shows.
+    ground.material = "gravel";
+    ground.tiling = 2;
+    capture("textured.png");
+    ground.material = "";
+
+    // Noon and midnight under the sky's time of day, seen from the side so the sky is in view.
+    cam.transform().SetPosition({0, 2, -10});
+    cam.transform().SetLocalEulerAngles({5, 0, 0});
+    sun.gameObject().Hide();
+    auto& sky = world.Add<SkyManager>("Sky");
+    sky.timeOfDay = 12;
+    capture("noon.png");
+    sky.timeOfDay = 23.5f;
+    capture("midnight.png");
+
+    // At midnight a headlamp a metre up lights the road in front of it.
+    auto& lamp = world.Add<SpotLight>("Lamp");
+    lamp.transform().SetPosition({0, 1, -6});
+    capture("lamp_on.png");
+    point("road", cam, {0, 0, 0});
+    lamp.gameObject().Hide();
+    capture("lamp_off.png");
+    RenderSettings::Quality() = RenderQuality::High;
+    world.engine().RemoveSystem(&renderer);
+}
+
+struct Points {
+    std::map<std::string, std::pair<int, int>> at;
+    explicit Points(const fs::path& file) {
+        std::ifstream in(file);
+        std::string name;
+        int x = 0, y = 0;
+        while (in >> name >> x >> y) at[name] = {x, y};
+    }
+};
+
+TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
+    fs::path dir = test::FreshDir("lighting");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(test::RunInChild([&] { LightingScenes(dir); }), 0) << "3: no off-screen context";
+    Points p(dir / "points.txt");
+    const fs::path shots = dir / "screenshots";
+
+    for (const char* file : {"shadow_low.png", "shadow_high.png"}) {
+        SCOPED_TRACE(file);
+        DecodedImage img = ReadPng(shots / file);
+        ASSERT_EQ(img.width, kW);
+        auto [ex, ey] = p.at.at("east");
+        auto [wx, wy] = p.at.at("west");
+        // East of the pole lies in its shadow, west of it is in the sun.
+        EXPECT_LT(Mean(img, ex, ey), Mean(img, wx, wy) * 0.75);
+    }
+
+    DecodedImage plain = ReadPng(shots / "shadow_high.png");
+    DecodedImage textured = ReadPng(shots / "textured.png");
+    auto [wx, wy] = p.at.at("west");
+    EXPECT_LT(Spread(plain, wx, wy, 10), 2.0);
+    EXPECT_GT(Spread(textured, wx, wy, 10), 6.0) << "the gravel texture is sampled";
+
+    DecodedImage noon = ReadPng(shots / "noon.png");
+    DecodedImage midnight = ReadPng(shots / "midnight.png");
+    EXPECT_LT(FrameMean(midnight), FrameMean(noon) * 0.3);
+    // The sky is a gradient: lighter at the horizon than overhead by day.
+    EXPECT_GT(Mean(noon, kW / 2, kH / 2 - 30), Mean(noon, kW / 2, 2));
+
+    DecodedImage on = ReadPng(shots / "lamp_on.png");
+    DecodedImage off = ReadPng(shots / "lamp_off.png");
+    auto [rx, ry] = p.at.at("road");
+    EXPECT_GT(Mean(on, rx, ry), Mean(off, rx, ry) + 25) << "the headlamp lights the road ahead";
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gw
