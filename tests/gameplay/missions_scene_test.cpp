@@ -431,6 +431,18 @@ TEST_F(MissionScene, EveryRouteIsDrivableWithThePedals) {
                 bay, 10, [&] { return m->taskCount >= 1; }, 40))
                 << "bay not reached";
         }
+        if (c.level == 3) {  // then straight back into the second bay
+            ConfirmPopUp(4);
+            world.Step(40);
+            bool back = world.StepUntil(
+                [&] {
+                    Pedal("Brake").Press();
+                    return world.log().Contains("reversing");
+                },
+                60 * 30);
+            ReleasePedals();
+            EXPECT_TRUE(back) << "the second bay was not reached backwards";
+        }
         EXPECT_EQ(Exceptions(), 0);
         TearDown();
     }
