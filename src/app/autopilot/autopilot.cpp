@@ -206,11 +206,6 @@ void Autopilot::Finish(const std::string& reason) {
     finished_ = true;
     if (reason != "done" && std::getenv("GW_AUTOPILOT_TRACE")) {
         // What the screen showed when it gave up.
-        for (const char* v : {"Vehicles/CraneTruck", "Vehicles/Backhoe", "Vehicles/Backhoe/Upper/Boom/Arm/Bucket",
-                              "ConstructionSite/PitArea/DigVolume", "ConstructionSite/PitArea"})
-            if (GameObject* g = Engine::Get().scene().FindPath(v))
-                std::fprintf(stderr, "autopilot trace: %s shown %d at (%.1f %.1f %.1f)\n", v, g->shownInHierarchy() ? 1 : 0,
-                             g->transform().position().x, g->transform().position().y, g->transform().position().z);
         for (const char* root : {"Canvas", "Screens"})
             if (GameObject* c = Shown(root))
                 for (Transform* t : c->transform().children())
