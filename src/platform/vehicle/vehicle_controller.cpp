@@ -23,9 +23,10 @@ std::vector<VehicleController*>& Registry() {
 constexpr float kKmh = 3.6f;
 // Below this the vehicle counts as standing (km/h), for gear changes and the parking brake.
 constexpr float kStandstill = 1.0f;
-// With no pedal pressed the engine brakes the vehicle at this rate (m/s²), and below kHoldSpeed (km/h) the
-// brakes hold it: suspension and tyre forces alone let an idle vehicle creep for ever.
-constexpr float kCoastDecel = 1.5f;
+// With no pedal pressed the engine brakes the vehicle (this much of its speed per second, on top of the
+// rolling resistance), and below kHoldSpeed (km/h) the brakes hold it: suspension and tyre forces alone let
+// an idle vehicle creep for ever. Slowing in proportion to speed keeps slow manoeuvres as they were.
+constexpr float kCoastDrag = 0.3f;
 constexpr float kHoldSpeed = 3.0f;
 
 float MoveTowards(float v, float target, float step) {
@@ -271,8 +272,7 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
         }
         // Rolling resistance keeps a coasting vehicle from rolling for ever.
         fx -= vLong * share * 0.05f;
-        if (coasting && brakeF == 0)
-            fx -= (vLong > 0 ? 1.0f : -1.0f) * std::min(kCoastDecel * share, std::fabs(vLong) * share / dt);
+        if (coasting && brakeF == 0) fx -= vLong * share * kCoastDrag;
         if (TCS) fx = std::clamp(fx, -grip, grip);
         float fy = -vLat * share / dt * 0.8f;
         float lateralGrip = locked ? grip * 0.3f : grip;

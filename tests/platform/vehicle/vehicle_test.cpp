@@ -123,7 +123,7 @@ TEST_F(Road, WithoutThrottleAVehicleComesToRestAndStays) {
     car.SetInputs(1, 0, 0);
     ASSERT_TRUE(world.StepUntil([&] { return car.forwardSpeed() > 30; }, 600));
     car.SetInputs(0, 0, 0);
-    world.RunFor(6.0);
+    world.RunFor(8.0);
     EXPECT_LT(std::fabs(car.forwardSpeed()), 0.5f);
     Vec3 rest = car.transform().position();
     world.RunFor(60.0);
