@@ -5,6 +5,7 @@
 #include "equipment/crane_movement.h"
 #include "equipment/excavator_controlls.h"
 #include "equipment/excavator_controlls_digging.h"
+#include "equipment/machine_linkage.h"
 #include "platform/input/input_system.h"
 #include "platform/storage/player_state.h"
 #include "platform/ui/canvas.h"
@@ -320,6 +321,43 @@ TEST_F(CraneFixture, UntouchedSticksLeaveTheCraneAlone) {
     EXPECT_FLOAT_EQ(first.localEulerAngles().y, 90);
     EXPECT_FLOAT_EQ(jib.localEulerAngles().x, 20);
     EXPECT_FALSE(world.log().ContainsPart("value"));
+}
+
+// The linkage follows the joints: the barrel from its mount towards the rod's end, the rod back from it.
+TEST(MachineLinkage, RamSpansItsMountsAsTheJointTurnsAndTheHookHangsPlumb) {
+    test::TestWorld world{0.02};
+    GameObject& upper = world.Create("Upper");
+    GameObject& mount = world.Create("Mount", &upper.transform());
+    GameObject& boom = world.Create("Boom", &upper.transform());
+    boom.transform().SetLocalPosition({0, 1, 0});
+    GameObject& end = world.Create("End", &boom.transform());
+    end.transform().SetLocalPosition({0, 0, 2});
+    GameObject& rig = world.Create("Ram", &upper.transform());
+    GameObject& barrel = world.Create("Barrel", &rig.transform());
+    GameObject& rod = world.Create("Rod", &rig.transform());
+    GameObject& hook = world.Create("Hook", &boom.transform());
+    hook.AddComponent<PlumbHanger>();
+    auto& ram = rig.AddComponent<HydraulicRam>();
+    ram.from = &mount;
+    ram.to = &end;
+    ram.barrel = &barrel;
+    ram.rod = &rod;
+    ram.barrelLength = 1.2f;
+    ram.rodLength = 1.2f;
+    for (float pitch : {0.0f, 330.0f, 20.0f}) {
+        SCOPED_TRACE(pitch);
+        boom.transform().SetLocalEulerAngles({pitch, 30, 0});
+        world.Step();
+        Vec3 a = mount.transform().position(), b = end.transform().position();
+        Vec3 dir = (b - a).normalized();
+        // A cylinder's axis is its local y; its ends are half its length either side of its centre.
+        Vec3 barrelAxis = barrel.transform().up();
+        EXPECT_NEAR(Dot(barrelAxis, dir), 1, 1e-4);
+        EXPECT_NEAR(Distance(barrel.transform().position() - barrelAxis * 0.6f, a), 0, 1e-4);
+        EXPECT_NEAR(Distance(rod.transform().position() + rod.transform().up() * 0.6f, b), 0, 1e-4);
+        EXPECT_NEAR(barrel.transform().localScale().y, 1.2f, 1e-5);
+        EXPECT_NEAR(Dot(hook.transform().up(), Vec3::Up()), 1, 1e-4);
+    }
 }
 
 }  // namespace
