@@ -171,9 +171,9 @@ bool MissionPlayer::Frame(double now, double gameNow) {
         ++taskIndex_;
     }
     if (CompleteScreen()) {
+        // The game says the stage is done, whether or not every task was seen to finish.
         hands_.LiftAll();
-        if (!completeSeen_) completeSeen_ = true;
-        return taskIndex_ >= tasks_.size();
+        return true;
     }
     if (Dialogs(now)) {
         StopDriving();
@@ -187,8 +187,8 @@ bool MissionPlayer::Frame(double now, double gameNow) {
 bool MissionPlayer::Tap(GameObject* button, double now) {
     if (!button || now < nextTap_ || hands_.tapping()) return false;
     if (!IsPressable(*button) || !OnTopAtCenter(*button)) {
-        if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
-            nextTrace_ = now + 1;
+        if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTapTrace_) {
+            nextTapTrace_ = now + 1;
             std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n", button->path().c_str(),
                          IsPressable(*button) ? 1 : 0, FrontAt(ScreenCenter(*button)).c_str());
         }
@@ -448,10 +448,10 @@ void MissionPlayer::Play(double now) {
 
 // Lines up in front of the bay, then drives (or reverses) straight in. The bay's long side is its axis;
 // the entry is the end nearer to the vehicle when the manoeuvre begins.
-bool MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
+void MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
     VehicleController* v = VehicleController::Player();
     const BoxCollider* box = BayBox(bay);
-    if (!v || !box) return false;
+    if (!v || !box) return;
     const Transform& t = box->gameObject().transform();
     Vec3 centre = t.TransformPoint(box->center);
     Vec3 scale = t.lossyScale();
@@ -488,7 +488,7 @@ bool MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
         Pedals p = Drive(PoseOf(*v), goal);
         if (p.arrived && v->speed() < 3) parkStage_ = 1;
         DriveTo(goal);
-        return false;
+        return;
     }
     goal.path = {entry, centre + axis * 0.5f};
     goal.reverse = reverse;
@@ -496,7 +496,6 @@ bool MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
     goal.arrive = 4;
     goal.stopRadius = 0.5f;
     DriveTo(goal);
-    return true;
 }
 
 void MissionPlayer::DriveTo(const DriveGoal& wanted) {

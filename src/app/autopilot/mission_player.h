@@ -41,7 +41,7 @@ private:
     void Play(double now);
     void DriveTo(const DriveGoal& goal);
     void StopDriving();
-    bool ParkIn(GameObject& bay, bool reverse);
+    void ParkIn(GameObject& bay, bool reverse);
     bool Tap(GameObject* button, double now);
     GameObject* NextWaypoint() const;
     GameObject* ShownBay(int index) const;
@@ -76,14 +76,14 @@ private:
     double popUpSince_ = -1;
     std::vector<Task> tasks_;
     std::size_t taskIndex_ = 0;
-    bool completeSeen_ = false;
     bool cardTurned_ = false;
     bool switched_ = false;  // a vehicle was picked in the switch panel
     // The bay parking manoeuvre: where it lines up before going in.
     int parkStage_ = 0;
     Link<GameObject> parkBay_;
     double redSince_ = -1;  // game time a red light began to hold the vehicle
-    double nextTrace_ = 0;
+    double nextTrace_ = 0;     // game time of the next trace line
+    double nextTapTrace_ = 0;  // unscaled time of the next line about a covered button
 };
 
 }  // namespace autopilot
