@@ -158,6 +158,12 @@ func run_load_teardown(teardown):
 			report(((t2 - t1) if teardown else (t1 - t0)) * 1000.0 / n)
 
 
+# Returning true from here does not end the run in every build: done() quits explicitly.
+func done():
+	quit()
+	return true
+
+
 func _idle(_delta):
 	frame += 1
 	if frame == 1:
@@ -170,16 +176,16 @@ func _idle(_delta):
 				setup_rays()
 			"transforms":
 				run_transforms()
-				return true
+				return done()
 			"load":
 				run_load_teardown(false)
-				return true
+				return done()
 			"teardown":
 				run_load_teardown(true)
-				return true
+				return done()
 			_:
 				print("unknown workload ", workload)
-				return true
+				return done()
 		return false
 	if workload == "ui":
 		var ev = InputEventMouseMotion.new()
@@ -195,6 +201,6 @@ func _idle(_delta):
 			samples.clear()
 			rounds_done += 1
 			if rounds_done == ROUNDS:
-				return true
+				return done()
 	last = now
 	return false

@@ -17,7 +17,10 @@ trap 'rm -rf "$out"' EXIT
     > "$out/ours.json"
 if command -v godot3-server > /dev/null; then
     for w in behaviours ui rays transforms load teardown; do
-        for n in 100 1000 10000 100000; do
+        sizes="100 1000 10000 100000"
+        # The peer's scene building slows down sharply past 10,000 siblings' worth of nodes.
+        case $w in load | teardown) sizes="100 1000 10000" ;; esac
+        for n in $sizes; do
             timeout 600 godot3-server --path "$here" --fixed-fps 60 -s peer_bench.gd "workload=$w" "n=$n" 2> /dev/null |
                 grep '^peer ' >> "$out/peer.txt" || echo "peer $w $n failed" >&2
         done

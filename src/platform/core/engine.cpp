@@ -10,6 +10,12 @@ namespace gw {
 
 namespace {
 Engine* g_current = nullptr;
+// Components are visited in attach order but lie anywhere in memory: ask for the ones a few steps ahead.
+constexpr std::size_t kPrefetchAhead = 8;
+inline void PrefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
+    if (i + kPrefetchAhead < list.size())
+        if (Behaviour* b = list[i + kPrefetchAhead]) __builtin_prefetch(b);
+}
 // Waits that end within this much of now count as ended: frame times do not sum exactly.
 constexpr double kEpsilon = 1e-6;
 }  // namespace
@@ -120,6 +126,7 @@ void Engine::Frame(double unscaledDelta) {
         inPhysicsStep_ = true;
         const auto& list = scene_->withHook(Scene::Hook::PhysicsStep);
         for (size_t i = 0, n = list.size(); i < n; ++i) {
+            PrefetchAhead(list, i);
             Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
         }
@@ -136,6 +143,7 @@ void Engine::Frame(double unscaledDelta) {
     {
         const auto& list = scene_->withHook(Scene::Hook::Frame);
         for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+            PrefetchAhead(list, i);
             Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnFrame", [&] { b->OnFrame(); });
         }
@@ -144,6 +152,7 @@ void Engine::Frame(double unscaledDelta) {
     {
         const auto& list = scene_->withHook(Scene::Hook::AfterFrame);
         for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+            PrefetchAhead(list, i);
             Behaviour* b = list[i];
             if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnAfterFrame", [&] { b->OnAfterFrame(); });
         }
@@ -384,8 +393,9 @@ void Engine::RunScheduled() {
         if (t->wakeAt <= time_ + kEpsilon) ready.push_back({t->wakeAt, t->seq, nullptr, t.get()});
     }
     if (ready.empty()) return;
-    std::sort(ready.begin(), ready.end(),
-              [](const Ready& a, const Ready& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
+    auto earlier = [](const Ready& a, const Ready& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; };
+    // Routines that wait a frame at a time wake in the order they went to sleep: usually sorted already.
+    if (!std::is_sorted(ready.begin(), ready.end(), earlier)) std::sort(ready.begin(), ready.end(), earlier);
     for (const Ready& r : ready) {
         if (r.routine) {
             RoutineState& s = *r.routine;
