@@ -64,8 +64,8 @@ void GuidanceMarker::OnAfterFrame() {
         Vec3 flat{to.x - at.x, 0, to.z - at.z};
         float len = flat.length();
         Vec3 dir = len > 0.01f ? flat * (1.0f / len) : v->transform().forward();
-        float ahead = len < lead ? len * 0.5f : lead;
-        a->transform().SetPosition({at.x + dir.x * ahead, at.y + arrowHeight, at.z + dir.z * ahead});
+        // Always the same way ahead: nearer, the vehicle itself would hide it from the follow camera.
+        a->transform().SetPosition({at.x + dir.x * lead, at.y + arrowHeight, at.z + dir.z * lead});
         a->transform().SetEulerAngles(
             {35, std::atan2(dir.x, dir.z) * kRad2Deg, 0});  // nose down, so its shape shows
     }

@@ -17,8 +17,8 @@ public:
     Link<Text> distanceText;
     Link<MinimapPanel> map;
     Link<GameObject> playerDot;
-    float arrowHeight = 4.5f;  // above the vehicle's origin, clear of its cab
-    float lead = 8;            // metres ahead of the vehicle, towards the target
+    float arrowHeight = 3.0f;  // above the vehicle's origin, low enough for the follow camera to look down on
+    float lead = 12;           // metres ahead of the vehicle, towards the target
 
     void OnAfterFrame() override;
 
