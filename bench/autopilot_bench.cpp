@@ -27,7 +27,8 @@ std::string Run(const std::string& cmd) {
 }
 
 void BM_AutopilotAllMissions(benchmark::State& state) {
-    const fs::path game = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / "groundworks";
+    const fs::path game =
+        fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / "groundworks";
     double game_s = 0, wall_s = 0;
     std::array<double, 6> level{};
     int completed = 0;
@@ -38,16 +39,20 @@ void BM_AutopilotAllMissions(benchmark::State& state) {
             return;
         }
         auto start = std::chrono::steady_clock::now();
-        std::string out = Run(game.string() + " --headless --autopilot --seed 1 --data-dir " + dir + " 2>/dev/null");
+        std::string out =
+            Run(game.string() + " --headless --autopilot --seed 1 --data-dir " + dir + " 2>/dev/null");
         wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fs::remove_all(dir);
         std::smatch m;
-        if (std::regex_search(out, m, std::regex(R"(autopilot: (\d+)/6 missions completed in ([0-9.]+) s of game time)"))) {
+        if (std::regex_search(
+                out, m, std::regex(R"(autopilot: (\d+)/6 missions completed in ([0-9.]+) s of game time)"))) {
             completed = std::stoi(m[1]);
             game_s = std::stod(m[2]);
         }
         for (int i = 0; i < 6; ++i)
-            if (std::regex_search(out, m, std::regex("autopilot: level " + std::to_string(i) + R"( completed \(([0-9.]+) s\))")))
+            if (std::regex_search(
+                    out, m,
+                    std::regex("autopilot: level " + std::to_string(i) + R"( completed \(([0-9.]+) s\))")))
                 level.at(i) = std::stod(m[1]);
     }
     if (completed != 6) state.SkipWithError("not all six missions were completed");
@@ -55,6 +60,10 @@ void BM_AutopilotAllMissions(benchmark::State& state) {
     state.counters["game_per_wall"] = wall_s > 0 ? game_s / wall_s : 0;
     for (int i = 0; i < 6; ++i) state.counters["level" + std::to_string(i) + "_s"] = level.at(i);
 }
-BENCHMARK(BM_AutopilotAllMissions)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotAllMissions)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "app/runner.h"
 
-#include "app/autopilot/autopilot.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/autopilot/autopilot.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -30,7 +29,9 @@ struct Runner::Impl {
     std::unique_ptr<autopilot::Autopilot> autopilot;
 };
 
-Runner::Runner(RunnerOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+Runner::Runner(RunnerOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
 
 Runner::~Runner() {
     if (impl_->engine) impl_->engine->Shutdown();

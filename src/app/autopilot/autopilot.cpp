@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/autopilot/mission_player.h"
 #include "app/autopilot/scene_view.h"
@@ -16,8 +16,8 @@
 namespace gw::autopilot {
 namespace {
 
-constexpr double kSettle = 0.6;   // unscaled seconds a new scene is left to settle before the first tap
-constexpr double kTapGap = 0.4;   // between two menu taps, so dialogs can slide in and out
+constexpr double kSettle = 0.6;  // unscaled seconds a new scene is left to settle before the first tap
+constexpr double kTapGap = 0.4;  // between two menu taps, so dialogs can slide in and out
 
 void Say(const std::string& line) {
     std::printf("autopilot: %s\n", line.c_str());
@@ -32,7 +32,8 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-Autopilot::Autopilot(Plan plan) : plan_(plan), nextLevel_(plan.firstLevel), wallStart_(std::chrono::steady_clock::now()) {}
+Autopilot::Autopilot(Plan plan)
+    : plan_(plan), nextLevel_(plan.firstLevel), wallStart_(std::chrono::steady_clock::now()) {}
 
 Autopilot::~Autopilot() = default;
 
@@ -64,8 +65,10 @@ void Autopilot::OnRender() {
     }
     hands_.EndFrame();
     const std::string& scene = engine->scene().name();
-    if (scene == "Gameplay") Gameplay();
-    else Menus();
+    if (scene == "Gameplay")
+        Gameplay();
+    else
+        Menus();
     if (!finished_) CheckStuck();
 }
 
@@ -73,12 +76,15 @@ void Autopilot::Shot(int level, const std::string& what) {
     if (plan_.shots.empty()) return;
     std::string name;
     for (char c : what) {
-        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        else if (!name.empty() && name.back() != '-') name += '-';
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
     }
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%02d-level%d-", ++shotCount_, level);
-    ScreenCapture::CaptureScreenshot((std::filesystem::path(plan_.shots) / (prefix + name + ".png")).string());
+    ScreenCapture::CaptureScreenshot(
+        (std::filesystem::path(plan_.shots) / (prefix + name + ".png")).string());
 }
 
 void Autopilot::Progress(const std::string& what) {
@@ -93,8 +99,9 @@ bool Autopilot::TapWhenReady(GameObject* button) {
     if (!IsPressable(*button) || !OnTopAtCenter(*button)) {
         if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
             nextTrace_ = now + 1;
-            std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n", button->path().c_str(),
-                         IsPressable(*button) ? 1 : 0, FrontAt(ScreenCenter(*button)).c_str());
+            std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n",
+                         button->path().c_str(), IsPressable(*button) ? 1 : 0,
+                         FrontAt(ScreenCenter(*button)).c_str());
         }
         return false;
     }
@@ -121,7 +128,8 @@ bool Autopilot::CloseDialogs() {
             return true;
         }
     }
-    for (GameObject* close : ShownButtonsNamed({"NotNowButton", "OkButton", "DoneButton", "CloseButton", "NoButton"})) {
+    for (GameObject* close :
+         ShownButtonsNamed({"NotNowButton", "OkButton", "DoneButton", "CloseButton", "NoButton"})) {
         if (inDialog(close) && IsPressable(*close) && OnTopAtCenter(*close)) {
             TapWhenReady(close);
             return true;
@@ -166,19 +174,22 @@ void Autopilot::Gameplay() {
         if (plan_.singleLevel && completed_ > 0) return Finish("done");
         if (!plan_.singleLevel && c->levelNo != nextLevel_) {
             // The game chose another level than planned (a replay): go home and pick the planned one.
-            if (!TapWhenReady(Shown("Screens/PauseScreen/HomeButton"))) TapWhenReady(Shown("Canvas/PauseButton"));
+            if (!TapWhenReady(Shown("Screens/PauseScreen/HomeButton")))
+                TapWhenReady(Shown("Canvas/PauseButton"));
             return;
         }
-        mission_ = std::make_unique<MissionPlayer>(c->levelNo, hands_, [this](const std::string& task, double t) {
-            Say("level " + std::to_string(mission_->level()) + ": " + task + " (" + Seconds(t) + " s)");
-            Progress(task);
-            Shot(mission_->level(), task);
-        });
+        mission_ =
+            std::make_unique<MissionPlayer>(c->levelNo, hands_, [this](const std::string& task, double t) {
+                Say("level " + std::to_string(mission_->level()) + ": " + task + " (" + Seconds(t) + " s)");
+                Progress(task);
+                Shot(mission_->level(), task);
+            });
         Progress("level " + std::to_string(c->levelNo));
     }
     if (!mission_->Frame(unscaledTime(), gameTime())) return;
     const int level = mission_->level();
-    Say("level " + std::to_string(level) + " completed (" + Seconds(mission_->levelSeconds(gameTime())) + " s)");
+    Say("level " + std::to_string(level) + " completed (" + Seconds(mission_->levelSeconds(gameTime())) +
+        " s)");
     Shot(level, "completed");
     ++completed_;
     nextLevel_ = level + 1;
@@ -193,8 +204,9 @@ void Autopilot::CheckStuck() {
     double game = gameTime() - progressGame_;
     double unscaled = unscaledTime() - progressUnscaled_;
     if (game < kStuckGameSeconds && unscaled < kStuckUnscaledSeconds) return;
-    std::string where = mission_ ? "level " + std::to_string(mission_->level()) + " at \"" + mission_->currentTask() + "\""
-                            : "scene " + Engine::Get().scene().name() + " waiting for " + waitingFor_;
+    std::string where =
+        mission_ ? "level " + std::to_string(mission_->level()) + " at \"" + mission_->currentTask() + "\""
+                 : "scene " + Engine::Get().scene().name() + " waiting for " + waitingFor_;
     Say("stuck in " + where + ": no progress for " + Seconds(game) + " s of game time (" + Seconds(unscaled) +
         " s unscaled)");
     stuck_ = true;

@@ -61,14 +61,14 @@ private:
     Plan plan_;
     Hands hands_;
     std::unique_ptr<MissionPlayer> mission_;
-    int nextLevel_ = 0;      // the level to play next
+    int nextLevel_ = 0;  // the level to play next
     int completed_ = 0;
     bool finished_ = false;
     bool stuck_ = false;
-    bool claimed_ = false;   // the daily reward of this scene visit
+    bool claimed_ = false;  // the daily reward of this scene visit
     bool levelPicked_ = false;
     bool waitingForNextScene_ = false;  // a level was completed in this scene
-    double sceneSince_ = 0;  // unscaled time the scene became active
+    double sceneSince_ = 0;             // unscaled time the scene became active
     double nextAction_ = 0;
     double nextTrace_ = 0;  // unscaled time before which no new tap is made
     double progressGame_ = 0, progressUnscaled_ = 0;

@@ -9,11 +9,15 @@ namespace {
 constexpr float kRad2Deg = 57.29578f;
 constexpr float kSteerDeadband = 1.5f;  // degrees the wheels may differ from the wanted angle
 
-float Flat(Vec3 v, Vec3 axis) { return v.x * axis.x + v.z * axis.z; }
+float Flat(Vec3 v, Vec3 axis) {
+    return v.x * axis.x + v.z * axis.z;
+}
 
 }  // namespace
 
-float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float FlatDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 float PursuitAngle(const Pose& pose, Vec3 target, bool reverse) {
     Vec3 d = target - pose.position;
@@ -58,8 +62,7 @@ Pedals Drive(const Pose& pose, const DriveGoal& goal) {
 
     // Speed: cruise, slower near the end, and a standstill at it or at a red light.
     float wanted = goal.cruise;
-    if (toEnd < goal.slowRadius)
-        wanted = std::max(goal.arrive, goal.cruise * toEnd / goal.slowRadius);
+    if (toEnd < goal.slowRadius) wanted = std::max(goal.arrive, goal.cruise * toEnd / goal.slowRadius);
     bool there = toEnd <= goal.stopRadius;
     // Passing the end (it is now behind the leading end) also counts: the vehicle stops where it is.
     Vec3 d = end - pose.position;
@@ -99,8 +102,10 @@ Pedals Drive(const Pose& pose, const DriveGoal& goal) {
     if (goal.reverse) lookAhead = std::min(lookAhead, 5.0f);
     Vec3 target = LookAheadPoint(pose, goal.path, lookAhead);
     float angle = there ? 0 : PursuitAngle(pose, target, goal.reverse);
-    if (angle > 0.5f) out.right = pose.steerAngle < angle - kSteerDeadband;
-    else if (angle < -0.5f) out.left = pose.steerAngle > angle + kSteerDeadband;
+    if (angle > 0.5f)
+        out.right = pose.steerAngle < angle - kSteerDeadband;
+    else if (angle < -0.5f)
+        out.left = pose.steerAngle > angle + kSteerDeadband;
     // Near zero: let the wheels come back on their own.
     return out;
 }

@@ -17,9 +17,12 @@ constexpr int kFirstHeldFinger = 10;
 void Hands::Push(int finger, int kind, Vec2 at) {
     InputSystem* input = InputSystem::Active();
     if (!input) return;
-    if (kind == 0) input->Push(InputEvent::PointerDown(finger, at));
-    else if (kind == 1) input->Push(InputEvent::PointerMove(finger, at));
-    else input->Push(InputEvent::PointerUp(finger, at));
+    if (kind == 0)
+        input->Push(InputEvent::PointerDown(finger, at));
+    else if (kind == 1)
+        input->Push(InputEvent::PointerMove(finger, at));
+    else
+        input->Push(InputEvent::PointerUp(finger, at));
 }
 
 void Hands::EndFrame() {

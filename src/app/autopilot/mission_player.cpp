@@ -37,9 +37,13 @@ GameObject* Entry(const Array<Link<GameObject>>& list, int i) {
     return list[i].get();
 }
 
-bool ShownNow(const GameObject* g) { return g && !g->destroyed() && g->shownInHierarchy(); }
+bool ShownNow(const GameObject* g) {
+    return g && !g->destroyed() && g->shownInHierarchy();
+}
 
-bool CompleteScreen() { return IsShown("Screens/GameCompleteScreen"); }
+bool CompleteScreen() {
+    return IsShown("Screens/GameCompleteScreen");
+}
 
 bool StageDone() {
     PracticeLevelScript* m = Mission();
@@ -126,21 +130,24 @@ void MissionPlayer::BuildTasks() {
                       {"parked nose-in", StageDone}};
             break;
         case 2:
-            tasks_ = {{"drove to the dealer", [] { return RouteDone() || StageDone(); }},
-                      {"parked at the dealer", [] { return IsShown("Canvas/StoreButton") || StageDone(); }},
-                      {"bought the backhoe", [] { return IsShown("Canvas/SwitchVehicleButton") || StageDone(); }},
-                      {"switched to the backhoe", StageDone}};
+            tasks_ = {
+                {"drove to the dealer", [] { return RouteDone() || StageDone(); }},
+                {"parked at the dealer", [] { return IsShown("Canvas/StoreButton") || StageDone(); }},
+                {"bought the backhoe", [] { return IsShown("Canvas/SwitchVehicleButton") || StageDone(); }},
+                {"switched to the backhoe", StageDone}};
             break;
         case 3:
             tasks_ = {{"parked nose-in", bayDone(1)},
-                      {"reversed onto the site", [] {
+                      {"reversed onto the site",
+                       [] {
                            PracticeLevelScript* m = Mission();
                            return (m && ShownNow(Entry(m->parkingObj, 2))) || StageDone();
                        }},
                       {"dug and dumped four loads", StageDone}};
             break;
         case 4:
-            tasks_ = {{"hooked the drain pipe", [] {
+            tasks_ = {{"hooked the drain pipe",
+                       [] {
                            PracticeLevelScript* m = Mission();
                            return (m && ShownNow(Entry(m->parkingObj, 2))) ||
                                   IsShown("ConstructionSite/Trench/LaidPipe") || StageDone();
@@ -155,7 +162,9 @@ void MissionPlayer::BuildTasks() {
                       {"bought a pipe load", [] { return IsShown("Canvas/CraneControls") || StageDone(); }},
                       {"loaded the pipes onto the flatbed", StageDone}};
             break;
-        default: tasks_ = {{"completed the stage", StageDone}}; break;
+        default:
+            tasks_ = {{"completed the stage", StageDone}};
+            break;
     }
 }
 
@@ -189,8 +198,9 @@ bool MissionPlayer::Tap(GameObject* button, double now) {
     if (!IsPressable(*button) || !OnTopAtCenter(*button)) {
         if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTapTrace_) {
             nextTapTrace_ = now + 1;
-            std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n", button->path().c_str(),
-                         IsPressable(*button) ? 1 : 0, FrontAt(ScreenCenter(*button)).c_str());
+            std::fprintf(stderr, "autopilot trace: %s not pressable (%d) or covered by %s\n",
+                         button->path().c_str(), IsPressable(*button) ? 1 : 0,
+                         FrontAt(ScreenCenter(*button)).c_str());
         }
         return false;
     }
@@ -250,11 +260,13 @@ bool MissionPlayer::Dialogs(double now) {
     for (const char* path : {"Canvas/PurchasePopUpVehicle", "Canvas/PurchasePopUpPipes"}) {
         if (GameObject* p = Shown(path)) {
             GameObject* yes = nullptr;
-            for (GameObject* b : ShownButtonsNamed({"YesButton", "BuyButton", "ConfirmButton", "PurchaseButton"}))
+            for (GameObject* b :
+                 ShownButtonsNamed({"YesButton", "BuyButton", "ConfirmButton", "PurchaseButton"}))
                 if (b->transform().IsChildOf(&p->transform())) yes = b;
             if (yes && !OnTopAtCenter(*yes)) {
                 // Opened behind the store panel: close the store to reach it, as a player would.
-                for (const char* close : {"Canvas/DealerStore/CloseButton", "Canvas/MaterialStore/CloseButton"})
+                for (const char* close :
+                     {"Canvas/DealerStore/CloseButton", "Canvas/MaterialStore/CloseButton"})
                     if (Tap(Shown(close), now)) return true;
             }
             Tap(yes ? yes : PressableButtonUnder(*p), now);
@@ -270,8 +282,10 @@ bool MissionPlayer::Dialogs(double now) {
     if (GameObject* panel = Shown("Canvas/VehicleSwitchPanel")) {
         GameObject* pick = Shown(level_ == 2 ? "Canvas/VehicleSwitchPanel/BackhoeButton"
                                              : "Canvas/VehicleSwitchPanel/CraneTruckButton");
-        if (!switched_ && Tap(pick && IsPressable(*pick) ? pick : PressableButtonUnder(*panel), now)) switched_ = true;
-        else if (switched_) Tap(Shown("Canvas/SwitchVehicleButton"), now);  // still open: the button closes it
+        if (!switched_ && Tap(pick && IsPressable(*pick) ? pick : PressableButtonUnder(*panel), now))
+            switched_ = true;
+        else if (switched_)
+            Tap(Shown("Canvas/SwitchVehicleButton"), now);  // still open: the button closes it
         return true;
     }
     return false;
@@ -368,8 +382,10 @@ bool MissionPlayer::Work(double now) {
         Vec2 a = axes[i];
         float len = a.length();
         if (len > 1) a = a / len;
-        if (len == 0) hands_.Lift(i == 0 ? Finger::LeftStick : Finger::RightStick);
-        else hands_.Stick(i == 0 ? Finger::LeftStick : Finger::RightStick, sticks[i], a);
+        if (len == 0)
+            hands_.Lift(i == 0 ? Finger::LeftStick : Finger::RightStick);
+        else
+            hands_.Stick(i == 0 ? Finger::LeftStick : Finger::RightStick, sticks[i], a);
     }
     return true;
 }
@@ -397,7 +413,8 @@ void MissionPlayer::Play(double now) {
         Tap(Shown("Canvas/Dashboard/LightsButton"), now);
         return;
     }
-    if ((level_ == 2 || level_ == 5) && IsShown("Canvas/StoreButton") && !IsShown("Canvas/SwitchVehicleButton")) {
+    if ((level_ == 2 || level_ == 5) && IsShown("Canvas/StoreButton") &&
+        !IsShown("Canvas/SwitchVehicleButton")) {
         StopDriving();
         Tap(Shown("Canvas/StoreButton"), now);
         return;
@@ -417,7 +434,8 @@ void MissionPlayer::Play(double now) {
         StopDriving();
         if ((level_ == 3 || level_ == 4) && !IsShown("Canvas/ExcavatorControls")) {
             // The work controls come through the mode buttons.
-            if (!Tap(Shown("Canvas/ModeButtons/WorkModeButton"), now)) Tap(Shown("Canvas/ModeButtons/CraneModeButton"), now);
+            if (!Tap(Shown("Canvas/ModeButtons/WorkModeButton"), now))
+                Tap(Shown("Canvas/ModeButtons/CraneModeButton"), now);
             return;
         }
         if (Work(Engine::Get().time())) return;
@@ -513,13 +531,15 @@ void MissionPlayer::DriveTo(const DriveGoal& wanted) {
     Pedals p = Drive(pose, goal);
     if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
         nextTrace_ = now + 1;
-        std::fprintf(stderr,
-                     "autopilot trace: t=%.1f pos=(%.1f %.1f) fwd=(%.2f %.2f) v=%.1f steer=%.1f goal=(%.1f %.1f)%s%s "
-                     "stage %d held %d pedals %d%d%d%d%d\n",
-                     now, pose.position.x, pose.position.z, pose.forward.x, pose.forward.z, pose.speed, pose.steerAngle,
-                     goal.path.empty() ? 0.f : goal.path.back().x, goal.path.empty() ? 0.f : goal.path.back().z,
-                     goal.reverse ? " reverse" : "", goal.stop ? " red" : "", parkStage_,
-                     v->body() && v->body()->isKinematic ? 1 : 0, p.throttle, p.brake, p.handbrake, p.left, p.right);
+        std::fprintf(
+            stderr,
+            "autopilot trace: t=%.1f pos=(%.1f %.1f) fwd=(%.2f %.2f) v=%.1f steer=%.1f goal=(%.1f %.1f)%s%s "
+            "stage %d held %d pedals %d%d%d%d%d\n",
+            now, pose.position.x, pose.position.z, pose.forward.x, pose.forward.z, pose.speed,
+            pose.steerAngle, goal.path.empty() ? 0.f : goal.path.back().x,
+            goal.path.empty() ? 0.f : goal.path.back().z, goal.reverse ? " reverse" : "",
+            goal.stop ? " red" : "", parkStage_, v->body() && v->body()->isKinematic ? 1 : 0, p.throttle,
+            p.brake, p.handbrake, p.left, p.right);
     }
     auto pedal = [](const char* path) { return Shown(path); };
     hands_.Hold(Finger::Throttle, p.throttle ? pedal("Canvas/DrivingControls/Throttle") : nullptr);
@@ -530,7 +550,8 @@ void MissionPlayer::DriveTo(const DriveGoal& wanted) {
 }
 
 void MissionPlayer::StopDriving() {
-    for (Finger f : {Finger::Throttle, Finger::Brake, Finger::Handbrake, Finger::SteerLeft, Finger::SteerRight})
+    for (Finger f :
+         {Finger::Throttle, Finger::Brake, Finger::Handbrake, Finger::SteerLeft, Finger::SteerRight})
         hands_.Lift(f);
 }
 

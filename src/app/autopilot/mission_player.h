@@ -81,7 +81,7 @@ private:
     // The bay parking manoeuvre: where it lines up before going in.
     int parkStage_ = 0;
     Link<GameObject> parkBay_;
-    double redSince_ = -1;  // game time a red light began to hold the vehicle
+    double redSince_ = -1;     // game time a red light began to hold the vehicle
     double nextTrace_ = 0;     // game time of the next trace line
     double nextTapTrace_ = 0;  // unscaled time of the next line about a covered button
 };

@@ -33,7 +33,9 @@ GameObject* Shown(std::string_view path) {
     return g && !g->destroyed() && g->shownInHierarchy() ? g : nullptr;
 }
 
-bool IsShown(std::string_view path) { return Shown(path) != nullptr; }
+bool IsShown(std::string_view path) {
+    return Shown(path) != nullptr;
+}
 
 std::vector<GameObject*> ShownButtonsNamed(std::initializer_list<std::string_view> names) {
     std::vector<GameObject*> out;
@@ -60,7 +62,9 @@ GameObject* PressableButtonUnder(GameObject& root) {
     return found;
 }
 
-Vec2 ScreenCenter(const GameObject& object) { return ScreenRectOf(object).center(); }
+Vec2 ScreenCenter(const GameObject& object) {
+    return ScreenRectOf(object).center();
+}
 
 Vec2 ScreenHalfSize(const GameObject& object) {
     Rect r = ScreenRectOf(object);

@@ -19,7 +19,8 @@ std::vector<std::string> AutopilotLines(const std::string& output) {
 
 test::GameRun Autopilot(const std::string& name, std::vector<std::string> extra = {}) {
     std::filesystem::path dir = test::FreshDir(name);
-    std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "7", "--data-dir", (dir / "data").string()};
+    std::vector<std::string> args = {"--headless", "--autopilot", "--seed",
+                                     "7",          "--data-dir",  (dir / "data").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return test::RunGame(args, dir);
 }
@@ -29,8 +30,9 @@ TEST(AutopilotE2e, CompletesAllSixMissionsFromAFreshDataFolder) {
     std::vector<std::string> lines = AutopilotLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_EQ(run.exitCode, 0) << lines.back();
-    EXPECT_TRUE(std::regex_match(lines.back(),
-                                 std::regex(R"(autopilot: 6/6 missions completed in [0-9.]+ s of game time \([0-9.]+ s wall\))")))
+    EXPECT_TRUE(std::regex_match(
+        lines.back(),
+        std::regex(R"(autopilot: 6/6 missions completed in [0-9.]+ s of game time \([0-9.]+ s wall\))")))
         << lines.back();
 }
 

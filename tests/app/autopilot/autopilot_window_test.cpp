@@ -22,8 +22,9 @@ TEST(AutopilotWindow, PlaysLevelZeroInAWindowAndSavesItsKeyMoments) {
     fs::path dir = test::FreshDir("autopilot_window");
     ASSERT_FALSE(dir.empty());
     fs::path shots = dir / "shots";
-    std::string game = Quote(test::GameBinary().string()) + " --autopilot --scene Gameplay --seed 3 --data-dir " +
-                       Quote((dir / "data").string()) + " --autopilot-shots " + Quote(shots.string());
+    std::string game = Quote(test::GameBinary().string()) +
+                       " --autopilot --scene Gameplay --seed 3 --data-dir " + Quote((dir / "data").string()) +
+                       " --autopilot-shots " + Quote(shots.string());
     const bool xvfb = std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
     std::string cmd = "env ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null ";
     cmd += xvfb ? "xvfb-run -a -s '-screen 0 1280x720x24' " + game

@@ -19,15 +19,18 @@ TEST(PursuitAngle, TurnsTowardsTheTargetForwardsAndBackwards) {
         bool reverse;
         int sign;  // of the wheel angle; 0: straight
     } cases[] = {
-        {{0, 0, 20}, false, 0},   {{5, 0, 20}, false, 1},  {{-5, 0, 20}, false, -1},
+        {{0, 0, 20}, false, 0},   {{5, 0, 20}, false, 1}, {{-5, 0, 20}, false, -1},
         {{5, 0, -20}, false, 1},  // behind on the right: full lock right to turn round
-        {{0, 0, -20}, true, 0},   {{5, 0, -20}, true, 1},  // reversing: the rear swings right with the wheels right
+        {{0, 0, -20}, true, 0},   {{5, 0, -20}, true, 1},  // reversing: the rear swings right with the wheels
+                                                           // right
         {{-5, 0, -20}, true, -1},
     };
     for (const Case& c : cases) {
         float a = PursuitAngle(At(), c.target, c.reverse);
-        if (c.sign == 0) EXPECT_NEAR(a, 0, 0.01f);
-        else EXPECT_EQ(a > 0 ? 1 : -1, c.sign) << c.target.x << "," << c.target.z << " reverse " << c.reverse;
+        if (c.sign == 0)
+            EXPECT_NEAR(a, 0, 0.01f);
+        else
+            EXPECT_EQ(a > 0 ? 1 : -1, c.sign) << c.target.x << "," << c.target.z << " reverse " << c.reverse;
         EXPECT_LE(std::abs(a), At().maxSteerAngle);
     }
     EXPECT_FLOAT_EQ(PursuitAngle(At(), {5, 0, -20}, false), At().maxSteerAngle);
