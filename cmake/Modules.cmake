@@ -34,6 +34,7 @@ gw_module(sky       platform/sky       DEPS gw_core gw_render)
 gw_module(minimap   platform/minimap   DEPS gw_core gw_ui gw_render)
 gw_module(vehicle   platform/vehicle   DEPS gw_core gw_physics gw_input gw_ui gw_render gw_anim)
 gw_module(adsdk     platform/adsdk     DEPS gw_core gw_ui gw_render gw_net)
+gw_module(audio     platform/audio     DEPS gw_core gw_ui gw_vehicle gw_storage LIBS PkgConfig::OPENAL)
 # The game
 gw_module(settings    settings    DEPS gw_core gw_storage LIBS PkgConfig::PUGIXML)
 gw_module(ads         ads         DEPS gw_core gw_storage gw_net gw_adsdk gw_settings gw_ui LIBS PkgConfig::PUGIXML)
@@ -42,7 +43,7 @@ gw_module(shell       shell       DEPS gw_core gw_storage gw_ui gw_input gw_rend
 gw_module(progression progression DEPS gw_core gw_storage gw_ui gw_uifx gw_settings gw_shell gw_ads)
 gw_module(cameras     cameras     DEPS gw_core gw_storage gw_input gw_physics gw_render gw_ui)
 gw_module(equipment   equipment   DEPS gw_core gw_storage gw_physics gw_anim gw_input gw_ui)
-gw_module(gameplay    gameplay    DEPS gw_core gw_storage gw_physics gw_vehicle gw_sky gw_minimap gw_ui gw_render
+gw_module(gameplay    gameplay    DEPS gw_core gw_storage gw_physics gw_vehicle gw_sky gw_minimap gw_ui gw_render gw_audio
                                        gw_settings gw_equipment gw_cameras gw_shell gw_progression gw_ads)
 
 # The module and everything it depends on, each once, dependencies last.

@@ -1,5 +1,7 @@
 #pragma once
 // A push button: a press released over it calls onClick (designer calls first, then code listeners).
+#include <cstdint>
+
 #include "platform/core/event.h"
 #include "platform/ui/selectable.h"
 
@@ -12,6 +14,8 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     // As a click would, when interactable.
     void Press();
+    // How many presses any button has taken since launch (the UI click sound follows it).
+    static std::uint64_t pressCount();
 };
 
 }  // namespace gw
