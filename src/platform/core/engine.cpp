@@ -10,11 +10,19 @@ namespace gw {
 
 namespace {
 Engine* g_current = nullptr;
-// Components are visited in attach order but lie anywhere in memory: ask for the ones a few steps ahead.
+// Components and routines are visited in order but lie anywhere in memory: the loops ask for the ones a
+// few steps ahead. Null is fine: a prefetch never faults. GCC drops __builtin_prefetch next to the hooks'
+// exception handlers, so x86 gets the instruction itself.
 constexpr std::size_t kPrefetchAhead = 8;
+inline void Prefetch(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
 inline void PrefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
-    if (i + kPrefetchAhead < list.size())
-        if (Behaviour* b = list[i + kPrefetchAhead]) __builtin_prefetch(b);
+    if (i + kPrefetchAhead < list.size()) Prefetch(list[i + kPrefetchAhead]);
 }
 // Waits that end within this much of now count as ended: frame times do not sum exactly.
 constexpr double kEpsilon = 1e-6;
@@ -364,7 +372,9 @@ bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
 void Engine::RunScheduled() {
     std::vector<Ready>& ready = ready_;  // kept between frames: no allocation per frame
     ready.clear();
-    for (auto& r : routines_) {
+    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
+        if (i + kPrefetchAhead < n) Prefetch(routines_[i + kPrefetchAhead].get());
+        auto& r = routines_[i];
         if (r->stopped) continue;
         switch (r->wait) {
             case WaitKind::Scaled:
@@ -396,11 +406,16 @@ void Engine::RunScheduled() {
     auto earlier = [](const Ready& a, const Ready& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; };
     // Routines that wait a frame at a time wake in the order they went to sleep: usually sorted already.
     if (!std::is_sorted(ready.begin(), ready.end(), earlier)) std::sort(ready.begin(), ready.end(), earlier);
-    for (const Ready& r : ready) {
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        const Ready& r = ready[i];
+        if (i + 2 < ready.size() && ready[i + 2].routine) {
+            Prefetch(ready[i + 2].routine->owner);
+            Prefetch(ready[i + 2].routine->current.address());
+        }
         if (r.routine) {
             RoutineState& s = *r.routine;
             if (s.stopped) continue;
-            if (s.owner->destroyed() || !s.owner->gameObject().shownInHierarchy()) {
+            if (s.owner->destroyed() || !s.owner->ownerShown_) {
                 s.stopped = true;
                 anyStopped_ = true;
                 continue;
