@@ -1,7 +1,7 @@
 // The built-in player from a fresh data folder, headless, through the menus and all six missions.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #include "support/game_process.h"
@@ -17,6 +17,18 @@ std::vector<std::string> AutopilotLines(const std::string& output) {
     return lines;
 }
 
+// "autopilot: N/N missions completed in G s of game time (W s wall)", with numbers for G and W.
+bool IsSummary(const std::string& line, int missions) {
+    const std::string head =
+        "autopilot: " + std::to_string(missions) + "/" + std::to_string(missions) + " missions completed in ";
+    if (line.rfind(head, 0) != 0) return false;
+    double game = 0, wall = 0;
+    int end = 0;
+    return std::sscanf(line.c_str() + head.size(), "%lf s of game time (%lf s wall)%n", &game, &wall, &end) ==
+               2 &&
+           end > 0 && line.c_str()[head.size() + end] == '\0' && game > 0 && wall >= 0;
+}
+
 test::GameRun Autopilot(const std::string& name, std::vector<std::string> extra = {}) {
     std::filesystem::path dir = test::FreshDir(name);
     std::vector<std::string> args = {"--headless", "--autopilot", "--seed",
@@ -30,17 +42,15 @@ TEST(AutopilotE2e, CompletesAllSixMissionsFromAFreshDataFolder) {
     std::vector<std::string> lines = AutopilotLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_EQ(run.exitCode, 0) << lines.back();
-    EXPECT_TRUE(std::regex_match(
-        lines.back(),
-        std::regex(R"(autopilot: 6/6 missions completed in [0-9.]+ s of game time \([0-9.]+ s wall\))")))
-        << lines.back();
+    EXPECT_TRUE(IsSummary(lines.back(), 6)) << lines.back();
 }
 
 // Started in the gameplay scene it plays the stored level once; with a seed two runs say the same (the wall
 // time aside).
 TEST(AutopilotE2e, PlaysTheStoredLevelOnceAndRepeatsItselfWithASeed) {
     auto withoutWall = [](std::vector<std::string> lines) {
-        for (std::string& l : lines) l = std::regex_replace(l, std::regex(R"(\([0-9.]+ s wall\))"), "");
+        for (std::string& l : lines)
+            if (auto at = l.rfind(" s wall)"); at != std::string::npos) l.erase(l.rfind('(', at));
         return lines;
     };
     test::GameRun first = Autopilot("autopilot_level_a", {"--scene", "Gameplay"});
