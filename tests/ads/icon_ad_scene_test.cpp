@@ -60,5 +60,28 @@ TEST(IconAdScenes, EachMomentSceneCarriesTheTemplateAndItsMarker) {
     AdInitializer::ResetProcessState();
 }
 
+// The rating system kept from the main menu makes the level selection's copy destroy itself while the scene
+// shows its objects; the ad controller after it still starts, and becomes the controller moments use.
+TEST(IconAdScenes, ControllerAfterASelfDestroyingRootStarts) {
+    RunConfig config = RunConfig::Current();
+    config.assets = kAssets;
+    RunConfig::SetCurrent(config);
+    PlayerState::SetShared(nullptr);
+    AdInitializer::ResetProcessState();
+    test::TestWorld world;
+    world.engine().ActivateScene(scene_files::LoadScene(kAssets, "MainMenu"));
+    world.Step(2);
+    world.engine().ActivateScene(scene_files::LoadScene(kAssets, "LevelSelection"));
+    world.Step(2);
+    ASSERT_TRUE(world.log().ContainsPart("Destroying")) << "the copy went while the scene was shown";
+    GameObject* controllerObject = world.scene().FindPath("AdController");
+    ASSERT_NE(controllerObject, nullptr);
+    auto* controller = controllerObject->GetComponent<AdInitializer>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->started());
+    EXPECT_EQ(AdInitializer::intance.get(), controller);
+    AdInitializer::ResetProcessState();
+}
+
 }  // namespace
 }  // namespace gw
