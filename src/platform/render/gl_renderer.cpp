@@ -14,6 +14,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
+#include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/textures.h"
 
@@ -284,6 +286,11 @@ void DrawList3D::Clear() {
     for (auto& l : opaque) l.clear();
     for (auto& l : transparent) l.clear();
     for (auto& l : casters) l.clear();
+    for (auto& p : parts) {
+        p.opaque.clear();
+        p.transparent.clear();
+        p.casters.clear();
+    }
     spots.clear();
 }
 
@@ -291,6 +298,7 @@ int DrawList3D::count() const {
     std::size_t n = 0;
     for (auto& l : opaque) n += l.size();
     for (auto& l : transparent) n += l.size();
+    for (auto& p : parts) n += p.opaque.size() + p.transparent.size();
     return static_cast<int>(n);
 }
 
@@ -316,6 +324,36 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         // the shadow pass from filling the whole map.
         const bool flat = r->mesh == MeshKind::Plane || std::fabs(r->transform().lossyScale().y) < 0.1f;
         if (!seeThrough && r->castShadows && !flat) out.casters.at(kind).push_back(inst);
+    }
+    for (ModelRenderer* r : scene.FindAll<ModelRenderer>()) {
+        if (!r->isActiveAndEnabled() || r->model.empty()) continue;
+        const Model* model = ModelLibrary::Get(r->model);
+        if (!model) continue;
+        const Mat4& objectWorld = r->transform().localToWorld();
+        const float tiling = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 2.0f;
+        for (const ModelNode& node : model->nodes) {
+            if (node.mesh < 0) continue;
+            MeshInstance inst;
+            const Mat4 m = objectWorld * node.world;
+            for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
+            if (!NormalMatrix(m.m, inst.normal)) continue;
+            for (const ModelPart& part : model->meshes.at(static_cast<std::size_t>(node.mesh))) {
+                // Only the paintwork takes the renderer's colour: glass, tyres and steel stay as modelled.
+                const Color tint = part.material == "paint" ? r->color : Color::White().WithAlpha(r->color.a);
+                inst.color[0] = tint.r * part.color.r;
+                inst.color[1] = tint.g * part.color.g;
+                inst.color[2] = tint.b * part.color.b;
+                inst.color[3] = tint.a * part.color.a;
+                inst.material[0] = static_cast<float>(MaterialLayer(part.material));
+                inst.material[1] = tiling;
+                auto [it, added] = out.partIndex.try_emplace(&part, out.parts.size());
+                if (added) out.parts.push_back({&part, {}, {}, {}});
+                ModelPartInstances& lists = out.parts.at(it->second);
+                const bool seeThrough = inst.color[3] < 0.999f;
+                (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
+                if (!seeThrough && r->castShadows) lists.casters.push_back(inst);
+            }
+        }
     }
     for (SpotLight* l : scene.FindAll<SpotLight>()) {
         if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
@@ -397,55 +435,61 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
     uFxaaFrame_ = glGetUniformLocation(fxaaProgram_, "uFrame");
     uFxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
 
-    for (std::size_t k = 0; k < shapes_.size(); ++k) {
-        MeshData mesh = MakeMesh(static_cast<MeshKind>(k));
-        Shape& s = shapes_.at(k);
-        glGenVertexArrays(1, &s.vao);
-        glBindVertexArray(s.vao);
-        glGenBuffers(1, &s.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glGenBuffers(1, &s.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        s.indexCount = static_cast<int>(mesh.indices.size());
-
-        glGenBuffers(1, &s.instanceBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-        const GLsizei stride = sizeof(MeshInstance);
-        for (GLuint c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(2 + c);
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
-            glVertexAttribDivisor(2 + c, 1);
-        }
-        for (GLuint c = 0; c < 3; ++c) {
-            glEnableVertexAttribArray(6 + c);
-            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
-            glVertexAttribDivisor(6 + c, 1);
-        }
-        glEnableVertexAttribArray(9);
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
-        glVertexAttribDivisor(9, 1);
-        glEnableVertexAttribArray(10);
-        glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshInstance, material)));
-        glVertexAttribDivisor(10, 1);
-        glBindVertexArray(0);
-    }
+    for (std::size_t k = 0; k < shapes_.size(); ++k) UploadShape(shapes_.at(k), MakeMesh(static_cast<MeshKind>(k)));
     glGenVertexArrays(1, &emptyVao_);
     LoadTextures(textureFolder);
     ready_ = true;
     return true;
+}
+
+void GlRenderer::UploadShape(Shape& s, const MeshData& mesh) {
+    glGenVertexArrays(1, &s.vao);
+    glBindVertexArray(s.vao);
+    glGenBuffers(1, &s.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &s.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    s.indexCount = static_cast<int>(mesh.indices.size());
+
+    glGenBuffers(1, &s.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+    const GLsizei stride = sizeof(MeshInstance);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(2 + c);
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+        glVertexAttribDivisor(2 + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(6 + c);
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribDivisor(6 + c, 1);
+    }
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
+    glVertexAttribDivisor(9, 1);
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshInstance, material)));
+    glVertexAttribDivisor(10, 1);
+    glBindVertexArray(0);
+}
+
+GlRenderer::Shape& GlRenderer::PartShape(const ModelPart* part) {
+    auto [it, added] = partShapes_.try_emplace(part);
+    if (added) UploadShape(it->second, part->mesh);
+    return it->second;
 }
 
 void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
@@ -539,14 +583,20 @@ bool GlRenderer::PrepareTarget(int width, int height) {
     return t.ok;
 }
 
+void GlRenderer::DropShape(Shape& s) {
+    if (s.vao) glDeleteVertexArrays(1, &s.vao);
+    GLuint buffers[3] = {s.vertexBuffer, s.indexBuffer, s.instanceBuffer};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    s = Shape{};
+}
+
 void GlRenderer::Shutdown() {
-    for (Shape& s : shapes_) {
-        if (s.vao) glDeleteVertexArrays(1, &s.vao);
-        GLuint buffers[3] = {s.vertexBuffer, s.indexBuffer, s.instanceBuffer};
-        for (GLuint b : buffers)
-            if (b) glDeleteBuffers(1, &b);
-        s = Shape{};
-    }
+    for (Shape& s : shapes_) DropShape(s);
+    for (auto& [part, shape] : partShapes_) DropShape(shape);
+    partShapes_.clear();
+    list_.parts.clear();
+    list_.partIndex.clear();
     for (unsigned* p : {&program_, &depthProgram_, &skyProgram_, &fxaaProgram_}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
@@ -595,6 +645,14 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         return;
     }
 
+    // Models read again (the asset folder changed) are new parts: the old uploads and lists go.
+    if (ModelLibrary::Generation() != modelGeneration_) {
+        for (auto& [part, shape] : partShapes_) DropShape(shape);
+        partShapes_.clear();
+        list_.parts.clear();
+        list_.partIndex.clear();
+        modelGeneration_ = ModelLibrary::Generation();
+    }
     CollectMeshes(scene, list_);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     Mat4 viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
@@ -627,6 +685,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glUseProgram(depthProgram_);
         glUniformMatrix4fv(uDepthViewProjection_, 1, GL_FALSE, lightViewProjection.m);
         for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.casters.at(k));
+        for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.casters);
         glDisable(GL_POLYGON_OFFSET_FILL);
         taps = level.shadowTaps;
     }
@@ -680,6 +739,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glUniform3fv(uSpotColor_, kMaxSpotLights, &spot[2][0][0]);
     glUniform3fv(uSpotShape_, kMaxSpotLights, &spot[3][0][0]);
     for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.opaque.at(k));
+    for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.opaque);
     if (settings.skyColor) {
         Color horizon = settings.horizonColor ? *settings.horizonColor : Lerp(*settings.skyColor, Color::White(), 0.35f);
         Mat4 inverse = viewProjection.Inverse();
@@ -706,6 +766,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.transparent.at(k));
+    for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.transparent);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

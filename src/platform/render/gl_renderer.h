@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -17,6 +18,7 @@
 namespace gw {
 
 class Scene;
+struct ModelPart;
 
 // One drawn object: its world matrix, the matrix for its normals, its colour and its material (texture
 // layer, -1 for none; metres per texture tile).
@@ -41,13 +43,21 @@ struct SpotLightInstance {
 };
 inline constexpr int kMaxSpotLights = 4;
 
+// The instances of one part of a loaded model, over every ModelRenderer that shows it.
+struct ModelPartInstances {
+    const ModelPart* part = nullptr;
+    std::vector<MeshInstance> opaque, transparent, casters;
+};
+
 // The per-shape instance lists of a scene (objects scaled to nothing are left out), the shadow casters
-// among the opaque ones, and the shown spot lights. Apart from the GL work so it can be measured and
+// among the opaque ones, the instances of each model part, and the shown spot lights. Apart from the GL work so it can be measured and
 // tested without a context.
 struct DrawList3D {
     std::array<std::vector<MeshInstance>, 6> opaque;
     std::array<std::vector<MeshInstance>, 6> transparent;
     std::array<std::vector<MeshInstance>, 6> casters;
+    std::vector<ModelPartInstances> parts;  // lists kept (emptied) between frames
+    std::unordered_map<const ModelPart*, std::size_t> partIndex;
     std::vector<SpotLightInstance> spots;
     void Clear();
     int count() const;
@@ -86,6 +96,9 @@ private:
         bool ok = false;
     };
     void DrawInstances(Shape& shape, const std::vector<MeshInstance>& list);
+    void UploadShape(Shape& s, const MeshData& mesh);
+    Shape& PartShape(const ModelPart* part);
+    static void DropShape(Shape& s);
     bool PrepareTarget(int width, int height);
     bool PrepareShadowMap(int size);
     void LoadTextures(const std::filesystem::path& folder);
@@ -99,6 +112,8 @@ private:
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
         uSkySunColor_ = -1, uFxaaFrame_ = -1, uFxaaTexel_ = -1;
     std::array<Shape, 6> shapes_{};
+    std::unordered_map<const ModelPart*, Shape> partShapes_;
+    int modelGeneration_ = -1;
     unsigned emptyVao_ = 0;
     unsigned albedo_ = 0;
     unsigned shadowFbo_ = 0, shadowMap_ = 0;

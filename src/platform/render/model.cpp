@@ -328,6 +328,7 @@ struct Library {
     std::mutex mutex;
     std::filesystem::path root;
     std::map<std::string, std::unique_ptr<Model>> models;  // null: failed, logged once
+    int generation = 0;
 };
 Library& Lib() {
     static Library lib;
@@ -347,13 +348,21 @@ bool SafeName(const std::string& name) {
 
 void ModelLibrary::SetRoot(const std::filesystem::path& assets) {
     std::lock_guard lock(Lib().mutex);
+    if (Lib().root == assets) return;
     Lib().root = assets;
     Lib().models.clear();
+    ++Lib().generation;
 }
 
 void ModelLibrary::Clear() {
     std::lock_guard lock(Lib().mutex);
     Lib().models.clear();
+    ++Lib().generation;
+}
+
+int ModelLibrary::Generation() {
+    std::lock_guard lock(Lib().mutex);
+    return Lib().generation;
 }
 
 const Model* ModelLibrary::Get(const std::string& name) {

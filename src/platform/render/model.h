@@ -57,6 +57,8 @@ public:
     static void SetRoot(const std::filesystem::path& assets);
     static const Model* Get(const std::string& name);
     static void Clear();
+    // Changes whenever loaded models are let go, so whoever holds pointers into them knows.
+    static int Generation();
 };
 
 }  // namespace gw

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a glTF model (`model`: "models/<name>.glb" under the asset folder) at its object's world
-// placement, tinted by `color` and lit and shadowed like the built-in shapes. Parts whose material is
-// named after a renderer material ("metal", "concrete", ...) carry that texture, `tiling` metres a tile.
+// placement, lit and shadowed like the built-in shapes. Parts whose material is named "paint" take
+// `color` (times their own); the others keep their modelled colour. Parts whose material is named after a
+// renderer material ("metal", "concrete", ...) carry that texture, `tiling` metres a tile.
 #include <string>
 
 #include "platform/core/behaviour.h"

@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/sdl_input.h"
@@ -170,6 +171,7 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
         if (!vsync) log::Info("Renderer: no vsync ({}); frames are paced to 60 per second", SDL_GetError());
     }
     std::string why;
+    ModelLibrary::SetRoot(config.assets);
     if (!renderer.Init(why, config.assets / "textures")) {
         log::Error("Renderer: {}", why);
         return false;
