@@ -203,7 +203,8 @@ void Scene::DestroyComponent(Behaviour* b) {
         e->CancelCalls(b, 0);
     }
     Unlist(b);
-    if (b->owner_) withDeadComponents_.push_back(b->owner_);
+    // A destroyed object's components go with it; only a live object keeps a list to compact.
+    if (b->owner_ && !b->owner_->destroyed_) withDeadComponents_.push_back(b->owner_);
     anyDead_ = true;
     Touch();
 }
@@ -322,10 +323,8 @@ void Scene::DestroyAll() {
     behaviours_.clear();
     for (auto& list : hookLists_) list.clear();
     withDeadComponents_.clear();
-    for (auto& o : objects_) {
-        o->components_.clear();
-        o->componentTypes_.clear();
-    }
+    // One pass: each object takes its components with it, so the memory of one object is visited once.
+    for (auto& o : objects_) o.reset();
     objects_.clear();
     anyDead_ = false;
     anyDeadObject_ = false;
