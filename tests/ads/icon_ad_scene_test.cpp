@@ -8,10 +8,10 @@
 #include "platform/core/run_config.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
+#include "platform/storage/player_state.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/storage/player_state.h"
 #include "support/test_world.h"
 
 namespace gw {

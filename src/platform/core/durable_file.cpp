@@ -42,7 +42,9 @@ bool Sync(const fs::path& p, int flags, std::string& error) {
 }
 }  // namespace
 
-void SetStepHook(std::function<void(const std::string&)> hook) { Hook() = std::move(hook); }
+void SetStepHook(std::function<void(const std::string&)> hook) {
+    Hook() = std::move(hook);
+}
 
 bool ReplaceWith(const fs::path& temp, const fs::path& file, std::string& error) {
     std::error_code ec;
