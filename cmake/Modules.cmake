@@ -39,7 +39,7 @@ gw_module(audio     platform/audio     DEPS gw_core gw_ui gw_vehicle gw_storage 
 gw_module(settings    settings    DEPS gw_core gw_storage LIBS PkgConfig::PUGIXML)
 gw_module(ads         ads         DEPS gw_core gw_storage gw_net gw_adsdk gw_settings gw_ui LIBS PkgConfig::PUGIXML)
 # The menus raise ad moments, so the shell builds on the ad controller.
-gw_module(shell       shell       DEPS gw_core gw_storage gw_ui gw_input gw_render gw_vehicle gw_settings gw_ads)
+gw_module(shell       shell       DEPS gw_core gw_storage gw_ui gw_input gw_render gw_vehicle gw_settings gw_ads gw_audio)
 gw_module(progression progression DEPS gw_core gw_storage gw_ui gw_uifx gw_settings gw_shell gw_ads)
 gw_module(cameras     cameras     DEPS gw_core gw_storage gw_input gw_physics gw_render gw_ui)
 gw_module(equipment   equipment   DEPS gw_core gw_storage gw_physics gw_anim gw_input gw_ui)

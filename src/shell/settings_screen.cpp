@@ -1,0 +1,159 @@
+#include "shell/settings_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefabs.h"
+#include "platform/core/reflect.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene.h"
+#include "platform/core/system.h"
+#include "platform/render/render_settings.h"
+#include "platform/storage/player_state.h"
+#include "platform/ui/rect_transform.h"
+
+namespace gw {
+
+namespace {
+
+constexpr float kVolumeStep = 0.1f;
+const Color kChosen{0.95f, 0.66f, 0, 1};
+const Color kNotChosen{0.33f, 0.43f, 0.48f, 1};
+
+float ReadVolume(const char* key) {
+    if (!PlayerState::Shared().HasKey(key)) return 1;
+    float v = PlayerState::GetFloat(key);
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
+// Whole tenths, so repeated steps land on 0 and 1 exactly.
+float Step(float v, float by) { return std::clamp(std::round((v + by) * 10.0f) / 10.0f, 0.0f, 1.0f); }
+
+void ShowVolume(float v, Image* fill, Text* value) {
+    if (fill) fill->fillAmount = v;
+    if (value) value->SetText(std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
+}
+
+void Mark(Image* image, bool chosen) {
+    if (image) image->color = chosen ? kChosen : kNotChosen;
+}
+
+// Applies the stored settings as each scene starts.
+class SettingsOnLoad : public EngineSystem {
+public:
+    void OnSceneLoaded(Scene& scene) override {
+        GameSettings::Apply();
+        if (GameSettings::leftHanded()) GameSettings::MirrorDrivingControls(scene);
+    }
+};
+
+}  // namespace
+
+REGISTER_SYSTEM(SettingsOnLoad, 320, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {
+    return std::make_unique<SettingsOnLoad>();
+});
+
+float GameSettings::effectsVolume() { return ReadVolume(kEffectsVolumeKey); }
+float GameSettings::musicVolume() { return ReadVolume(kMusicVolumeKey); }
+bool GameSettings::highQuality() { return PlayerState::GetString(kQualityKey) != "Low"; }
+bool GameSettings::leftHanded() { return PlayerState::GetInt(kLeftHandedKey) == 1; }
+
+void GameSettings::SetEffectsVolume(float v) {
+    PlayerState::SetFloat(kEffectsVolumeKey, std::clamp(v, 0.0f, 1.0f));
+    Apply();
+}
+void GameSettings::SetMusicVolume(float v) {
+    PlayerState::SetFloat(kMusicVolumeKey, std::clamp(v, 0.0f, 1.0f));
+    Apply();
+}
+void GameSettings::SetHighQuality(bool high) {
+    PlayerState::SetString(kQualityKey, high ? "High" : "Low");
+    Apply();
+}
+void GameSettings::SetLeftHanded(bool left) {
+    if (left == leftHanded()) return;
+    PlayerState::SetInt(kLeftHandedKey, left ? 1 : 0);
+    if (Engine* e = Engine::TryGet()) MirrorDrivingControls(e->scene());
+}
+
+void GameSettings::Apply() {
+    Audio::SetVolumes(effectsVolume(), musicVolume());
+    RenderSettings::Quality() = highQuality() ? RenderQuality::High : RenderQuality::Low;
+}
+
+void GameSettings::MirrorDrivingControls(Scene& scene) {
+    GameObject* controls = scene.FindPath("Canvas/DrivingControls");
+    if (!controls) return;
+    for (Transform* child : controls->transform().children()) {
+        auto* rt = child->gameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        const float minX = rt->anchorMin.x;
+        rt->anchorMin.x = 1 - rt->anchorMax.x;
+        rt->anchorMax.x = 1 - minX;
+        rt->pivot.x = 1 - rt->pivot.x;
+        rt->anchoredPosition.x = -rt->anchoredPosition.x;
+    }
+}
+
+void SettingsScreen::Refresh() {
+    ShowVolume(GameSettings::effectsVolume(), effectsFill.get(), effectsValue.get());
+    ShowVolume(GameSettings::musicVolume(), musicFill.get(), musicValue.get());
+    const bool high = GameSettings::highQuality(), left = GameSettings::leftHanded();
+    Mark(lowButton.get(), !high);
+    Mark(highButton.get(), high);
+    Mark(rightHandButton.get(), !left);
+    Mark(leftHandButton.get(), left);
+}
+
+void SettingsScreen::EffectsDown() {
+    GameSettings::SetEffectsVolume(Step(GameSettings::effectsVolume(), -kVolumeStep));
+    Refresh();
+}
+void SettingsScreen::EffectsUp() {
+    GameSettings::SetEffectsVolume(Step(GameSettings::effectsVolume(), kVolumeStep));
+    Refresh();
+}
+void SettingsScreen::MusicDown() {
+    GameSettings::SetMusicVolume(Step(GameSettings::musicVolume(), -kVolumeStep));
+    Refresh();
+}
+void SettingsScreen::MusicUp() {
+    GameSettings::SetMusicVolume(Step(GameSettings::musicVolume(), kVolumeStep));
+    Refresh();
+}
+void SettingsScreen::SetLowQuality() {
+    GameSettings::SetHighQuality(false);
+    Refresh();
+}
+void SettingsScreen::SetHighQuality() {
+    GameSettings::SetHighQuality(true);
+    Refresh();
+}
+void SettingsScreen::SetRightHanded() {
+    GameSettings::SetLeftHanded(false);
+    Refresh();
+}
+void SettingsScreen::SetLeftHanded() {
+    GameSettings::SetLeftHanded(true);
+    Refresh();
+}
+void SettingsScreen::Close() { gameObject().scene().Destroy(&gameObject()); }
+
+void SettingsOpener::Open() {
+    Scene& scene = gameObject().scene();
+    if (!scene.FindAll<SettingsScreen>().empty()) return;
+    if (!Prefabs::Instantiate(prefab)) log::Error("Settings screen {} could not be opened", prefab);
+}
+
+REGISTER_COMPONENT(SettingsScreen, effectsFill, effectsValue, musicFill, musicValue, lowButton, highButton,
+                   rightHandButton, leftHandButton);
+REGISTER_METHODS(SettingsScreen, EffectsDown, EffectsUp, MusicDown, MusicUp, SetLowQuality, SetHighQuality,
+                 SetRightHanded, SetLeftHanded, Close);
+REGISTER_COMPONENT(SettingsOpener, prefab);
+REGISTER_METHODS(SettingsOpener, Open);
+
+}  // namespace gw
