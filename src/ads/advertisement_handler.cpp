@@ -315,7 +315,8 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
         for (pugi::xml_node entry : ad.children("AdvertisementType")) {
             if (!entry.attribute("Name")) return "an entry of " + log::Clip(event) + " has no Name";
             const pugi::xml_node pct = entry.child("Percentage");
-            if (!pct) return "entry " + log::Clip(Attr(entry, "Name")) + " of " + log::Clip(event) + " has no Percentage";
+            if (!pct)
+                return "entry " + log::Clip(Attr(entry, "Name")) + " of " + log::Clip(event) + " has no Percentage";
             if (!ParseInt(InnerText(pct)))
                 return "Percentage " + log::Quote(InnerText(pct)) + " of " + log::Clip(event) + " is not an integer";
         }
@@ -326,7 +327,8 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
     for (pugi::xml_node d : Descendants(root, "UpdateVersionDialogue")) {
         if (!d.child("SkipCount")) return "UpdateVersionDialogue has no SkipCount";
         if (!ParseInt(InnerText(d.child("SkipCount"))))
-            return "UpdateVersionDialogue SkipCount " + log::Quote(InnerText(d.child("SkipCount"))) + " is not an integer";
+            return "UpdateVersionDialogue SkipCount " + log::Quote(InnerText(d.child("SkipCount"))) +
+                   " is not an integer";
         if (!d.child("Text")) return "UpdateVersionDialogue has no Text";
         for (pugi::xml_node c : d.children("LiveVersion"))
             if (!ParseDecimal(Attr(c, "Value")))

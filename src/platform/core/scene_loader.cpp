@@ -267,7 +267,9 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
                     const ComponentType* ct = reg.Find(*b);
                     if (ct && (desc = ct->FindMethod(m))) break;
                 }
-                if (!desc) FailValue(At(ci, ".method"), "no component of " + g->path() + " has a method " + log::Quote(m));
+                if (!desc)
+                    FailValue(At(ci, ".method"),
+                              "no component of " + log::Clip(g->path()) + " has a method " + log::Quote(m));
             }
         }
         if (desc) {
@@ -668,7 +670,8 @@ private:
                     entry = &c;
                     break;
                 }
-            if (!entry) FailValue(self, "the prefab copy has no component " + log::Quote(comp->get<std::string>()) + " here");
+            if (!entry)
+                FailValue(self, "the prefab copy has no component " + log::Quote(comp->get<std::string>()) + " here");
             if (auto f = o.find("fields"); f != o.end()) Fields(*f, *entry, targetPath, file, linkRoot);
         }
     }

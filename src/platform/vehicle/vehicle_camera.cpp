@@ -182,7 +182,8 @@ void VehicleCamera::PlaceViews(Transform& vehicle) {
     float side = wheel.x >= 0 ? 1.0f : -1.0f;
     if (auto* v = vehicle.gameObject().GetComponent<VehicleController>())
         for (const VehicleWheel& w : v->wheels)
-            if (w.position.x * side > 0) wheel.x = side * std::max(std::fabs(wheel.x), std::fabs(w.position.x) + w.radius + 0.5f);
+            if (w.position.x * side > 0)
+                wheel.x = side * std::max(std::fabs(wheel.x), std::fabs(w.position.x) + w.radius + 0.5f);
     wheelView_ = ClearOfBody(vehicle, wheel, {side, 0, 0});
 }
 
