@@ -73,5 +73,19 @@ TEST(AutopilotE2e, ARunCutShortFailsAndSaysWhere) {
     EXPECT_NE(lines.back().find("autopilot: 0/6 missions completed in "), std::string::npos) << lines.back();
 }
 
+// Nothing to do in a loading scene with no target: after the bounded game time the run is stuck, says where
+// and for how long, and fails.
+TEST(AutopilotE2e, NoProgressForTheBoundedTimeIsStuck) {
+    test::GameRun run = Autopilot("autopilot_stuck", {"--scene", "GameLoading"});
+    std::vector<std::string> lines = AutopilotLines(run.output);
+    ASSERT_GE(lines.size(), 2u) << run.output;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lines.at(lines.size() - 2).rfind("autopilot: stuck in scene GameLoading", 0), 0u)
+        << lines.at(0);
+    EXPECT_NE(lines.at(lines.size() - 2).find("no progress for 240.0 s of game time"), std::string::npos);
+    EXPECT_NE(lines.back().find("autopilot: 0/6 missions completed in 240.0 s of game time"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace gw
