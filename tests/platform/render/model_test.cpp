@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/model.h"
+#include "platform/render/model_renderer.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A .glb split into its JSON text and binary chunk, and put back together after a test changed them.
+struct Glb {
+    std::string json;
+    std::vector<std::uint8_t> bin;
+    explicit Glb(const std::vector<std::uint8_t>& b) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, b.data() + 12, 4);
+        json.assign(reinterpret_cast<const char*>(b.data()) + 20, n);
+        std::uint32_t m = 0;
+        std::memcpy(&m, b.data() + 20 + n, 4);
+        bin.assign(b.begin() + 28 + n, b.begin() + 28 + n + m);
+    }
+    std::vector<std::uint8_t> Bytes() const {
+        std::string j = json;
+        while (j.size() % 4) j += ' ';
+        std::vector<std::uint8_t> out;
+        auto u32 = [&](std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        };
+        out.insert(out.end(), {'g', 'l', 'T', 'F'});
+        u32(2);
+        u32(static_cast<std::uint32_t>(12 + 8 + j.size() + 8 + bin.size()));
+        u32(static_cast<std::uint32_t>(j.size()));
+        out.insert(out.end(), {'J', 'S', 'O', 'N'});
+        out.insert(out.end(), j.begin(), j.end());
+        u32(static_cast<std::uint32_t>(bin.size()));
+        out.insert(out.end(), {'B', 'I', 'N', 0});
+        out.insert(out.end(), bin.begin(), bin.end());
+        return out;
+    }
+    void Replace(const std::string& from, const std::string& to) {
+        auto at = json.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        json.replace(at, from.size(), to);
+    }
+};
+
+TEST(Model, AGeneratedModelKeepsItsNodeNamesPartsAndColours) {
+    std::string error;
+    auto model = LoadModelFile(kAssets / "models" / "cone.glb", error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->FindNode("cone"), 0);
+    EXPECT_EQ(model->FindNode("nothing"), -1);
+    ASSERT_EQ(model->meshes.size(), 1u);
+    EXPECT_EQ(model->meshes[0].size(), 3u);  // one part per material: foot, cone, bands
+    EXPECT_GT(model->triangleCount(), 50);
+    bool orange = false;
+    for (const ModelPart& p : model->meshes[0]) {
+        EXPECT_EQ(p.mesh.indices.size() % 3, 0u);
+        for (std::uint32_t i : p.mesh.indices) ASSERT_LT(i, p.mesh.vertices.size());
+        orange = orange || (p.color.r > 0.9f && p.color.g < 0.5f);
+    }
+    EXPECT_TRUE(orange);
+    // Whole-file re-reads give the same; a missing file says why.
+    EXPECT_FALSE(LoadModelFile(kAssets / "models" / "no-such.glb", error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+TEST(Model, DamagedFilesAreRefusedWithAReason) {
+    const auto good = ReadAll(kAssets / "models" / "cone.glb");
+    ASSERT_GT(good.size(), 100u);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        ModelLimits limits;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, {}});
+    cases.push_back({"cut in half", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)}, {}});
+    auto magic = good;
+    magic[0] = 'X';
+    cases.push_back({"not glTF", magic, {}});
+    {
+        Glb g(good);
+        g.Replace("\"count\":", "\"count\":9999");  // the first accessor now reaches far past its buffer
+        cases.push_back({"accessor past buffer", g.Bytes(), {}});
+    }
+    {
+        Glb g(good);
+        g.Replace("\"buffers\":[{", "\"buffers\":[{\"uri\":\"/etc/passwd\",");
+        cases.push_back({"outside buffer file", g.Bytes(), {}});
+    }
+    {
+        Glb g(good);
+        g.Replace("\"nodes\":[{", "\"nodes\":[{\"children\":[0],");
+        cases.push_back({"node is its own child", g.Bytes(), {}});
+    }
+    {
+        Glb g(good);
+        g.Replace("\"indices\":", "\"indices\":7");
+        cases.push_back({"index accessor out of range", g.Bytes(), {}});
+    }
+    ModelLimits small;
+    small.maxFileBytes = 1000;
+    cases.push_back({"larger than the limit", good, small});
+    ModelLimits fewTriangles;
+    fewTriangles.maxTriangles = 10;
+    cases.push_back({"more triangles than the limit", good, fewTriangles});
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseModel(c.bytes, error, c.limits)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    std::string error;
+    EXPECT_TRUE(ParseModel(Glb(good).Bytes(), error)) << error;  // the splitting helper itself is sound
+}
+
+TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gw-model-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "models");
+    std::filesystem::copy_file(kAssets / "models" / "cone.glb", dir / "models" / "cone.glb",
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        std::ofstream(dir / "models" / "bad.glb", std::ios::binary) << "glTF broken";
+        std::ofstream(dir / "outside.glb", std::ios::binary) << "x";
+    }
+    ModelLibrary::SetRoot(dir);
+    LogCapture log;
+    const Model* cone = ModelLibrary::Get("models/cone.glb");
+    ASSERT_NE(cone, nullptr);
+    EXPECT_EQ(ModelLibrary::Get("models/cone.glb"), cone);
+    EXPECT_EQ(ModelLibrary::Get("models/bad.glb"), nullptr);
+    EXPECT_EQ(ModelLibrary::Get("models/bad.glb"), nullptr);
+    EXPECT_EQ(ModelLibrary::Get("models/missing.glb"), nullptr);
+    for (const char* name : {"../outside.glb", "models/../../outside.glb", "/etc/passwd.glb", "models/cone.txt"})
+        EXPECT_EQ(ModelLibrary::Get(name), nullptr) << name;
+    int bad = 0;
+    for (const std::string& line : log.texts())
+        if (line.rfind("Model \"models/bad.glb\": ", 0) == 0) ++bad;
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(log.ContainsPart("Model \"models/missing.glb\": it cannot be read"));
+    EXPECT_TRUE(log.ContainsPart("Model \"../outside.glb\": it is not a relative .glb path inside the asset folder"));
+    const int generation = ModelLibrary::Generation();
+    ModelLibrary::SetRoot(kAssets);
+    EXPECT_NE(ModelLibrary::Generation(), generation);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
+    ModelLibrary::SetRoot(kAssets);
+    test::TestWorld world;
+    auto& a = world.Add<ModelRenderer>("RamA");
+    a.model = "models/ram_z.glb";
+    a.color = Color{1, 0, 0, 1};
+    a.transform().SetPosition({3, 0, 0});
+    auto& b = world.Add<ModelRenderer>("RamB");
+    b.model = "models/ram_z.glb";
+    b.castShadows = false;
+    world.Add<ModelRenderer>("Hidden").gameObject().Hide();
+    auto& broken = world.Add<ModelRenderer>("Broken");
+    broken.model = "models/does-not-exist.glb";
+    world.Step();
+    DrawList3D list;
+    LogCapture log;
+    CollectMeshes(world.scene(), list);
+    CollectMeshes(world.scene(), list);  // lists are refilled, not appended to; the missing file logged once
+    EXPECT_EQ(log.Count("Model \"models/does-not-exist.glb\": it cannot be read (No such file or directory); not drawn"),
+              1);
+    const Model* ram = ModelLibrary::Get("models/ram_z.glb");
+    ASSERT_NE(ram, nullptr);
+    const std::size_t parts = ram->meshes.at(0).size();
+    ASSERT_EQ(list.parts.size(), parts);
+    bool paintSeen = false;
+    for (const ModelPartInstances& p : list.parts) {
+        ASSERT_EQ(p.opaque.size(), 2u);
+        EXPECT_EQ(p.casters.size(), 1u);  // only RamA casts
+        EXPECT_EQ(p.opaque.at(0).model[12], 3);
+        if (p.part->material == "paint") {
+            paintSeen = true;
+            EXPECT_EQ(p.opaque.at(0).color[1], 0);  // painted red
+            EXPECT_GT(p.opaque.at(1).color[1], 0.5f);
+        } else {
+            EXPECT_EQ(p.opaque.at(0).color[1], p.opaque.at(1).color[1]);  // steel and chrome stay as modelled
+        }
+    }
+    EXPECT_TRUE(paintSeen);
+    EXPECT_EQ(list.count(), static_cast<int>(2 * parts));
+}
+
+}  // namespace
+}  // namespace gw
