@@ -130,10 +130,20 @@ bool Autopilot::CloseDialogs() {
     }
     for (GameObject* close :
          ShownButtonsNamed({"NotNowButton", "OkButton", "DoneButton", "CloseButton", "NoButton"})) {
-        if (inDialog(close) && IsPressable(*close) && OnTopAtCenter(*close)) {
+        if (!inDialog(close) || !IsPressable(*close) || !OnTopAtCenter(*close)) continue;
+        const std::string& scene = Engine::Get().scene().name();
+        bool exitDialog = close->name() == "NoButton" && close->path().find("Exit") != std::string::npos;
+        if (exitDialog && (scene == "Gameplay" || scene == "MainMenu")) {
+            // An exit dialog nobody asked for: the back key that opens it closes it again.
+            double now = unscaledTime();
+            if (now >= nextAction_ && !hands_.tapping()) {
+                hands_.TapKey(Key::Escape);
+                nextAction_ = now + kTapGap * 3;
+            }
+        } else {
             TapWhenReady(close);
-            return true;
         }
+        return true;
     }
     return false;
 }

@@ -237,7 +237,11 @@ bool MissionPlayer::Dialogs(double now) {
         Transform* panel = no->transform().parent();
         Transform* dialog = panel ? panel->parent() : nullptr;
         if (dialog && dialog->gameObject().name().find("Exit") != std::string::npos) {
-            Tap(no, now);
+            // An exit dialog nobody asked for: the back key closes it again.
+            if (now >= nextTap_ && !hands_.tapping()) {
+                hands_.TapKey(Key::Escape);
+                nextTap_ = now + kTapGap * 3;
+            }
             return true;
         }
     }

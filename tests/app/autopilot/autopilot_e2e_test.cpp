@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "support/game_process.h"
@@ -85,6 +86,22 @@ TEST(AutopilotE2e, NoProgressForTheBoundedTimeIsStuck) {
     EXPECT_NE(lines.at(lines.size() - 2).find("no progress for 240.0 s of game time"), std::string::npos);
     EXPECT_NE(lines.back().find("autopilot: 0/6 missions completed in 240.0 s of game time"),
               std::string::npos);
+}
+
+// A back key pressed under it (here from an input file) opens the exit dialog; the player closes it with the
+// back key again and plays on.
+TEST(AutopilotE2e, AnExitDialogItDidNotAskForIsClosedWithTheBackKey) {
+    std::filesystem::path dir = test::FreshDir("autopilot_escape");
+    std::ofstream(dir / "escape.jsonl") << "{\"t\": 20, \"key\": \"Escape\"}\n";
+    test::GameRun run =
+        test::RunGame({"--headless", "--autopilot", "--seed", "7", "--scene", "Gameplay", "--data-dir",
+                       (dir / "data").string(), "--input", (dir / "escape.jsonl").string()},
+                      dir);
+    std::vector<std::string> lines = AutopilotLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(run.exitCode, 0) << lines.back();
+    EXPECT_NE(run.output.find("Instantiating Exit Dialogue"), std::string::npos);
+    EXPECT_NE(run.output.find("Destroy Exit Dialogue"), std::string::npos);
 }
 
 }  // namespace
