@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/event_system.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace gw {
@@ -118,11 +119,30 @@ void VehicleCamera::OnStart() {
 
 void VehicleCamera::OnAfterFrame() {
     if (Input::GetKeyDown(Key::C)) ChangeCamera();
+    if (mode == CameraMode::ThirdPerson) ReadZoom();
     if (target.get()) {
         Follow(Time::unscaledDeltaTime(), snapNext_);
         snapNext_ = false;
     }
     RunHooks(this, "onModeFrame", onModeFrame, mode);
+}
+
+void VehicleCamera::ReadZoom() {
+    // A wheel notch (0.1 on the axis) is a tenth closer or farther.
+    if (float wheel = Input::GetAxis("Mouse ScrollWheel"); wheel != 0) zoom *= std::pow(0.9f, wheel * 10);
+    // Two fingers off the HUD: the camera follows the change of their spread.
+    const EventSystem* ui = EventSystem::TryCurrent();
+    std::vector<Vec2> free;
+    for (const Touch& touch : Input::touches())
+        if (!ui || !ui->IsPointerOverUI(touch.fingerId)) free.push_back(touch.position);
+    if (free.size() == 2) {
+        const float span = Distance(Vec3{free[0].x, free[0].y, 0}, Vec3{free[1].x, free[1].y, 0});
+        if (pinchSpan_ > 1 && span > 1) zoom *= pinchSpan_ / span;
+        pinchSpan_ = span;
+    } else {
+        pinchSpan_ = 0;
+    }
+    zoom = std::isfinite(zoom) ? std::clamp(zoom, std::min(zoomMin, zoomMax), std::max(zoomMin, zoomMax)) : 1.0f;
 }
 
 void VehicleCamera::Follow(float dt, bool snap) {
@@ -133,7 +153,7 @@ void VehicleCamera::Follow(float dt, bool snap) {
     float blend = snap ? 1.0f : 1.0f - std::exp(-followSpeed * dt);
     switch (mode) {
         case CameraMode::ThirdPerson: {
-            Vec3 want = t->position() - FlatForward(*t) * distance + Vec3{0, height, 0};
+            Vec3 want = t->position() - FlatForward(*t) * (distance * zoom) + Vec3{0, height * zoom, 0};
             cam.SetPosition(Lerp(cam.position(), want, blend));
             cam.LookAt(focus);
             break;
@@ -188,7 +208,7 @@ void VehicleCamera::PlaceViews(Transform& vehicle) {
 }
 
 REGISTER_COMPONENT(VehicleCamera, target, mode, distance, height, lookHeight, followSpeed, firstPersonOffset,
-                   wheelOffset, fixedRange, orbitSpeed, orbitComponent, orbitTargetMethod);
+                   wheelOffset, fixedRange, orbitSpeed, zoom, zoomMin, zoomMax, orbitComponent, orbitTargetMethod);
 REGISTER_METHODS(VehicleCamera, ChangeCamera, ReTarget);
 
 }  // namespace gw

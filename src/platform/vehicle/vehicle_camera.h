@@ -31,6 +31,11 @@ public:
     Vec3 wheelOffset{1.2f, 0.45f, 0.9f};
     float fixedRange = 60;  // the fixed camera moves on once the vehicle is this far away
     float orbitSpeed = 4;   // degrees per unit of "Mouse X" / "Mouse Y"
+    // The behind-the-vehicle view zooms with the mouse wheel and a two-finger pinch (fingers away from the
+    // HUD): distance and height are scaled together by zoom, kept within [zoomMin, zoomMax].
+    float zoom = 1;
+    float zoomMin = 0.6f;
+    float zoomMax = 1.8f;
     // A component on this object that takes over in orbit mode (the touch orbit camera): it is enabled in
     // orbit mode and disabled in every other mode, and its method orbitTargetMethod (one object argument)
     // hears the target whenever it changes.
@@ -57,6 +62,8 @@ public:
 
 private:
     void Follow(float dt, bool snap);
+    void ReadZoom();
+    float pinchSpan_ = 0;
     // The first-person and wheel view points of this vehicle, moved clear of its solid boxes.
     void PlaceViews(Transform& vehicle);
     void ApplyOrbitHandover();

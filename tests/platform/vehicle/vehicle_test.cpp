@@ -320,3 +320,45 @@ TEST_F(Road, DashboardButtonsRunRulesThenAct) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// The chase view zooms with the mouse wheel and a pinch of two fingers, within its limits.
+TEST_F(Road, ChaseCameraZoomsWithTheWheelAndAPinch) {
+    InputSystem input;
+    world.engine().AddSystem(&input);
+    VehicleController& car = Car("Car", {0, 0.6f, 0});
+    auto& cam = world.Add<VehicleCamera>("Camera");
+    cam.target = &car.transform();
+    cam.followSpeed = 1000;  // follow at once, so the position shows the zoom
+    world.Step(3);
+    auto behind = [&] { return -cam.transform().position().z; };
+    const float start = behind();
+
+    input.Push(InputEvent::Wheel(3));
+    world.Step(2);
+    EXPECT_NEAR(cam.zoom, std::pow(0.9f, 3), 1e-4);
+    EXPECT_LT(behind(), start - 0.5f);
+    for (int i = 0; i < 20; ++i) {
+        input.Push(InputEvent::Wheel(-5));
+        world.Step();
+    }
+    EXPECT_FLOAT_EQ(cam.zoom, cam.zoomMax);
+
+    // Fingers spreading apart bring the camera in.
+    input.Push(InputEvent::PointerDown(0, {500, 300}));
+    input.Push(InputEvent::PointerDown(1, {600, 300}));
+    world.Step();
+    input.Push(InputEvent::PointerMove(0, {400, 300}));
+    input.Push(InputEvent::PointerMove(1, {700, 300}));
+    world.Step();
+    EXPECT_NEAR(cam.zoom, cam.zoomMax / 3, 1e-3);
+    input.Push(InputEvent::PointerUp(0, {400, 300}));
+    input.Push(InputEvent::PointerUp(1, {700, 300}));
+    world.Step();
+    world.engine().RemoveSystem(&input);
+}
+
+}  // namespace
+}  // namespace gw
