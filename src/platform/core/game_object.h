@@ -202,6 +202,14 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    // dynamic_cast<T*>(components()[i].get()) without the cast once the pair of types is known (and null for
+    // a destroyed component), for code that walks components() every frame; componentType(i) is the
+    // number of its type (detail::NumberOf).
+    template <class T>
+    T* ComponentAt(std::size_t i) const {
+        return CastAt<T>(i);
+    }
+    detail::TypeNumber componentType(std::size_t i) const { return componentTypes_.at(i); }
     // A component by its registered type name ("Text", "ParkingPoint"); null if none.
     Behaviour* GetComponentByName(std::string_view typeName) const;
 

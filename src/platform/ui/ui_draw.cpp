@@ -201,13 +201,16 @@ void DrawText(const Frame& f, const UiNode& n, const Text& t, Color color) {
 }  // namespace
 
 namespace {
-std::vector<std::pair<std::type_index, UiPainter>>& Painters() {
-    static std::vector<std::pair<std::type_index, UiPainter>> painters;
+// By the number of the effect's type, so a frame compares numbers rather than type names.
+std::vector<std::pair<detail::TypeNumber, UiPainter>>& Painters() {
+    static std::vector<std::pair<detail::TypeNumber, UiPainter>> painters;
     return painters;
 }
 }  // namespace
 
-void RegisterUiPainter(std::type_index effectType, UiPainter painter) { Painters().emplace_back(effectType, painter); }
+void RegisterUiPainter(std::type_index effectType, UiPainter painter) {
+    Painters().emplace_back(detail::NumberOf(effectType), painter);
+}
 
 void UiFontRequests(Scene& scene, Vec2 screenSize, std::vector<std::pair<float, bool>>& out) {
     if (screenSize.x <= 0 || screenSize.y <= 0) return;
@@ -222,14 +225,15 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
     // Buttons tint their graphics; toggles hide their check marks while off.
     std::unordered_map<const Graphic*, Color> tints;
     for (const UiNode& n : nodes) {
-        for (Selectable* s : n.object->GetComponents<Selectable>()) {
-            if (!s->isActiveAndEnabled()) continue;
+        for (std::size_t i = 0; i < n.object->components().size(); ++i) {
+            Selectable* s = n.object->ComponentAt<Selectable>(i);
+            if (!s || !s->isActiveAndEnabled()) continue;
             if (Graphic* g = s->graphic()) {
                 Color t = n.interactable ? s->tint() : s->disabledColor;
                 auto [it, fresh] = tints.emplace(g, t);
                 if (!fresh) it->second = Multiply(it->second, t);
             }
-            if (auto* toggle = dynamic_cast<Toggle*>(s); toggle && !toggle->isOn)
+            if (auto* toggle = n.object->ComponentAt<Toggle>(i); toggle && !toggle->isOn)
                 if (Graphic* mark = toggle->graphic.get()) tints[mark] = Color::Clear();
         }
     }
@@ -242,9 +246,10 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
     std::unordered_map<const GameObject*, Held> held;
     std::unordered_map<const GameObject*, bool> controls;
     for (const UiNode& n : nodes) {
-        for (auto& c : n.object->components()) {
-            auto* p = dynamic_cast<const IPressFeedback*>(c.get());
-            if (!p || !c->isActiveAndEnabled()) continue;
+        const auto& comps = n.object->components();
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            auto* p = n.object->ComponentAt<const IPressFeedback>(i);
+            if (!p || !comps[i]->isActiveAndEnabled()) continue;
             controls[n.object] = true;
             float depth = p->pressDepth();
             if (depth > 0) held[n.object] = Held{n.rect, std::min(depth, 1.0f), p->showsPressDepth()};
@@ -272,15 +277,15 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
         if (mask && mask->enabled() && !mask->showMaskGraphic) continue;
         bool clipped = !(n.clip == full);
         if (clipped) drawList->PushClipRect(f.At(n.clip.x, n.clip.yMax()), f.At(n.clip.xMax(), n.clip.y), true);
-        for (auto& c : n.object->components()) {
-            auto* g = dynamic_cast<const Graphic*>(c.get());
+        for (std::size_t i = 0; i < n.object->components().size(); ++i) {
+            auto* g = n.object->ComponentAt<const Graphic>(i);
             if (!g || !g->isActiveAndEnabled()) continue;
             Color color = g->color;
             if (auto it = tints.find(g); it != tints.end()) color = Multiply(color, it->second);
             else if (own != held.end()) color = Multiply(color, {kPressedDarken, kPressedDarken, kPressedDarken, 1});
             color.a *= n.alpha;
-            if (auto* img = dynamic_cast<const Image*>(g)) DrawImage(f, n, *img, color, isControl ? n.alpha : 0);
-            else if (auto* text = dynamic_cast<const Text*>(g)) DrawText(f, n, *text, color);
+            if (auto* img = n.object->ComponentAt<const Image>(i)) DrawImage(f, n, *img, color, isControl ? n.alpha : 0);
+            else if (auto* text = n.object->ComponentAt<const Text>(i)) DrawText(f, n, *text, color);
         }
         if (own != held.end() && own->second.showsDepth) {
             // How hard the control is held: a bright gauge along its bottom edge, full width when fully down.
@@ -292,10 +297,11 @@ void DrawUi(Scene& scene, ImDrawList* drawList, Vec2 screenSize) {
                                     ToColor({1, 1, 1, 0.9f * n.alpha}), barH * 0.5f);
         }
         if (!Painters().empty()) {
-            for (auto& c : n.object->components()) {
-                const Behaviour& effect = *c;
+            const auto& comps = n.object->components();
+            for (std::size_t i = 0; i < comps.size(); ++i) {
+                const Behaviour& effect = *comps[i];
                 if (!effect.isActiveAndEnabled()) continue;
-                const std::type_index type(typeid(effect));
+                const detail::TypeNumber type = n.object->componentType(i);
                 for (auto& [painted, paint] : Painters())
                     if (painted == type) paint(effect, UiPaint{drawList, n.rect, screenSize.y, n.alpha});
             }
