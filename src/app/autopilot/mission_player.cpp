@@ -232,19 +232,6 @@ bool MissionPlayer::Dialogs(double now) {
         }
         return true;
     }
-    for (GameObject* no : ShownButtonsNamed({"NoButton"})) {
-        // Only an exit dialog's no (a purchase pop-up has one too).
-        Transform* panel = no->transform().parent();
-        Transform* dialog = panel ? panel->parent() : nullptr;
-        if (dialog && dialog->gameObject().name().find("Exit") != std::string::npos) {
-            // An exit dialog nobody asked for: the back key closes it again.
-            if (now >= nextTap_ && !hands_.tapping()) {
-                hands_.TapKey(Key::Escape);
-                nextTap_ = now + kTapGap * 3;
-            }
-            return true;
-        }
-    }
     if (GameObject* start = Shown("Canvas/LevelStartPanel")) {
         Tap(PressableButtonUnder(*start), now);
         return true;
