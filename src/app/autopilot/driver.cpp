@@ -77,15 +77,14 @@ Pedals Drive(const Pose& pose, const DriveGoal& goal) {
     if (wanted == 0) {
         stop = std::fabs(along) > 0.3f || along > 0;
         if (std::fabs(pose.speed) <= 0.3f) stop = false;
-    } else if (along < -0.5f) {
-        stop = true;  // moving the wrong way: stop first
     } else if (along < wanted - 1) {
         go = true;
     } else if (along > wanted + 3) {
         stop = true;
     }
-    if (wanted == 0 && std::fabs(pose.speed) > 0.3f) {
-        // Whatever the direction, press the pedal that opposes the motion.
+    if ((wanted == 0 && std::fabs(pose.speed) > 0.3f) || along < -0.5f) {
+        // Stopping, or moving the wrong way: press the pedal that opposes the motion. (Braking a vehicle
+        // that rolls backwards would drive it on backwards in its reverse gear.)
         out.brake = pose.speed > 0;
         out.throttle = pose.speed < 0;
     } else if (!goal.reverse) {

@@ -104,5 +104,23 @@ TEST(AutopilotE2e, AnExitDialogItDidNotAskForIsClosedWithTheBackKey) {
     EXPECT_NE(run.output.find("Destroy Exit Dialogue"), std::string::npos);
 }
 
+// With an ad settings copy that announces the privacy and information notices, both open over the main menu;
+// the player closes them, claims the daily reward and gets into the first level.
+TEST(AutopilotE2e, ClosesTheStartUpNoticesOnItsWayToTheFirstLevel) {
+    std::filesystem::path dir = test::FreshDir("autopilot_notices");
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::copy_file(std::filesystem::path(GW_SOURCE_DIR) / "server" / "advertisement_settings" /
+                                   "Default_GroundworksGames.xml",
+                               dir / "data" / "com.groundworksgames.constructionsite.xml");
+    test::GameRun run = test::RunGame({"--headless", "--autopilot", "--seed", "7", "--data-dir",
+                                       (dir / "data").string(), "--seconds", "60"},
+                                      dir);
+    EXPECT_NE(run.output.find("Pop-up shown: PrivacyDialogue"), std::string::npos);
+    EXPECT_NE(run.output.find("Pop-up shown: InformationDialogue"), std::string::npos);
+    EXPECT_NE(run.output.find("autopilot: claimed the daily reward"), std::string::npos);
+    EXPECT_NE(run.output.find("Scene loaded: Gameplay"), std::string::npos);
+    EXPECT_NE(run.output.find("autopilot: level 0: drove the route"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gw

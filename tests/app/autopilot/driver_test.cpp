@@ -19,10 +19,13 @@ TEST(PursuitAngle, TurnsTowardsTheTargetForwardsAndBackwards) {
         bool reverse;
         int sign;  // of the wheel angle; 0: straight
     } cases[] = {
-        {{0, 0, 20}, false, 0},   {{5, 0, 20}, false, 1}, {{-5, 0, 20}, false, -1},
+        {{0, 0, 20}, false, 0},
+        {{5, 0, 20}, false, 1},
+        {{-5, 0, 20}, false, -1},
         {{5, 0, -20}, false, 1},  // behind on the right: full lock right to turn round
-        {{0, 0, -20}, true, 0},   {{5, 0, -20}, true, 1},  // reversing: the rear swings right with the wheels
-                                                           // right
+        {{0, 0, -20}, true, 0},
+        {{5, 0, -20}, true, 1},  // reversing: the rear swings right with the wheels
+                                 // right
         {{-5, 0, -20}, true, -1},
     };
     for (const Case& c : cases) {
@@ -67,6 +70,15 @@ TEST(Drive, ReversesWithTheBrakePedalAndStopsWithTheThrottle) {
     EXPECT_FALSE(p.throttle);
     p = Drive(At(-12), goal);  // too fast backwards: the throttle holds it back
     EXPECT_TRUE(p.throttle);
+    goal.reverse =
+        false;  // rolling backwards with a goal ahead: the throttle, never the brake (reverse gear)
+    p = Drive(At(-8), goal);
+    EXPECT_TRUE(p.throttle);
+    EXPECT_FALSE(p.brake);
+    goal.reverse = true;
+    p = Drive(At(10), goal);  // and forwards with a goal behind: the brake
+    EXPECT_TRUE(p.brake);
+    EXPECT_FALSE(p.throttle);
     goal.stop = true;  // a red light
     p = Drive(At(-4), goal);
     EXPECT_TRUE(p.throttle);
