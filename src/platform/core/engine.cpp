@@ -59,10 +59,12 @@ Engine* Engine::TryGet() { return g_current; }
 
 void Engine::AddSystem(EngineSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    ++systemsVersion_;
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    ++systemsVersion_;
 }
 
 void Engine::ReportFailure(const Behaviour* b, const char* what, const char* message) {

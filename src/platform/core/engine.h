@@ -39,11 +39,19 @@ public:
     // Systems are not owned; they must outlive their registration.
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // Looked up once per type while the systems stay the same (physics queries ask every call).
     template <class T>
     T* GetSystem() const {
-        for (EngineSystem* s : systems_)
-            if (auto* p = dynamic_cast<T*>(s)) return p;
-        return nullptr;
+        const detail::TypeNumber n = detail::TypeNumberOf<T>();
+        if (n >= systemLookups_.size()) systemLookups_.resize(n + 1);
+        SystemLookup& l = systemLookups_[n];
+        if (l.version != systemsVersion_) {
+            T* found = nullptr;
+            for (EngineSystem* s : systems_)
+                if ((found = dynamic_cast<T*>(s))) break;
+            l = {systemsVersion_, found};
+        }
+        return static_cast<T*>(l.found);
     }
 
     Scene& scene() { return *scene_; }
@@ -111,6 +119,12 @@ private:
 
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
+    struct SystemLookup {
+        std::uint64_t version = 0;  // of systems_ when found was looked up; 0 never matches
+        void* found = nullptr;
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
+    std::uint64_t systemsVersion_ = 1;
     float timeScale_ = 1.0f;
     double time_ = 0;
     double unscaledTime_ = 0;

@@ -245,7 +245,8 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeHidden) const {
         if (!includeHidden && !shownInHierarchy_) return;
-        for (auto* p : GetComponents<T>()) out.push_back(p);
+        for (std::size_t i = 0, n = componentTypes_.size(); i < n; ++i)
+            if (T* p = CastAt<T>(i)) out.push_back(p);
         for (Transform* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, includeHidden);
     }
     void UpdateHierarchyState(bool parentShown);

@@ -194,6 +194,7 @@ void Scene::DestroyComponent(Behaviour* b) {
     Engine* e = Engine::TryGet();
     b->Deactivate();
     b->destroyed_ = true;
+    Touch();  // before OnDestroy: a kept FindAll must not hand out this component
     if (b->created_) {
         if (e) e->Guard(b, "OnDestroy", [&] { b->OnDestroy(); }); else b->OnDestroy();
     }

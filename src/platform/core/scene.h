@@ -1,6 +1,7 @@
 #pragma once
 // A scene owns its objects. Creating, finding, cloning and destroying objects are scene operations.
 #include <cstdint>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,11 +46,19 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     // Components of a type on every object of the scene (shown ones unless asked).
+    // Kept per type until the hierarchy changes: game code asks every frame.
     template <class T>
     std::vector<T*> FindAll(bool includeHidden = false) const {
+        FoundAll& found = foundAll_[detail::TypeNumberOf<T>() * 2 + (includeHidden ? 1 : 0)];
+        if (found.version != hierarchyVersion_) {
+            std::vector<T*> fresh;
+            for (GameObject* r : roots_) r->CollectInChildren<T>(fresh, includeHidden);
+            found.items.assign(fresh.begin(), fresh.end());
+            found.version = hierarchyVersion_;
+        }
         std::vector<T*> out;
-        for (GameObject* r : roots_)
-            for (T* c : r->GetComponentsInChildren<T>(includeHidden)) out.push_back(c);
+        out.reserve(found.items.size());
+        for (void* p : found.items) out.push_back(static_cast<T*>(p));
         return out;
     }
     template <class T>
@@ -111,6 +120,11 @@ private:
     bool anyDeadObject_ = false;
     std::vector<GameObject*> withDeadComponents_;  // compacted at the frame end
     std::uint64_t hierarchyVersion_ = 0;
+    struct FoundAll {
+        std::uint64_t version = 0;
+        std::vector<void*> items;
+    };
+    mutable std::unordered_map<std::uint64_t, FoundAll> foundAll_;
     bool suspended_ = false;
 };
 
