@@ -318,3 +318,40 @@ TEST(Transform, RotationWritesReadBackAsEulerAnglesAndClonesKeepThem) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+class Marker : public Behaviour {
+public:
+    std::vector<std::size_t>* seenOnDestroy = nullptr;
+    void OnDestroy() override {
+        if (seenOnDestroy) seenOnDestroy->push_back(Scene::Current().FindAll<Marker>(true).size());
+    }
+};
+
+// FindAll answers as a fresh walk would after every kind of hierarchy change, also from inside hooks.
+TEST(Scenes, FindAllFollowsEveryHierarchyChange) {
+    test::TestWorld world;
+    Scene& scene = world.scene();
+    auto& a = world.Add<Marker>("A");
+    auto& parent = world.Create("P");
+    auto& b = world.Create("B", &parent.transform()).AddComponent<Marker>();
+    EXPECT_EQ(scene.FindAll<Marker>(), (std::vector<Marker*>{&a, &b}));
+    parent.Hide();
+    EXPECT_EQ(scene.FindAll<Marker>(), (std::vector<Marker*>{&a}));
+    EXPECT_EQ(scene.FindAll<Marker>(true), (std::vector<Marker*>{&a, &b}));
+    parent.Show();
+    a.transform().SetParent(&parent.transform());  // now after B, under P
+    EXPECT_EQ(scene.FindAll<Marker>(), (std::vector<Marker*>{&b, &a}));
+    auto& c = world.Add<Marker>("C");
+    EXPECT_EQ(scene.FindAll<Marker>(), (std::vector<Marker*>{&b, &a, &c}));
+    std::vector<std::size_t> seen;
+    b.seenOnDestroy = &seen;
+    scene.DestroyNow(&b);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{2}));  // its own hook no longer finds it
+    EXPECT_EQ(scene.FindAll<Marker>(), (std::vector<Marker*>{&a, &c}));
+}
+
+}  // namespace
+}  // namespace gw
