@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "app/autopilot/mission_player.h"
 #include "app/autopilot/scene_view.h"
@@ -33,7 +34,7 @@ std::string Seconds(double s) {
 }  // namespace
 
 Autopilot::Autopilot(Plan plan)
-    : plan_(plan), nextLevel_(plan.firstLevel), wallStart_(std::chrono::steady_clock::now()) {}
+    : plan_(std::move(plan)), nextLevel_(plan_.firstLevel), wallStart_(std::chrono::steady_clock::now()) {}
 
 Autopilot::~Autopilot() = default;
 
