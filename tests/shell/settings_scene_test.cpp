@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/core/run_config.h"
@@ -13,6 +16,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/storage/player_state.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -120,6 +124,38 @@ TEST_F(SettingsScene, MainMenuSettingsAreStoredAndApplied) {
     EXPECT_GT(centreX("Canvas/DrivingControls/Throttle"), centreX("Canvas/DrivingControls/SteerLeft"));
     Press("SettingsPanel/Panel/DoneButton");
     EXPECT_EQ(world.scene().FindPath("SettingsPanel"), nullptr);
+}
+
+// At the four phone shapes every control of the settings screen is on screen, thumb-sized, and clear of
+// the others.
+TEST_F(SettingsScene, FitsEveryScreenShape) {
+    Open("MainMenu");
+    Press("Canvas/SettingsButton");
+    GameObject* panel = world.scene().FindPath("SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{2400, 1080}, Vec2{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+        UiScreen::SetSize(size);
+        std::vector<Rect> rects;
+        for (Button* b : world.scene().FindAll<Button>()) {
+            bool inPanel = false;
+            for (const Transform* t = &b->transform(); t; t = t->parent()) inPanel = inPanel || &t->gameObject() == panel;
+            if (!inPanel) continue;
+            Rect r = b->gameObject().GetComponent<RectTransform>()->screenRect();
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.xMax(), size.x);
+            EXPECT_LE(r.y + r.height, size.y);
+            EXPECT_GE(std::min(r.width, r.height), 44) << b->gameObject().name();
+            for (const Rect& o : rects) {
+                Rect cut = r.Intersect(o);
+                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << b->gameObject().name();
+            }
+            rects.push_back(r);
+        }
+        EXPECT_EQ(rects.size(), 9u);
+    }
+    UiScreen::Reset();
 }
 
 }  // namespace
