@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,6 +456,7 @@ TEST_F(MissionScene, EveryRouteIsDrivableWithThePedals) {
 struct Widget {
     std::string path;
     Rect rect;
+    const GameObject* object = nullptr;
 };
 
 bool Within(const GameObject* o, const GameObject& control) {
@@ -479,7 +483,7 @@ std::vector<Widget> ShownControls(Scene& scene) {
         if (!rt || !reachable(b->gameObject(), rt->screenRect())) return;
         for (auto& w : out)
             if (w.path == b->gameObject().path()) return;
-        out.push_back({b->gameObject().path(), rt->screenRect()});
+        out.push_back({b->gameObject().path(), rt->screenRect(), &b->gameObject()});
     };
     for (auto* c : scene.FindAll<Selectable>()) add(c);
     for (auto* c : scene.FindAll<DrivingPedal>()) add(c);
@@ -488,10 +492,75 @@ std::vector<Widget> ShownControls(Scene& scene) {
     return out;
 }
 
-// Controls that overlap one another, or reach into the banner strip at the top of the screen.
+// Where each UI object is drawn: canvases by sort order (an inner canvas is part of the outer one), then
+// depth first within the canvas, later on top.
+std::map<const GameObject*, std::pair<int, int>> DrawOrder(Scene& scene) {
+    std::map<const GameObject*, std::pair<int, int>> order;
+    int next = 0;
+    std::function<void(GameObject&, std::optional<int>)> walk = [&](GameObject& o, std::optional<int> sort) {
+        if (!sort)
+            if (auto* c = o.GetComponent<Canvas>()) sort = c->sortOrder;
+        if (sort) order[&o] = {*sort, next++};
+        for (Transform* ch : o.transform().children()) walk(ch->gameObject(), sort);
+    };
+    for (GameObject* r : scene.roots()) walk(*r, std::nullopt);
+    return order;
+}
+
+bool InControl(const GameObject* o) {
+    for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (o->GetComponent<Selectable>() || o->GetComponent<DrivingPedal>() || o->GetComponent<DashboardButton>() ||
+            o->GetComponent<Joystick>())
+            return true;
+    return false;
+}
+
+// Whether a panel (not a control: a control over a text is an overlap) drawn after an object, and not part
+// of it, covers a point of the screen.
+struct Cover {
+    std::map<const GameObject*, std::pair<int, int>> order;
+    std::vector<Image*> panels;
+
+    explicit Cover(Scene& scene) : order(DrawOrder(scene)) {
+        for (auto* i : scene.FindAll<Image>())
+            if (i->isActiveAndEnabled() && i->raycastTarget && i->gameObject().GetComponent<RectTransform>() &&
+                !InControl(&i->gameObject()))
+                panels.push_back(i);
+    }
+    bool Hides(const GameObject& of, Vec2 at) {
+        return std::any_of(panels.begin(), panels.end(), [&](Image* i) {
+            const GameObject& o = i->gameObject();
+            if (Within(&of, o) || Within(&o, of) || order[&o] < order[&of]) return false;
+            const Rect p = o.GetComponent<RectTransform>()->screenRect();
+            return at.x >= p.x && at.x <= p.xMax() && at.y >= p.y && at.y <= p.yMax();
+        });
+    }
+};
+
+// Texts a player reads now (readouts, captions, pop-up texts): shown, not empty, not the label of a control,
+// and not under a panel drawn over their middle.
+std::vector<Widget> ShownTexts(Scene& scene) {
+    Cover cover(scene);
+    std::vector<Widget> out;
+    for (auto* t : scene.FindAll<Text>()) {
+        if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+        auto* rt = t->gameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        if (InControl(&t->gameObject())) continue;  // a control's own label
+        const Rect r = rt->screenRect();
+        const Vec2 mid{r.x + r.width / 2, r.y + r.height / 2};
+        if (!cover.Hides(t->gameObject(), mid)) out.push_back({t->gameObject().path(), r, &t->gameObject()});
+    }
+    return out;
+}
+
+// Controls and texts that overlap one another, or reach into the banner strip at the top of the screen.
 std::vector<std::string> LayoutFaults(Scene& scene, float screenHeight) {
     std::vector<std::string> faults;
     auto controls = ShownControls(scene);
+    auto texts = ShownTexts(scene);
+    controls.insert(controls.end(), texts.begin(), texts.end());
+    Cover cover(scene);
     for (size_t i = 0; i < controls.size(); ++i) {
         const Rect& a = controls[i].rect;
         if (a.yMax() > screenHeight - 50 + 0.5f) faults.push_back(controls[i].path + " under the banner");
@@ -499,7 +568,11 @@ std::vector<std::string> LayoutFaults(Scene& scene, float screenHeight) {
             const Rect& b = controls[j].rect;
             float w = std::min(a.xMax(), b.xMax()) - std::max(a.x, b.x);
             float h = std::min(a.yMax(), b.yMax()) - std::max(a.y, b.y);
-            if (w > 0.5f && h > 0.5f) faults.push_back(controls[i].path + " overlaps " + controls[j].path);
+            if (w <= 0.5f || h <= 0.5f) continue;
+            // Only where both show: a pop-up drawn over a control behind it is no overlap.
+            const Vec2 mid{std::max(a.x, b.x) + w / 2, std::max(a.y, b.y) + h / 2};
+            if (cover.Hides(*controls[i].object, mid) || cover.Hides(*controls[j].object, mid)) continue;
+            faults.push_back(controls[i].path + " overlaps " + controls[j].path);
         }
     }
     return faults;
@@ -539,6 +612,8 @@ TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
         ui->SwitchToVehicleControlFunction();
         ui->vehicleSwitchControlButton[1]->gameObject().Show();
         check("work controls");
+        EXPECT_FALSE(Path("Canvas/GuideDistance").GetComponent<Text>()->text.empty())
+            << "the distance to the next gate is a readout the check covers";
         ui->gameControls[1]->Hide();
         ui->gameControls[2]->Show();
         check("crane controls");
