@@ -204,7 +204,8 @@ void BM_StaticCollidersRays(benchmark::State& state) {
         box.AddComponent<BoxCollider>().size = {2, 2, 2};
     }
     scene.CreateObject("Probe").AddComponent<RayProbe>();
-    engine.Frame(Engine::kFixedDeltaTime);
+    // A few steps first: the broadphase settles still objects into its static tree.
+    for (int i = 0; i < 5; ++i) engine.Frame(Engine::kFixedDeltaTime);
     for (auto _ : state) engine.Frame(Engine::kFixedDeltaTime);
     PerObject(state, n);
 }
