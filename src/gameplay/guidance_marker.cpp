@@ -32,9 +32,12 @@ GameObject* GuidanceMarker::CurrentTarget(const PracticeLevelScript& m, Vec3 fro
         if (!best || d < bestDistance) best = bay, bestDistance = d;
     }
     if (best) return best;
-    // A work place: the third task object first (it follows the first one in the pipe level).
-    for (int i : {2, 0})
-        if (i < m.parkingObj.count() && OnScreen(m.parkingObj[i].get())) return m.parkingObj[i].get();
+    // A work place, the later task objects first (the trench follows the pipe in the pipe level); an object
+    // the machine carries (the pipe in the bucket) is no place to head for.
+    for (int i : {2, 1, 0}) {
+        GameObject* o = i < m.parkingObj.count() ? m.parkingObj[i].get() : nullptr;
+        if (OnScreen(o) && !o->GetComponentInParent<VehicleController>()) return o;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/excavator_bucket.h"
 #include "gameplay/game_play_controller.h"
+#include "gameplay/guidance_marker.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
 #include "platform/anim/animator.h"
@@ -234,6 +235,15 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
     SetUpMachine();
     ASSERT_TRUE(Path("Canvas/ExcavatorControls").shownInHierarchy());  // from the level's start
     ASSERT_TRUE(Path("ConstructionSite/Trench/DrainPipe").shown());
+    // The guidance points at the lying pipe, then (the pipe in the bucket) at the trench, then nowhere.
+    auto target = [&] { return GuidanceMarker::CurrentTarget(*m, g->vehicle[1]->transform().position()); };
+    ASSERT_NE(target(), nullptr);
+    {
+        Vec3 arrow = target()->transform().position(),
+             pipe = Path("ConstructionSite/Trench/DrainPipe").transform().position();
+        EXPECT_LT(std::hypot(arrow.x - pipe.x, arrow.z - pipe.z), 1.0f)
+            << "the pipe arrow is not over the pipe";
+    }
     // Straight ahead and down onto the pipe.
     Reach(Pose(0, 0, 60, 20), 6);
     ASSERT_TRUE(Reach(Pose(0, 18, 80, 20), 8, [&] { return m->hooked || world.log().Contains("Pipe"); }))
@@ -241,6 +251,11 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
         << bucket->position().z;
     EXPECT_FALSE(Path("ConstructionSite/Trench/DrainPipe").shown());
     EXPECT_FALSE(m->unHooked);
+    world.Step();
+    EXPECT_TRUE(Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket/CarriedPipe").shown())
+        << "no pipe in the bucket";
+    EXPECT_FALSE(Path("Levels/Level4/PipeArrow").shown());
+    EXPECT_EQ(target(), &Path("Levels/Level4/TrenchArrow"));
     // Lift, swing left over the trench and lower the pipe into it.
     Reach(Pose(0, 340, 60, 70), 6);
     Reach(Pose(318, 340, 50, 70), 8);
@@ -249,6 +264,9 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
         << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
         << bucket->position().z;
     EXPECT_TRUE(Path("ConstructionSite/Trench/LaidPipe").shown());
+    world.Step();
+    EXPECT_FALSE(Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket/CarriedPipe").shown());
+    EXPECT_EQ(target(), nullptr);
     EXPECT_TRUE(
         world.StepUntil([&] { return m->switchVehicle || Path("Canvas/SwitchVehicleButton").shown(); }, 120));
     EXPECT_EQ(Exceptions(), 0);

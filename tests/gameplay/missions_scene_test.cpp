@@ -509,8 +509,8 @@ std::map<const GameObject*, std::pair<int, int>> DrawOrder(Scene& scene) {
 
 bool InControl(const GameObject* o) {
     for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-        if (o->GetComponent<Selectable>() || o->GetComponent<DrivingPedal>() || o->GetComponent<DashboardButton>() ||
-            o->GetComponent<Joystick>())
+        if (o->GetComponent<Selectable>() || o->GetComponent<DrivingPedal>() ||
+            o->GetComponent<DashboardButton>() || o->GetComponent<Joystick>())
             return true;
     return false;
 }
@@ -523,8 +523,8 @@ struct Cover {
 
     explicit Cover(Scene& scene) : order(DrawOrder(scene)) {
         for (auto* i : scene.FindAll<Image>())
-            if (i->isActiveAndEnabled() && i->raycastTarget && i->gameObject().GetComponent<RectTransform>() &&
-                !InControl(&i->gameObject()))
+            if (i->isActiveAndEnabled() && i->raycastTarget &&
+                i->gameObject().GetComponent<RectTransform>() && !InControl(&i->gameObject()))
                 panels.push_back(i);
     }
     bool Hides(const GameObject& of, Vec2 at) {
