@@ -2,6 +2,7 @@
 // transforms rotated and read back, UI objects under a pointer, static colliders with rays, scene load and
 // teardown. bench/peer/ runs the same workloads on another engine; compare the "per_object" counters.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -36,8 +36,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void PerObject(benchmark::State& state, double objects) {
-    state.counters["per_object"] =
-        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- behaviours with routines, and the floor ----
@@ -199,8 +199,8 @@ void BM_StaticCollidersRays(benchmark::State& state) {
     const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n))));
     for (int i = 0; i < n; ++i) {
         GameObject& box = scene.CreateObject("Crate");
-        box.transform().SetPosition({3.0f * static_cast<float>(i % side) - 100.0f, 1,
-                                     3.0f * static_cast<float>(i / side) - 100.0f});
+        box.transform().SetPosition(
+            {3.0f * static_cast<float>(i % side) - 100.0f, 1, 3.0f * static_cast<float>(i / side) - 100.0f});
         box.AddComponent<BoxCollider>().size = {2, 2, 2};
     }
     scene.CreateObject("Probe").AddComponent<RayProbe>();
