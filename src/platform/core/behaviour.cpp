@@ -52,9 +52,10 @@ std::uint8_t HooksOf(const Behaviour& b) {
     if (known->size() <= n) known->resize(n + 1, -1);
     int& hooks = (*known)[n];
     if (hooks < 0) {
-        hooks = (Overrides(b, &Behaviour::OnFrame) ? 1 << static_cast<int>(Scene::Hook::Frame) : 0) |
-                (Overrides(b, &Behaviour::OnAfterFrame) ? 1 << static_cast<int>(Scene::Hook::AfterFrame) : 0) |
-                (Overrides(b, &Behaviour::OnPhysicsStep) ? 1 << static_cast<int>(Scene::Hook::PhysicsStep) : 0);
+        hooks =
+            (Overrides(b, &Behaviour::OnFrame) ? 1 << static_cast<int>(Scene::Hook::Frame) : 0) |
+            (Overrides(b, &Behaviour::OnAfterFrame) ? 1 << static_cast<int>(Scene::Hook::AfterFrame) : 0) |
+            (Overrides(b, &Behaviour::OnPhysicsStep) ? 1 << static_cast<int>(Scene::Hook::PhysicsStep) : 0);
     }
     return static_cast<std::uint8_t>(hooks);
 }

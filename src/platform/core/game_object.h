@@ -110,7 +110,7 @@ private:
     void MarkDirty();
     static inline std::uint64_t changeCount_ = 0;
     Vec3 localPosition_{};
-    mutable Vec3 localEuler_{};      // as written, or worked out from the rotation when first read
+    mutable Vec3 localEuler_{};        // as written, or worked out from the rotation when first read
     mutable bool eulerStale_ = false;  // set by rotation writes: the Euler angles wait until read
     Vec3 localScale_{1, 1, 1};
     Quat localRotation_{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -68,30 +69,33 @@ Sources SourcesOf(const GameObject& g) {
 Inputs Read(const Sources& s) {
     Inputs in;
     std::size_t i = 0;
-    auto put = [&](float f) { in.v[i++] = f; };
-    auto put2 = [&](Vec2 p) { put(p.x); put(p.y); };
+    auto put = [&](std::initializer_list<float> values) {
+        for (float f : values) in.v[i++] = f;
+    };
+    auto none = [&](std::size_t n) { i += n; };
     Vec3 lp = s.transform->localPosition(), ls = s.transform->localScale();
-    put(lp.x); put(lp.y); put(ls.x); put(ls.y);
+    put({lp.x, lp.y, ls.x, ls.y});
     if (const RectTransform* r = s.rect) {
-        put2(r->anchorMin); put2(r->anchorMax); put2(r->pivot); put2(r->anchoredPosition); put2(r->sizeDelta);
+        put({r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
+             r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y});
     } else {
-        i += 10;
+        none(10);
     }
     if (const CanvasGroup* g = s.group) {
-        put(g->alpha); put(g->blocksRaycasts ? 1.0f : 0.0f); put(g->interactable ? 1.0f : 0.0f);
+        put({g->alpha, g->blocksRaycasts ? 1.0f : 0.0f, g->interactable ? 1.0f : 0.0f});
     } else {
-        i += 3;
+        none(3);
     }
     if (const LayoutGroup* l = s.layout) {
-        put(l->spacing);
-        put(static_cast<float>(l->padding.left)); put(static_cast<float>(l->padding.right));
-        put(static_cast<float>(l->padding.top)); put(static_cast<float>(l->padding.bottom));
-        put(static_cast<float>(l->childAlignment));
+        put({l->spacing, static_cast<float>(l->padding.left), static_cast<float>(l->padding.right),
+             static_cast<float>(l->padding.top), static_cast<float>(l->padding.bottom),
+             static_cast<float>(l->childAlignment)});
     } else {
-        i += 6;
+        none(6);
     }
     if (const Canvas* c = s.canvas) {
-        put2(c->referenceResolution); put(c->matchWidthOrHeight); put(static_cast<float>(c->sortOrder));
+        put({c->referenceResolution.x, c->referenceResolution.y, c->matchWidthOrHeight,
+             static_cast<float>(c->sortOrder)});
     }
     return in;
 }
@@ -108,7 +112,8 @@ struct TreeCache {
         if (scene != &s || version != s.hierarchyVersion() || !(screen == size)) return false;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             Inputs now = Read(sources[i]);
-            if (std::memcmp(now.v.data(), inputs[i].v.data(), sizeof(float) * now.v.size()) != 0) return false;
+            if (std::memcmp(now.v.data(), inputs[i].v.data(), sizeof(float) * now.v.size()) != 0)
+                return false;
         }
         return true;
     }

@@ -193,7 +193,8 @@ TEST(Engine, FrameLoopsCallOverriddenHooksInAttachOrderAcrossMidFrameChanges) {
     c.id = "c";
     world.Add<AfterOnly>("After");
     world.Step();
-    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a:frame", "destroyer:frame", "b:frame", "c:frame", "after"}));
+    EXPECT_EQ(scope.trace,
+              (std::vector<std::string>{"a:frame", "destroyer:frame", "b:frame", "c:frame", "after"}));
 
     scope.trace.clear();
     d.victim = &b;  // destroyed before its turn: never called again

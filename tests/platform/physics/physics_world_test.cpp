@@ -277,7 +277,8 @@ namespace {
 // Casts between steps see the scene as it is now: a still collider moved by code (directly or through a
 // parent) is found at its new place by the very next cast, and repeated casts over a still scene agree.
 TEST_F(PhysicsFixture, CastsBetweenStepsSeeMovesMadeSinceTheLastCast) {
-    for (int i = 0; i < 200; ++i) Box("Still", {3.0f * static_cast<float>(i % 20), 0, 3.0f * static_cast<float>(i / 20)}, {1, 1, 1});
+    for (int i = 0; i < 200; ++i)
+        Box("Still", {3.0f * static_cast<float>(i % 20), 0, 3.0f * static_cast<float>(i / 20)}, {1, 1, 1});
     GameObject& holder = world.Create("Holder");
     GameObject& crate = Box("Crate", {100, 0, 0}, {1, 1, 1});
     crate.transform().SetParent(&holder.transform());
