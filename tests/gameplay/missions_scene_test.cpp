@@ -20,6 +20,7 @@
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
 #include "gameplay/waypoint_increment.h"
+#include "gameplay/work_view.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/dashboard_button.h"
 #include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/random_card_gift_generator.h"
 #include "support/test_world.h"
@@ -709,6 +711,32 @@ TEST_F(MissionScene, BackKeyOpensClosesAndOpensTheExitDialog) {
     EXPECT_EQ(world.log().Count("Instantiating Exit Dialogue"), 2);
     EXPECT_EQ(world.log().Count("Escape Button Pressed"), 3);
     EXPECT_EQ(Exceptions(), 0);
+}
+
+// The work sticks bring the view over the machine; the driving controls bring the driving view back, as the
+// player (or the zoom) left it.
+TEST_F(MissionScene, WorkControlsLookDownOverTheMachine) {
+    Load(3);
+    auto* cam = Path("Cameras/FollowCamera").GetComponent<VehicleCamera>();
+    auto* work = Path("WorkView").GetComponent<WorkView>();
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(work, nullptr);
+    const float distance = cam->distance, height = cam->height, look = cam->lookHeight;
+    ui->SwitchToVehicleControlFunction();
+    world.Step();
+    EXPECT_FLOAT_EQ(cam->height, work->height);
+    EXPECT_FLOAT_EQ(cam->distance, work->distance);
+    EXPECT_GT(cam->height, height);
+    ui->gameControls[1]->Hide();
+    ui->gameControls[2]->Show();  // the crane sticks keep the work view
+    world.Step();
+    EXPECT_FLOAT_EQ(cam->height, work->height);
+    ui->SwitchToVehicleMoveControlFunction();
+    ui->gameControls[2]->Hide();
+    world.Step();
+    EXPECT_FLOAT_EQ(cam->distance, distance);
+    EXPECT_FLOAT_EQ(cam->height, height);
+    EXPECT_FLOAT_EQ(cam->lookHeight, look);
 }
 
 // Level 0 after the first parking: closing the camera panel (twice) passes the camera task on once.
