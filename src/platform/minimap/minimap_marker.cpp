@@ -41,6 +41,6 @@ MinimapMarker::~MinimapMarker() {
     Forget(this);
 }
 
-REGISTER_COMPONENT(MinimapMarker, icon, color, size, follow);
+REGISTER_COMPONENT(MinimapMarker, icon, color, size, follow, onRim);
 
 }  // namespace gw

@@ -18,6 +18,9 @@ public:
     float size = 18;  // canvas units
     // The map centres and turns on this marker's object when the panel has no target of its own.
     bool follow = false;
+    // Far away on a panel that keeps far markers on its rim: false hides this one instead (the map's own
+    // drawing, such as roads, belongs only where it lies).
+    bool onRim = true;
 
     // The drawn instance, or null before a panel has drawn it and after it was destroyed.
     GameObject* markerInstance() const { return instance_.get(); }

@@ -42,8 +42,9 @@ Vec3 MinimapPanel::centre() const {
     return {};
 }
 
-bool MinimapPanel::MapPoint(Vec3 world, Vec2& out) const {
-    Vec3 c = centre();
+MinimapPanel::View MinimapPanel::CurrentView() const {
+    View v;
+    v.centre = centre();
     float heading = 0;
     const Transform* facing = target.get();
     if (!facing)
@@ -53,20 +54,29 @@ bool MinimapPanel::MapPoint(Vec3 world, Vec2& out) const {
                 break;
             }
     if (rotateWithTarget && facing) heading = facing->eulerAngles().y * kDeg2Rad;
-    float dx = world.x - c.x, dz = world.z - c.z;
-    // Turn the world so the heading points up the map.
-    float cs = std::cos(heading), sn = std::sin(heading);
-    Vec2 local{dx * cs - dz * sn, dx * sn + dz * cs};
-    float scale = Radius() / std::max(worldRadius, 1.0f);
-    out = local * scale;
-    float r = Radius();
-    float len = out.length();
-    if (len <= r) return true;
-    if (clampToEdge) out = out * (r / len);
-    return clampToEdge;
+    v.cs = std::cos(heading), v.sn = std::sin(heading);
+    v.radius = Radius();
+    v.scale = v.radius / std::max(worldRadius, 1.0f);
+    return v;
 }
 
-void MinimapPanel::Draw(MinimapMarker& marker) {
+bool MinimapPanel::MapPoint(Vec3 world, Vec2& out, bool clamp) const {
+    return MapPoint(CurrentView(), world, out, clamp);
+}
+
+bool MinimapPanel::MapPoint(const View& v, Vec3 world, Vec2& out, bool clamp) {
+    float dx = world.x - v.centre.x, dz = world.z - v.centre.z;
+    // Turn the world so the heading points up the map.
+    Vec2 local{dx * v.cs - dz * v.sn, dx * v.sn + dz * v.cs};
+    out = local * v.scale;
+    float r = v.radius;
+    float len = out.length();
+    if (len <= r) return true;
+    if (clamp) out = out * (r / len);
+    return clamp;
+}
+
+void MinimapPanel::Draw(const View& view, MinimapMarker& marker) {
     GameObject* inst = marker.markerInstance();
     if (!inst) {
         if (marker.removed()) return;  // its instance was destroyed: the marker is off the map
@@ -82,7 +92,7 @@ void MinimapPanel::Draw(MinimapMarker& marker) {
         marker.hadInstance_ = true;
     }
     Vec2 p;
-    bool inside = MapPoint(marker.transform().position(), p);
+    bool inside = MapPoint(view, marker.transform().position(), p, clampToEdge && marker.onRim);
     if (auto* rt = inst->GetComponent<RectTransform>()) rt->anchoredPosition = p;
     if (inst->shown() != inside) inst->SetShown(inside);
 }
@@ -90,8 +100,9 @@ void MinimapPanel::Draw(MinimapMarker& marker) {
 void MinimapPanel::OnAfterFrame() {
     // Copied: creating an instance must not disturb the walk.
     std::vector<MinimapMarker*> markers = MinimapMarker::All();
+    const View view = CurrentView();  // once a frame: the centre and heading are the same for every marker
     for (MinimapMarker* m : markers)
-        if (m->isActiveAndEnabled()) Draw(*m);
+        if (m->isActiveAndEnabled()) Draw(view, *m);
 }
 
 REGISTER_COMPONENT(MinimapPanel, target, worldRadius, rotateWithTarget, clampToEdge, markerRoot);

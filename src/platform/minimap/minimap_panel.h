@@ -22,13 +22,20 @@ public:
     static MinimapPanel* Active();
 
     // Where a world point lands on the panel, in canvas units from its centre (y up); false when outside.
-    bool MapPoint(Vec3 world, Vec2& out) const;
+    bool MapPoint(Vec3 world, Vec2& out) const { return MapPoint(world, out, clampToEdge); }
+    bool MapPoint(Vec3 world, Vec2& out, bool clamp) const;
     Vec3 centre() const;
 
     void OnAfterFrame() override;
 
 private:
-    void Draw(MinimapMarker& marker);
+    struct View {
+        Vec3 centre;
+        float cs = 1, sn = 0, radius = 1, scale = 1;
+    };
+    View CurrentView() const;
+    static bool MapPoint(const View& view, Vec3 world, Vec2& out, bool clamp);
+    void Draw(const View& view, MinimapMarker& marker);
     GameObject& Root();
     float Radius() const;  // half the panel's smaller side, canvas units
 };

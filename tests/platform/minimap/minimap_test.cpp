@@ -86,6 +86,16 @@ TEST_F(Map, FarMarkersHideOrSitOnTheRim) {
     world.Step();
     EXPECT_TRUE(far.markerInstance()->shown());
     EXPECT_NEAR(far.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 100, 0.01f);
+    // A piece of road far away stays off the map; near, it is drawn.
+    MinimapMarker& road = Marker("Road", {0, 0, 500});
+    road.onRim = false;
+    world.Step();
+    ASSERT_NE(road.markerInstance(), nullptr);
+    EXPECT_FALSE(road.markerInstance()->shown());
+    road.transform().SetPosition({0, 0, 25});
+    world.Step();
+    EXPECT_TRUE(road.markerInstance()->shown());
+    EXPECT_NEAR(road.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 50, 0.01f);
 }
 
 }  // namespace
