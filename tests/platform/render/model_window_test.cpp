@@ -1,0 +1,130 @@
+// Models on real GL (SDL's off-screen driver): a model is drawn with its paint tinted, casts a shadow, and
+// one whose file is damaged draws nothing while the frame goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/run_config.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
+#include "platform/render/model_renderer.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen_capture.h"
+#include "support/captured_image.h"
+#include "support/game_process.h"
+#include "support/test_world.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::At;
+using test::ReadPng;
+
+constexpr int kW = 320, kH = 240;
+
+test::Pixel MeanPixel(const DecodedImage& img, int x, int y, int half = 3) {
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
+            test::Pixel p = At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
+            r += p.r;
+            g += p.g;
+            b += p.b;
+            ++n;
+        }
+    return {r / n, g / n, b / n};
+}
+
+int Brightness(test::Pixel p) { return (p.r + p.g + p.b) / 3; }
+
+void ModelScenes(const fs::path& dir) {
+    const RunConfig config = test::OffscreenConfig(dir, kW, kH);
+    // A copy of a real model and a damaged one, in an asset folder of the test's own.
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets / "models");
+    fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "block.glb");
+    std::ofstream(assets / "models" / "broken.glb", std::ios::binary) << "glTF\x02\0\0\0garbage that is no model";
+    test::TestWorld world;
+    log::SetConsole(false);
+    RenderSystem renderer(config);
+    if (renderer.mode() != RenderSystem::Mode::Offscreen) _exit(3);
+    ModelLibrary::SetRoot(assets);
+    world.engine().AddSystem(&renderer);
+    LogCapture log;
+    std::ofstream points(dir / "points.txt");
+    auto& cam = world.Add<Camera>("Camera");
+    cam.transform().SetPosition({0, 20, 0});
+    cam.transform().SetLocalEulerAngles({90, 0, 0});
+    auto point = [&](const char* name, Vec3 at) {
+        Vec3 s = cam.WorldToScreenPoint(at);
+        points << name << ' ' << static_cast<int>(s.x) << ' ' << kH - 1 - static_cast<int>(s.y) << '\n';
+    };
+    auto& sun = world.Add<Light>("Sun");
+    sun.transform().SetRotation(Quat::LookRotation(Vec3{1, -1, 0}.normalized()));
+    auto& ground = world.Add<MeshRenderer>("Ground");
+    ground.mesh = MeshKind::Plane;
+    ground.color = {0.6f, 0.6f, 0.6f, 1};
+    ground.transform().SetLocalScale({60, 1, 60});
+    // A counterweight stood upright, 2 m across and 4 m tall, painted red.
+    auto& block = world.Add<ModelRenderer>("Block");
+    block.model = "models/block.glb";
+    block.color = {1, 0, 0, 1};
+    block.transform().SetPosition({0, 2, 0});
+    block.transform().SetLocalScale({2, 4, 2});
+    auto& broken = world.Add<ModelRenderer>("Broken");
+    broken.model = "models/broken.glb";
+    broken.transform().SetPosition({-5, 2, 0});
+    broken.transform().SetLocalScale({2, 4, 2});
+    for (int i = 0; i < 3; ++i) world.Step();
+    ScreenCapture::CaptureScreenshot("model.png");
+    world.Step();
+    world.Step();
+    point("top", {0, 4, 0});
+    point("east", {3.5f, 0, 0});
+    point("west", {-3.5f, 0, 0});
+    point("broken", {-5, 0, 0});
+    int logged = 0;
+    for (const std::string& line : log.texts())
+        if (line.rfind("Model \"models/broken.glb\": ", 0) == 0) ++logged;
+    points << "logged " << logged << " 0\n";
+    world.engine().RemoveSystem(&renderer);
+    ModelLibrary::SetRoot(config.assets);
+}
+
+TEST(ModelRendering, AModelIsDrawnTintedAndShadowedAndABrokenOneIsSkipped) {
+    fs::path dir = test::FreshDir("models");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(test::RunInChild([&] { ModelScenes(dir); }), 0) << "3: no off-screen context";
+    std::map<std::string, std::pair<int, int>> at;
+    {
+        std::ifstream in(dir / "points.txt");
+        std::string name;
+        int x = 0, y = 0;
+        while (in >> name >> x >> y) at[name] = {x, y};
+    }
+    DecodedImage img = ReadPng(dir / "screenshots" / "model.png");
+    ASSERT_EQ(img.width, kW);
+    // Seen from above, its top shows the red paint.
+    auto [tx, ty] = at.at("top");
+    test::Pixel top = MeanPixel(img, tx, ty, 1);
+    EXPECT_GT(top.r, top.g + 40) << "painted red";
+    // The sun from the west throws its shadow east.
+    auto [ex, ey] = at.at("east");
+    auto [wx, wy] = at.at("west");
+    EXPECT_LT(Brightness(MeanPixel(img, ex, ey)), Brightness(MeanPixel(img, wx, wy)) * 3 / 4);
+    // The damaged model draws nothing: plain lit ground where it stands.
+    auto [bx, by] = at.at("broken");
+    EXPECT_NEAR(Brightness(MeanPixel(img, bx, by)), Brightness(MeanPixel(img, wx, wy)), 6);
+    EXPECT_EQ(at.at("logged").first, 1) << "the damaged file is logged once, over several frames";
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gw
