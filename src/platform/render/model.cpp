@@ -16,8 +16,12 @@ namespace gw {
 namespace {
 
 // A model file must not make the loader touch anything else: no outside buffers or images.
-bool NoFileExists(const std::string&, void*) { return false; }
-std::string NoExpand(const std::string& path, void*) { return path; }
+bool NoFileExists(const std::string&, void*) {
+    return false;
+}
+std::string NoExpand(const std::string& path, void*) {
+    return path;
+}
 bool NoRead(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
     if (err) *err = "outside files are not read";
     return false;
@@ -26,7 +30,8 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     if (err) *err = "nothing is written";
     return false;
 }
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+               void*) {
     return true;
 }
 
@@ -63,7 +68,8 @@ const unsigned char* AccessorData(const tinygltf::Model& m, int index, int type,
         error = "an accessor has an unknown component type";
         return nullptr;
     }
-    const std::size_t element = static_cast<std::size_t>(componentBytes) * static_cast<std::size_t>(components);
+    const std::size_t element =
+        static_cast<std::size_t>(componentBytes) * static_cast<std::size_t>(components);
     stride = v.byteStride ? v.byteStride : element;
     count = a.count;
     componentType = a.componentType;
@@ -73,8 +79,8 @@ const unsigned char* AccessorData(const tinygltf::Model& m, int index, int type,
     }
     const std::size_t start = v.byteOffset + a.byteOffset;
     const std::size_t need = count == 0 ? 0 : (count - 1) * stride + element;
-    if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset || a.byteOffset > v.byteLength ||
-        need > v.byteLength - a.byteOffset || start > data.size()) {
+    if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
+        a.byteOffset > v.byteLength || need > v.byteLength - a.byteOffset || start > data.size()) {
         error = "an accessor reaches past its buffer";
         return nullptr;
     }
@@ -106,7 +112,8 @@ bool ReadVec3s(const tinygltf::Model& m, int index, std::vector<Vec3>& out, std:
 bool ReadIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>& out, std::string& error) {
     std::size_t count = 0, stride = 0;
     int componentType = 0;
-    const unsigned char* p = AccessorData(m, index, TINYGLTF_TYPE_SCALAR, count, stride, componentType, error);
+    const unsigned char* p =
+        AccessorData(m, index, TINYGLTF_TYPE_SCALAR, count, stride, componentType, error);
     if (!p) return false;
     out.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -197,7 +204,8 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& mesh, std::vector<
             }
         } else {
             part.mesh.vertices.resize(positions.size());
-            for (std::size_t i = 0; i < positions.size(); ++i) part.mesh.vertices[i] = {positions[i], normals[i]};
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                part.mesh.vertices[i] = {positions[i], normals[i]};
             part.mesh.indices = std::move(indices);
         }
         if (prim.material >= 0 && static_cast<std::size_t>(prim.material) < m.materials.size()) {
@@ -228,7 +236,8 @@ int Model::triangleCount() const {
     return n;
 }
 
-std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string& error, const ModelLimits& limits) {
+std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string& error,
+                                const ModelLimits& limits) {
     if (bytes.size() > limits.maxFileBytes) {
         error = "it is larger than " + std::to_string(limits.maxFileBytes) + " bytes";
         return std::nullopt;
@@ -274,7 +283,8 @@ std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string
         std::vector<bool> child(m.nodes.size(), false);
         for (const auto& n : m.nodes)
             for (int c : n.children)
-                if (c >= 0 && static_cast<std::size_t>(c) < child.size()) child[static_cast<std::size_t>(c)] = true;
+                if (c >= 0 && static_cast<std::size_t>(c) < child.size())
+                    child[static_cast<std::size_t>(c)] = true;
         for (std::size_t i = 0; i < m.nodes.size(); ++i)
             if (!child[i]) roots.push_back(static_cast<int>(i));
     }
@@ -284,7 +294,8 @@ std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string
     while (!stack.empty()) {
         auto [index, parent] = stack.back();
         stack.pop_back();
-        if (index < 0 || static_cast<std::size_t>(index) >= m.nodes.size() || seen[static_cast<std::size_t>(index)]) {
+        if (index < 0 || static_cast<std::size_t>(index) >= m.nodes.size() ||
+            seen[static_cast<std::size_t>(index)]) {
             error = "its node tree is broken (a node out of range or reached twice)";
             return std::nullopt;
         }
@@ -303,7 +314,8 @@ std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string
     return out;
 }
 
-std::optional<Model> LoadModelFile(const std::filesystem::path& file, std::string& error, const ModelLimits& limits) {
+std::optional<Model> LoadModelFile(const std::filesystem::path& file, std::string& error,
+                                   const ModelLimits& limits) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) {

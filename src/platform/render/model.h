@@ -25,14 +25,14 @@ struct ModelPart {
 struct ModelNode {
     std::string name;
     int parent = -1;
-    Mat4 local;   // placement in the parent
-    Mat4 world;   // placement in the model
+    Mat4 local;  // placement in the parent
+    Mat4 world;  // placement in the model
     int mesh = -1;
 };
 
 struct Model {
-    std::vector<ModelNode> nodes;               // parents before their children
-    std::vector<std::vector<ModelPart>> meshes;  // the parts of each mesh
+    std::vector<ModelNode> nodes;                 // parents before their children
+    std::vector<std::vector<ModelPart>> meshes;   // the parts of each mesh
     int FindNode(const std::string& name) const;  // -1 when there is none
     int triangleCount() const;
 };

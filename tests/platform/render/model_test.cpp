@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/render/model.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,7 +12,6 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
 #include "support/test_world.h"
 
@@ -93,7 +93,8 @@ TEST(Model, DamagedFilesAreRefusedWithAReason) {
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}, {}});
-    cases.push_back({"cut in half", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)}, {}});
+    cases.push_back(
+        {"cut in half", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)}, {}});
     auto magic = good;
     magic[0] = 'X';
     cases.push_back({"not glTF", magic, {}});
@@ -149,14 +150,16 @@ TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
     EXPECT_EQ(ModelLibrary::Get("models/bad.glb"), nullptr);
     EXPECT_EQ(ModelLibrary::Get("models/bad.glb"), nullptr);
     EXPECT_EQ(ModelLibrary::Get("models/missing.glb"), nullptr);
-    for (const char* name : {"../outside.glb", "models/../../outside.glb", "/etc/passwd.glb", "models/cone.txt"})
+    for (const char* name :
+         {"../outside.glb", "models/../../outside.glb", "/etc/passwd.glb", "models/cone.txt"})
         EXPECT_EQ(ModelLibrary::Get(name), nullptr) << name;
     int bad = 0;
     for (const std::string& line : log.texts())
         if (line.rfind("Model \"models/bad.glb\": ", 0) == 0) ++bad;
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(log.ContainsPart("Model \"models/missing.glb\": it cannot be read"));
-    EXPECT_TRUE(log.ContainsPart("Model \"../outside.glb\": it is not a relative .glb path inside the asset folder"));
+    EXPECT_TRUE(
+        log.ContainsPart("Model \"../outside.glb\": it is not a relative .glb path inside the asset folder"));
     const int generation = ModelLibrary::Generation();
     ModelLibrary::SetRoot(kAssets);
     EXPECT_NE(ModelLibrary::Generation(), generation);
@@ -181,8 +184,10 @@ TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
     LogCapture log;
     CollectMeshes(world.scene(), list);
     CollectMeshes(world.scene(), list);  // lists are refilled, not appended to; the missing file logged once
-    EXPECT_EQ(log.Count("Model \"models/does-not-exist.glb\": it cannot be read (No such file or directory); not drawn"),
-              1);
+    EXPECT_EQ(
+        log.Count(
+            "Model \"models/does-not-exist.glb\": it cannot be read (No such file or directory); not drawn"),
+        1);
     const Model* ram = ModelLibrary::Get("models/ram_z.glb");
     ASSERT_NE(ram, nullptr);
     const std::size_t parts = ram->meshes.at(0).size();

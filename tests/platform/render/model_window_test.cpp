@@ -33,7 +33,8 @@ test::Pixel MeanPixel(const DecodedImage& img, int x, int y, int half = 3) {
     int r = 0, g = 0, b = 0, n = 0;
     for (int dy = -half; dy <= half; ++dy)
         for (int dx = -half; dx <= half; ++dx) {
-            test::Pixel p = At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
+            test::Pixel p =
+                At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
             r += p.r;
             g += p.g;
             b += p.b;
@@ -42,7 +43,9 @@ test::Pixel MeanPixel(const DecodedImage& img, int x, int y, int half = 3) {
     return {r / n, g / n, b / n};
 }
 
-int Brightness(test::Pixel p) { return (p.r + p.g + p.b) / 3; }
+int Brightness(test::Pixel p) {
+    return (p.r + p.g + p.b) / 3;
+}
 
 void ModelScenes(const fs::path& dir) {
     const RunConfig config = test::OffscreenConfig(dir, kW, kH);
@@ -50,7 +53,8 @@ void ModelScenes(const fs::path& dir) {
     const fs::path assets = dir / "assets";
     fs::create_directories(assets / "models");
     fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "block.glb");
-    std::ofstream(assets / "models" / "broken.glb", std::ios::binary) << "glTF\x02\0\0\0garbage that is no model";
+    std::ofstream(assets / "models" / "broken.glb", std::ios::binary)
+        << "glTF\x02\0\0\0garbage that is no model";
     test::TestWorld world;
     log::SetConsole(false);
     RenderSystem renderer(config);
