@@ -9,6 +9,7 @@
 #include "app/autopilot/mission_player.h"
 #include "app/autopilot/scene_view.h"
 #include "gameplay/game_play_controller.h"
+#include "platform/adsdk/ad_simulation.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -73,7 +74,7 @@ void Autopilot::OnRender() {
     if (!finished_) CheckStuck();
 }
 
-void Autopilot::Shot(int level, const std::string& what) {
+void Autopilot::Shot(int level, const std::string& what, char extra) {
     if (plan_.shots.empty()) return;
     std::string name;
     for (char c : what) {
@@ -83,7 +84,10 @@ void Autopilot::Shot(int level, const std::string& what) {
             name += '-';
     }
     char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "%02d-level%d-", ++shotCount_, level);
+    if (extra)
+        std::snprintf(prefix, sizeof prefix, "%02d%c-level%d-", shotCount_, extra, level);
+    else
+        std::snprintf(prefix, sizeof prefix, "%02d-level%d-", ++shotCount_, level);
     ScreenCapture::CaptureScreenshot(
         (std::filesystem::path(plan_.shots) / (prefix + name + ".png")).string());
 }
@@ -178,7 +182,19 @@ void Autopilot::Gameplay() {
     if (CloseDialogs()) return;
     if (waitingForNextScene_) {
         // From the level-complete screen back to level selection, where the next level is picked.
-        if (GameObject* home = Shown("Screens/GameCompleteScreen/HomeButton")) TapWhenReady(home);
+        if (GameObject* home = Shown("Screens/GameCompleteScreen/HomeButton")) {
+            if (!completeShot_ && IsPressable(*home) && OnTopAtCenter(*home) &&
+                !adsdk::AdSimulation::Get().fullScreenShown()) {
+                completeShot_ = true;
+                Shot(nextLevel_ - 1, "level complete screen", 'a');
+                return;
+            }
+            // Saved first when shots are asked for (a full-screen ad may still be in front of it).
+            bool saved = completeShot_ || plan_.shots.empty() || unscaledTime() - completedAt_ > 30;
+            if (finishAfterShot_ < 0 && saved) TapWhenReady(home);
+        }
+        if (finishAfterShot_ >= 0 && (completeShot_ || unscaledTime() - finishAfterShot_ > 30))
+            Finish("done");
         return;
     }
     if (!mission_) {
@@ -196,7 +212,14 @@ void Autopilot::Gameplay() {
                 Shot(mission_->level(), task);
             });
         Progress("level " + std::to_string(c->levelNo));
+        popUpShot_ = false;
     }
+    if (!popUpShot_)
+        if (GameObject* ok = Shown("Canvas/InstructionPopUp/OkButton");
+            ok && OnTopAtCenter(*ok) && !adsdk::AdSimulation::Get().fullScreenShown()) {
+            popUpShot_ = true;
+            Shot(c->levelNo, "first pop-up", 'b');
+        }
     if (!mission_->Frame(unscaledTime(), gameTime())) return;
     const int level = mission_->level();
     Say("level " + std::to_string(level) + " completed (" + Seconds(mission_->levelSeconds(gameTime())) +
@@ -207,8 +230,16 @@ void Autopilot::Gameplay() {
     mission_.reset();
     // The level-complete path leaves the scene by itself (to the next level or to level selection).
     waitingForNextScene_ = true;
+    completeShot_ = false;
+    completedAt_ = unscaledTime();
     Progress("level " + std::to_string(nextLevel_));
-    if (plan_.singleLevel || level >= plan_.lastLevel || completed_ >= planned()) Finish("done");
+    if (plan_.singleLevel || level >= plan_.lastLevel || completed_ >= planned()) {
+        // With shots, the last level-complete screen is saved first (it shows a moment later).
+        if (plan_.shots.empty())
+            Finish("done");
+        else
+            finishAfterShot_ = unscaledTime();
+    }
 }
 
 void Autopilot::CheckStuck() {

@@ -53,7 +53,9 @@ private:
     void CheckStuck();
     bool TapWhenReady(GameObject* button);
     void Progress(const std::string& what);
-    void Shot(int level, const std::string& what);
+    // extra: a moment between the task shots (a letter after the last shot's number keeps the names of the
+    // task shots as they were).
+    void Shot(int level, const std::string& what, char extra = 0);
     void Finish(const std::string& reason);
     double gameTime() const;
     double unscaledTime() const;
@@ -68,6 +70,10 @@ private:
     bool claimed_ = false;  // the daily reward of this scene visit
     bool levelPicked_ = false;
     bool waitingForNextScene_ = false;  // a level was completed in this scene
+    bool popUpShot_ = false;            // the level's first pop-up was saved
+    bool completeShot_ = false;         // the level-complete screen was saved
+    double completedAt_ = 0;            // unscaled time the level in this scene was completed
+    double finishAfterShot_ = -1;       // unscaled time the last level was completed, waiting for its shot
     double sceneSince_ = 0;             // unscaled time the scene became active
     double nextAction_ = 0;
     double nextTrace_ = 0;  // unscaled time before which no new tap is made
