@@ -73,6 +73,11 @@ void GuidanceMarker::OnAfterFrame() {
             {35, std::atan2(dir.x, dir.z) * kRad2Deg, 0});  // nose down, so its shape shows
     }
     if (Text* t = distanceText.get()) {
+        // Drawn on the minimap: hidden with it (the pop-ups and the parking hide the map).
+        if (MinimapPanel* panel = map.get(); panel && !panel->gameObject().shownInHierarchy()) {
+            t->SetText("");
+            return;
+        }
         float d = std::sqrt((to.x - at.x) * (to.x - at.x) + (to.z - at.z) * (to.z - at.z));
         t->SetText("Next: " + std::to_string(static_cast<int>(std::lround(d))) + " m");
     }
