@@ -598,6 +598,8 @@ TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
         for (const char* b : {"Canvas/StoreButton", "Canvas/SwitchVehicleButton", "Canvas/CameraButton"})
             Path(b).Show();
         check("driving, every button of the level shown");
+        EXPECT_FALSE(Shown("Canvas/FunctionButton")) << "no supports on the truck's dealer run";
+        EXPECT_FALSE(Shown("Canvas/CraneButton"));
         Click("Canvas/CameraButton");
         check("camera panel");
         Click("Canvas/CamOptionPanel/DoneButton");
@@ -626,6 +628,23 @@ TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
         check("card screen");
         FinishThroughCardScreen();
         check("level complete");
+        TearDown();
+        // The machine levels: the pipe level's sticks and supports button from the start, the crane level's
+        // crane button with the crane sticks.
+        Load(4, 5);
+        StartLevel();
+        Click("Canvas/InstructionPopUp/OkButton");
+        EXPECT_TRUE(Shown("Canvas/FunctionButton"));
+        check("pipe level, work controls");
+        TearDown();
+        Load(5, 6);
+        StartLevel();
+        Click("Canvas/InstructionPopUp/OkButton");
+        EXPECT_TRUE(Shown("Canvas/CraneButton"));
+        EXPECT_FALSE(Shown("Canvas/FunctionButton"));
+        ui->gameControls[0]->Hide();
+        ui->gameControls[2]->Show();
+        check("crane level, crane controls");
         TearDown();
     }
     Screen::SetSize(1280, 720);
