@@ -25,6 +25,8 @@ constexpr float kBayApproach = 14;    // metres in front of a bay where the vehi
 constexpr float kRedLightReach = 14;  // metres ahead at which a red lamp is obeyed
 // A light that stays red this long (game seconds) is taken to be out of order and passed with care.
 constexpr double kRedLightPatience = 20;
+constexpr double kBlockedPatience = 2;  // game seconds of pushing without moving before backing off
+constexpr double kBackOff = 2.5;        // game seconds of driving the other way, wheels turned the other way
 
 PracticeLevelScript* Mission() {
     GamePlayController* c = GamePlayController::Registered();
@@ -520,6 +522,27 @@ void MissionPlayer::DriveTo(const DriveGoal& wanted) {
         redSince_ = -1;
     }
     Pedals p = Drive(pose, goal);
+    if (now < unstickUntil_) {
+        p = Pedals{};
+        p.throttle = unstickForward_;
+        p.brake = !unstickForward_;
+        p.left = unstickLeft_;
+        p.right = !unstickLeft_;
+    } else {
+        // At a standstill a held throttle or brake means "go" (the brake reverses from rest).
+        bool held = v->body() && v->body()->isKinematic;
+        bool pushing = !goal.stop && !held && std::fabs(pose.speed) < 0.5f && (p.throttle || p.brake);
+        if (!pushing) {
+            blockedSince_ = -1;
+        } else if (blockedSince_ < 0) {
+            blockedSince_ = now;
+        } else if (now - blockedSince_ > kBlockedPatience) {
+            unstickUntil_ = now + kBackOff;
+            unstickForward_ = !p.throttle;
+            unstickLeft_ = pose.steerAngle > 0;  // backing off with the opposite lock turns it the wanted way
+            blockedSince_ = -1;
+        }
+    }
     if (std::getenv("GW_AUTOPILOT_TRACE") && now >= nextTrace_) {
         nextTrace_ = now + 1;
         std::fprintf(

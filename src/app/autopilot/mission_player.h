@@ -81,7 +81,12 @@ private:
     // The bay parking manoeuvre: where it lines up before going in.
     int parkStage_ = 0;
     Link<GameObject> parkBay_;
-    double redSince_ = -1;     // game time a red light began to hold the vehicle
+    double redSince_ = -1;  // game time a red light began to hold the vehicle
+    // Pushing against a house or a fence gets nowhere: the vehicle backs off the other way for a moment.
+    double blockedSince_ = -1;  // game time the pedal began to push a vehicle that does not move
+    double unstickUntil_ = -1;  // game time the backing off ends
+    bool unstickForward_ = false;
+    bool unstickLeft_ = false;
     double nextTrace_ = 0;     // game time of the next trace line
     double nextTapTrace_ = 0;  // unscaled time of the next line about a covered button
 };
