@@ -108,7 +108,8 @@ BENCHMARK(BM_ClassLevelGetSetInt);
 namespace {
 
 // The longest frame during a burst of writes, headless: 3 s of frames paced at 60 per second, each writing
-// 20 keys, with the write-behind deadline and a scene load each asking for the disk. Reported as the time.
+// 20 keys, with the write-behind deadline and a scene load each asking for the disk, written the way the
+// running game writes. Reported as the time.
 void BM_LongestFrameDuringWriteBurst(benchmark::State& state) {
     gw::log::SetConsole(false);
     auto dir = std::filesystem::temp_directory_path() / ("gw-store-burst-" + std::to_string(::getpid()));
@@ -117,7 +118,8 @@ void BM_LongestFrameDuringWriteBurst(benchmark::State& state) {
         std::filesystem::remove(dir / gw::PlayerState::kFileName);
         auto store = gw::PlayerState::Open(dir / gw::PlayerState::kFileName);
         gw::Engine engine;
-        gw::PlayerStateSystem system(*store);
+        gw::PlayerStateSystem system(*store, &std::chrono::steady_clock::now,
+                                     gw::PlayerStateSystem::Writes::InBackground);
         engine.AddSystem(&system);
         using Clock = std::chrono::steady_clock;
         std::vector<double> frames;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/storage/store_writer.h"
 
 namespace gw {
 namespace fs = std::filesystem;
@@ -454,6 +455,7 @@ PlayerState::~PlayerState() {
     } catch (const std::exception& e) {
         log::Error("Player state store {}: last changes not written: {}", path_.string(), e.what());
     }
+    writer_.reset();  // idle after the Flush: the thread just stops
     CloseDatabase();
 }
 
@@ -530,6 +532,7 @@ void PlayerState::WriteString(std::string_view key, std::string_view value) {
 // --- Writing behind ---
 
 void PlayerState::Flush() {
+    WaitForWrites();
     if (!db_ && !saveProblem_.empty()) {
         Reattach();
     }
@@ -591,6 +594,48 @@ void PlayerState::Flush() {
     pending_.clear();
     saveProblem_.clear();
 }
+
+void PlayerState::FlushInBackground() {
+    if (!db_ || path_.empty()) {
+        Flush();  // in memory, or a file that cannot be opened now: nothing slow, or the retry of the open
+        return;
+    }
+    CollectWrites();
+    if (pending_.empty()) return;
+    std::vector<StoreWriter::Row> rows;
+    rows.reserve(pending_.size());
+    for (auto* e : pending_) {
+        const Value& v = e->second;
+        rows.push_back({e->first, static_cast<int>(v.type), v.i, v.f, v.s});
+        e->second.pending = false;
+    }
+    pending_.clear();
+    if (!writer_) writer_ = std::make_unique<StoreWriter>(path_);
+    writer_->Write(std::move(rows));
+}
+
+void PlayerState::CollectWrites() {
+    if (!writer_) return;
+    for (StoreWriter::Outcome& o : writer_->TakeOutcomes()) {
+        if (o.written) {
+            ++writesDone_;
+            saveProblem_.clear();
+            continue;
+        }
+        ++writesFailed_;
+        saveProblem_ = o.error;
+        for (const std::string& key : o.keys)
+            if (auto it = values_.find(key); it != values_.end()) MarkPending(*it);
+    }
+}
+
+void PlayerState::WaitForWrites() {
+    if (!writer_) return;
+    writer_->WaitIdle();
+    CollectWrites();
+}
+
+bool PlayerState::writing() const { return writer_ && writer_->busy(); }
 
 // A store that could not be opened tries again at each write-behind. Once the file opens, what is in
 // memory is newer than the file and is written whole.

@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 
 namespace gw {
 
+class StoreWriter;
+
 class PlayerState {
 public:
     // --- The process-wide store ---
@@ -68,8 +70,25 @@ public:
     size_t size() const { return values_.size(); }
     bool HasPendingChanges() const { return !pending_.empty(); }
     // Writes every changed key in one transaction. On failure the transaction is rolled back, the changes
-    // stay pending and a std::runtime_error is thrown.
+    // stay pending and a std::runtime_error is thrown. Whatever was handed to the writer thread is finished
+    // first, so nothing older ever lands after it.
     void Flush();
+
+    // --- Writing on a thread of its own (the running game) ---
+    // Hands every changed key to the store's writer thread, which has its own connection, and returns at
+    // once; the keys no longer count as changed. A store without a file, or whose file cannot be opened
+    // now, writes here instead (as Flush, which may throw).
+    void FlushInBackground();
+    // Takes in what the writer has finished: the keys of a failed write count as changed again (their
+    // values in memory are the newest) and saveProblem() says why; a write that worked clears it.
+    void CollectWrites();
+    // Waits until everything handed to the writer is written or has failed, then collects.
+    void WaitForWrites();
+    // Something handed to the writer is not finished yet.
+    bool writing() const;
+    // Background writes collected so far that worked and that failed.
+    int writesDone() const { return writesDone_; }
+    int writesFailed() const { return writesFailed_; }
 
     const std::filesystem::path& path() const { return path_; }  // empty for an in-memory store
     // Why the last attempt to save failed; empty while saving works.
@@ -114,6 +133,9 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    std::unique_ptr<StoreWriter> writer_;
+    int writesDone_ = 0;
+    int writesFailed_ = 0;
 
     static PlayerState* shared_;
 };
