@@ -30,12 +30,11 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "support/gameplay_scene.h"
 #include "support/test_world.h"
 
 namespace gw {
 namespace {
-
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
 
 // Signed difference a - b in degrees, the short way round.
 float AngleDiff(float a, float b) {
@@ -51,49 +50,19 @@ struct Target {
     float angle;
 };
 
-struct EquipmentScene : ::testing::Test {
-    test::TestWorld world{1.0 / 60.0};
-    InputSystem input;
-    PhysicsWorld physics{world.engine()};
-    EventSystem events;
-    GamePlayController* g = nullptr;
+struct EquipmentScene : test::GameplayScene {
     PracticeLevelScript* m = nullptr;
     std::string sticks[2];
     bool held[2] = {false, false};
 
     void Load(int level) {
-        PlayerState::SetShared(nullptr);
-        PlayerState::SetInt("SelectedLevel", level);
-        PlayerState::SetInt("TotalLevels", 6);
-        PlayerState::SetInt("UnlockedLevelsCount", 6);
-        world.engine().AddSystem(&input);
-        world.engine().AddSystem(&events);
-        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
-        ASSERT_TRUE(scene);
-        world.engine().ActivateScene(std::move(scene));
-        world.Step();
-        g = GamePlayController::Registered();
-        ASSERT_NE(g, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            LoadGameplay({{"SelectedLevel", level}, {"TotalLevels", 6}, {"UnlockedLevelsCount", 6}}));
         m = &g->currentMission();
         Path("Canvas/LevelStartPanel/StartButton").GetComponent<Button>()->Press();
         world.RunFor(0.5);
     }
-    void TearDown() override {
-        world.engine().RemoveSystem(&events);
-        world.engine().RemoveSystem(&input);
-    }
-    GameObject& Path(const std::string& p) {
-        GameObject* o = world.scene().FindPath(p);
-        if (!o) throw std::runtime_error("no object " + p);
-        return *o;
-    }
     Transform& Joint(const std::string& p) { return Path(p).transform(); }
-    int Exceptions() {
-        int n = 0;
-        for (auto& l : world.log().lines())
-            if (l.level == LogLevel::Error && l.text.find("xception") != std::string::npos) ++n;
-        return n;
-    }
 
     // A finger on stick i held at this axis value; {0, 0} lifts it.
     void Finger(int i, Vec2 axis) {

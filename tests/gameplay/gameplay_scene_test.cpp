@@ -21,40 +21,14 @@
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "support/gameplay_scene.h"
 #include "support/test_world.h"
 
 namespace gw {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
-
-struct GameplaySceneFixture : ::testing::Test {
-    test::TestWorld world{1.0 / 60.0};
-    InputSystem input;
-    PhysicsWorld physics{world.engine()};
-    EventSystem events;
-    GamePlayController* g = nullptr;
-
-    void SetUp() override {
-        PlayerState::SetShared(nullptr);
-        world.engine().AddSystem(&input);
-        world.engine().AddSystem(&events);
-        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
-        ASSERT_TRUE(scene);
-        world.engine().ActivateScene(std::move(scene));
-        world.Step();
-        g = GamePlayController::Registered();
-        ASSERT_NE(g, nullptr);
-    }
-    void TearDown() override {
-        world.engine().RemoveSystem(&events);
-        world.engine().RemoveSystem(&input);
-    }
-    GameObject& Path(const std::string& p) {
-        GameObject* o = world.scene().FindPath(p);
-        if (!o) throw std::runtime_error("no object " + p);
-        return *o;
-    }
+struct GameplaySceneFixture : test::GameplayScene {
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(LoadGameplay()); }
     bool AnyErrors() {
         for (auto& l : world.log().lines())
             if (l.level == LogLevel::Error && l.text.rfind("Exception", 0) == 0) return true;

@@ -44,46 +44,21 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/random_card_gift_generator.h"
+#include "support/gameplay_scene.h"
 #include "support/test_world.h"
 
 namespace gw {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
-
-struct MissionScene : ::testing::Test {
-    test::TestWorld world{1.0 / 60.0};
-    InputSystem input;
-    PhysicsWorld physics{world.engine()};
-    EventSystem events;
-    GamePlayController* g = nullptr;
+struct MissionScene : test::GameplayScene {
     UIController* ui = nullptr;
     PracticeLevelScript* m = nullptr;
 
     void Load(int level, int unlocked = 1) {
-        PlayerState::SetShared(nullptr);
-        PlayerState::SetInt("SelectedLevel", level);
-        PlayerState::SetInt("TotalLevels", 6);
-        PlayerState::SetInt("UnlockedLevelsCount", unlocked);
-        world.engine().AddSystem(&input);
-        world.engine().AddSystem(&events);
-        auto scene = scene_files::LoadScene(kAssets, "Gameplay");
-        ASSERT_TRUE(scene);
-        world.engine().ActivateScene(std::move(scene));
-        world.Step();
-        g = GamePlayController::Registered();
-        ASSERT_NE(g, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadGameplay(
+            {{"SelectedLevel", level}, {"TotalLevels", 6}, {"UnlockedLevelsCount", unlocked}}));
         ui = g->ui.get();
         m = &g->currentMission();
-    }
-    void TearDown() override {
-        world.engine().RemoveSystem(&events);
-        world.engine().RemoveSystem(&input);
-    }
-    GameObject& Path(const std::string& p) {
-        GameObject* o = world.scene().FindPath(p);
-        if (!o) throw std::runtime_error("no object " + p);
-        return *o;
     }
     bool Shown(const std::string& p) { return Path(p).shownInHierarchy(); }
     void Click(const std::string& p) {
@@ -94,12 +69,6 @@ struct MissionScene : ::testing::Test {
     }
     std::string Heading() { return ui->headingText->text; }
     std::string Body() { return ui->instructionText->text; }
-    int Exceptions() {
-        int n = 0;
-        for (auto& l : world.log().lines())
-            if (l.level == LogLevel::Error && l.text.find("xception") != std::string::npos) ++n;
-        return n;
-    }
     // Start button, then the first pop-up two seconds later.
     void StartLevel() {
         ASSERT_TRUE(Shown("Canvas/LevelStartPanel"));
