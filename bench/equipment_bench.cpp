@@ -22,9 +22,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
 
-namespace {
+#include "gameplay_scene.h"
 
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
+namespace {
 
 gw::Vec2 Centre(gw::GameObject& o) {
     gw::Rect r = gw::ScreenRectOf(o);
@@ -32,21 +32,10 @@ gw::Vec2 Centre(gw::GameObject& o) {
 }
 
 void BM_ExcavatorWorkingPhysicsStep(benchmark::State& state) {
-    gw::log::SetConsole(false);
-    gw::PlayerState::SetShared(nullptr);
-    gw::PlayerState::SetInt("SelectedLevel", 3);
-    gw::Engine engine;
-    gw::InputSystem input;
-    engine.AddSystem(&input);
-    gw::PhysicsWorld physics{engine};
-    gw::EventSystem events;
-    engine.AddSystem(&events);
-    auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
-    if (!scene) {
-        state.SkipWithError("Gameplay scene refused");
-        return;
-    }
-    engine.ActivateScene(std::move(scene));
+    gw::bench::GameplayScene run(state, 3);
+    if (!run.loaded()) return;
+    gw::Engine& engine = run.engine;
+    gw::InputSystem& input = run.input;
     engine.Frame(0.02);
     gw::Scene& s = engine.scene();
     gw::GamePlayController* g = gw::GamePlayController::Registered();
@@ -87,8 +76,6 @@ void BM_ExcavatorWorkingPhysicsStep(benchmark::State& state) {
     }
     state.counters["objects"] = s.objectCount();
     state.counters["armX"] = arm->transform().localEulerAngles().x;  // rocked by the finger, not still
-    engine.RemoveSystem(&events);
-    engine.RemoveSystem(&input);
 }
 BENCHMARK(BM_ExcavatorWorkingPhysicsStep)->Unit(benchmark::kMicrosecond);
 

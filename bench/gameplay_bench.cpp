@@ -20,32 +20,21 @@
 #include "platform/storage/player_state_system.h"
 #include "platform/ui/event_system.h"
 
+#include "gameplay_scene.h"
+
 namespace {
 
 const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
 
 void BM_GameplaySkeletonFrame(benchmark::State& state) {
-    gw::log::SetConsole(false);
-    gw::PlayerState::SetShared(nullptr);
-    gw::Engine engine;
-    gw::InputSystem input;
-    engine.AddSystem(&input);
-    gw::PhysicsWorld physics{engine};
-    gw::EventSystem events;
-    engine.AddSystem(&events);
-    auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
-    if (!scene) {
-        state.SkipWithError("Gameplay scene refused");
-        return;
-    }
-    engine.ActivateScene(std::move(scene));
+    gw::bench::GameplayScene run(state);
+    if (!run.loaded()) return;
+    gw::Engine& engine = run.engine;
     // Let the vehicles settle on their suspension before measuring.
     for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60.0);
     for (auto _ : state) engine.Frame(1.0 / 60.0);
     state.counters["objects"] = engine.scene().objectCount();
     state.counters["behaviours"] = static_cast<double>(engine.scene().behaviours().size());
-    engine.RemoveSystem(&events);
-    engine.RemoveSystem(&input);
 }
 BENCHMARK(BM_GameplaySkeletonFrame)->Unit(benchmark::kMicrosecond);
 

@@ -21,26 +21,14 @@
 #include "platform/ui/event_system.h"
 #include "platform/vehicle/driving_controls.h"
 
+#include "gameplay_scene.h"
+
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
-
 void BM_GameplayMissionFrame(benchmark::State& state) {
-    gw::log::SetConsole(false);
-    gw::PlayerState::SetShared(nullptr);
-    gw::PlayerState::SetInt("SelectedLevel", static_cast<int>(state.range(0)));
-    gw::Engine engine;
-    gw::InputSystem input;
-    engine.AddSystem(&input);
-    gw::PhysicsWorld physics{engine};
-    gw::EventSystem events;
-    engine.AddSystem(&events);
-    auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
-    if (!scene) {
-        state.SkipWithError("Gameplay scene refused");
-        return;
-    }
-    engine.ActivateScene(std::move(scene));
+    gw::bench::GameplayScene run(state, static_cast<int>(state.range(0)));
+    if (!run.loaded()) return;
+    gw::Engine& engine = run.engine;
     engine.Frame(1.0 / 60.0);
     gw::GamePlayController& g = *gw::GamePlayController::Registered();
     g.ui->StartGame();
@@ -60,8 +48,6 @@ void BM_GameplayMissionFrame(benchmark::State& state) {
     for (auto _ : state) engine.Frame(1.0 / 60.0);
     state.counters["objects"] = engine.scene().objectCount();
     state.counters["behaviours"] = static_cast<double>(engine.scene().behaviours().size());
-    engine.RemoveSystem(&events);
-    engine.RemoveSystem(&input);
 }
 BENCHMARK(BM_GameplayMissionFrame)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
