@@ -18,13 +18,7 @@ void GamePlaySceneBackHandler::OnStart() {
 void GamePlaySceneBackHandler::OnFrame() {
     if (!Input::GetKeyDown(Key::Escape)) return;
     log::Info("Escape Button Pressed");
-    if (GameObject* open = ExitDialogueInstance.get()) {
-        Time::SetTimeScale(1);
-        open->scene().Destroy(open);
-        ExitDialogueInstance = nullptr;
-        log::Info("Destroy Exit Dialogue");
-        return;
-    }
+    if (CloseOpenDialog(ExitDialogueInstance)) return;
     log::Info("Instantiating Exit Dialogue");
     ExitDialogueInstance = InstantiateDialog(ExitDialogue);
 }

@@ -33,6 +33,15 @@ GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate) {
     return &copy;
 }
 
+bool CloseOpenDialog(Link<GameObject>& instance) {
+    GameObject* open = instance.get();
+    if (!open) return false;
+    CloseDialog(*open);
+    instance = nullptr;
+    log::Info("Destroy Exit Dialogue");
+    return true;
+}
+
 void ExitButtonMainMenuHandler::OnStart() {
     Time::SetTimeScale(0.01f);
     AdInitializer::ShowMainMenuExitDialogueAdd();
@@ -68,13 +77,7 @@ void ExitButtonGameplayHandler::ExitGameplayYesPressed() {
 void MainMenuBackHandler::OnFrame() {
     if (!Input::GetKeyDown(Key::Escape)) return;
     log::Info("Escape Button Pressed");
-    if (GameObject* open = ExitDialogueInstance.get()) {
-        Time::SetTimeScale(1);
-        open->scene().Destroy(open);
-        ExitDialogueInstance = nullptr;
-        log::Info("Destroy Exit Dialogue");
-        return;
-    }
+    if (CloseOpenDialog(ExitDialogueInstance)) return;
     for (const auto& panel : Panels)
         if (GameObject* p = panel.get(); p && p->shownInHierarchy()) {
             p->Hide();

@@ -47,4 +47,8 @@ private:
 // template.
 GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate);
 
+// The back key's second press: closes the open copy (time runs again) and forgets it. False when none
+// is open.
+bool CloseOpenDialog(Link<GameObject>& instance);
+
 }  // namespace gw
