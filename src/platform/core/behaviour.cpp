@@ -46,9 +46,8 @@ bool Overrides(const Behaviour& b, M member) {
 
 }  // namespace
 
-std::uint8_t HooksOf(const Behaviour& b) {
+std::uint8_t HooksOf(const Behaviour& b, TypeNumber n) {
     static auto* known = new std::vector<int>();  // by type number; -1 until worked out. Never destroyed.
-    const TypeNumber n = NumberOf(typeid(b));
     if (known->size() <= n) known->resize(n + 1, -1);
     int& hooks = (*known)[n];
     if (hooks < 0) {

@@ -18,7 +18,7 @@ class Behaviour;
 namespace detail {
 // Bits of Scene::Hook for the per-frame hooks this component's type overrides (all of them where that
 // cannot be told), worked out once per type.
-std::uint8_t HooksOf(const Behaviour& b);
+std::uint8_t HooksOf(const Behaviour& b, TypeNumber typeNumber);
 }  // namespace detail
 
 class Behaviour : public Object {

@@ -320,7 +320,7 @@ Behaviour& GameObject::Attach(std::unique_ptr<Behaviour> c) {
     ref.owner_ = this;
     ref.ownerShown_ = shownInHierarchy_;
     ref.typeNumber_ = detail::NumberOf(typeid(ref));
-    ref.hooks_ = detail::HooksOf(ref);
+    ref.hooks_ = detail::HooksOf(ref, ref.typeNumber_);
     componentTypes_.push_back(ref.typeNumber_);
     components_.push_back(std::move(c));
     scene_->RegisterBehaviour(&ref);
