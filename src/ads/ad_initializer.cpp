@@ -53,14 +53,6 @@ void FailureStep(AdvertisementType failed) {
         log::Info("Reached Failure Limit, NO AD SHOWN");
 }
 
-void OpenPage(const std::string& address, const char* what) {
-    if (address.empty()) {
-        log::Info("No address set for {}", what);
-        return;
-    }
-    if (!OpenUrl(address)) log::Error("Cannot open {} address {}", what, address);
-}
-
 }  // namespace
 
 void AdInitializer::ResetProcessState() {
@@ -530,7 +522,7 @@ void AdInitializer::OnBannerFailedToLoad() {
 // ---------------------------------------------------------------------------------------------------------
 // Links
 
-void AdInitializer::RateUsButtonPress() {
+void AdInitializer::OpenStorePage() {
     const std::string package = VANTSettings::getANDROID_PACKAGE();
     if (!AdvertisementHandler::IsSafePackageName(package)) {
         log::Error("Cannot open the store page: the package identifier is not usable in an address");
@@ -538,6 +530,8 @@ void AdInitializer::RateUsButtonPress() {
     }
     OpenPage("market://details?id=" + package, "store page");
 }
+
+void AdInitializer::RateUsButtonPress() { OpenStorePage(); }
 
 void AdInitializer::PrivacyPolicyButtonPress() { OpenPage(PrivacyDialogueURL, "privacy policy"); }
 

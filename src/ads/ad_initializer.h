@@ -149,6 +149,8 @@ public:
     static void PurchaseCoinsVideoPlay();
 
     // --- Links ---
+    // The game's own store page, for the rate-us buttons of the menu and of this object.
+    static void OpenStorePage();
     void RateUsButtonPress();
     void PrivacyPolicyButtonPress();
     void ShowSilverkiteMoreApps();

@@ -1,7 +1,6 @@
 #include "shell/main_menu.h"
 
 #include "ads/ad_initializer.h"
-#include "ads/advertisement_handler.h"
 #include "ads/vant_settings.h"
 #include "platform/adsdk/silverkite.h"
 #include "platform/core/log.h"
@@ -17,14 +16,6 @@ namespace {
 
 // The publisher's page of apps in the store.
 constexpr const char* kMoreAppsUrl = "https://play.google.com/store/apps/developer?id=Groundworks+Games";
-
-void OpenPage(const std::string& address, const char* what) {
-    if (address.empty()) {
-        log::Info("No address set for {}", what);
-        return;
-    }
-    if (!OpenUrl(address)) log::Error("Cannot open {} address {}", what, address);
-}
 
 }  // namespace
 
@@ -66,12 +57,7 @@ void MainMenuButtons::ShowGameCompleteAd() {
 }
 
 void MainMenuButtons::RateUsButtonClick() {
-    const std::string package = VANTSettings::getANDROID_PACKAGE();
-    if (!AdvertisementHandler::IsSafePackageName(package)) {
-        log::Error("Cannot open the store page: the package identifier is not usable in an address");
-        return;
-    }
-    OpenPage("market://details?id=" + package, "store page");
+    AdInitializer::OpenStorePage();
 }
 
 void MainMenuButtons::PrivacyPolicyButtonPress() {

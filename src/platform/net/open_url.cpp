@@ -73,4 +73,12 @@ bool OpenUrl(std::string_view address) {
     return true;
 }
 
+void OpenPage(const std::string& address, const char* what) {
+    if (address.empty()) {
+        log::Info("No address set for {}", what);
+        return;
+    }
+    if (!OpenUrl(address)) log::Error("Cannot open {} address {}", what, address);
+}
+
 }  // namespace gw

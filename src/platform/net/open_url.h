@@ -11,6 +11,10 @@ namespace gw {
 // True when the address was accepted (and, outside headless runs, the opener was started).
 bool OpenUrl(std::string_view address);
 
+// A page the game links to ("privacy policy", "store page"...): OpenUrl, with an unset (empty) address
+// logged as such and a refused one logged as an error.
+void OpenPage(const std::string& address, const char* what);
+
 // Whether OpenUrl would accept the address: scheme http, https or market (any case), and no spaces or
 // control characters.
 bool IsOpenableUrl(std::string_view address);
