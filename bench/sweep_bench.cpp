@@ -135,7 +135,7 @@ void BM_TransformsRotateRead(benchmark::State& state) {
     }
     PerObject(state, n);
 }
-BENCHMARK(BM_TransformsRotateRead)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformsRotateRead)->Apply(Sizes)->Arg(450)->Unit(benchmark::kMicrosecond);
 
 // ---- UI ----
 
