@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/render/camera.h"
 #include "platform/render/textures.h"
 
 namespace gw::test {
@@ -30,6 +34,24 @@ inline Pixel At(const DecodedImage& img, int x, int y) {  // y from the top
     const std::size_t i =
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4;
     return {img.rgba.at(i), img.rgba.at(i + 1), img.rgba.at(i + 2)};
+}
+
+// Screen points a forked child hands back to its test: one "name x y" line each, y from the top of a
+// screen this many pixels high.
+using ScreenPoints = std::map<std::string, std::pair<int, int>>;
+
+inline void WriteScreenPoint(std::ostream& out, const char* name, Camera& cam, Vec3 at, int screenHeight) {
+    Vec3 s = cam.WorldToScreenPoint(at);
+    out << name << ' ' << static_cast<int>(s.x) << ' ' << screenHeight - 1 - static_cast<int>(s.y) << '\n';
+}
+
+inline ScreenPoints ReadScreenPoints(const std::filesystem::path& file) {
+    ScreenPoints at;
+    std::ifstream in(file);
+    std::string name;
+    int x = 0, y = 0;
+    while (in >> name >> x >> y) at[name] = {x, y};
+    return at;
 }
 
 }  // namespace gw::test

@@ -72,9 +72,8 @@ void LightingScenes(const fs::path& dir) {
     if (renderer.mode() != RenderSystem::Mode::Offscreen) _exit(3);
     world.engine().AddSystem(&renderer);
     std::ofstream points(dir / "points.txt");
-    auto point = [&](const char* name, Camera& cam, Vec3 world) {
-        Vec3 s = cam.WorldToScreenPoint(world);
-        points << name << ' ' << static_cast<int>(s.x) << ' ' << kH - 1 - static_cast<int>(s.y) << '\n';
+    auto point = [&](const char* name, Camera& cam, Vec3 at) {
+        test::WriteScreenPoint(points, name, cam, at, kH);
     };
     auto capture = [&](const char* file) {
         world.Step();
@@ -131,36 +130,26 @@ void LightingScenes(const fs::path& dir) {
     world.engine().RemoveSystem(&renderer);
 }
 
-struct Points {
-    std::map<std::string, std::pair<int, int>> at;
-    explicit Points(const fs::path& file) {
-        std::ifstream in(file);
-        std::string name;
-        int x = 0, y = 0;
-        while (in >> name >> x >> y) at[name] = {x, y};
-    }
-};
-
 TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
     fs::path dir = test::FreshDir("lighting");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(test::RunInChild([&] { LightingScenes(dir); }), 0) << "3: no off-screen context";
-    Points p(dir / "points.txt");
+    const test::ScreenPoints p = test::ReadScreenPoints(dir / "points.txt");
     const fs::path shots = dir / "screenshots";
 
     for (const char* file : {"shadow_low.png", "shadow_high.png"}) {
         SCOPED_TRACE(file);
         DecodedImage img = ReadPng(shots / file);
         ASSERT_EQ(img.width, kW);
-        auto [ex, ey] = p.at.at("east");
-        auto [wx, wy] = p.at.at("west");
+        auto [ex, ey] = p.at("east");
+        auto [wx, wy] = p.at("west");
         // East of the pole lies in its shadow, west of it is in the sun.
         EXPECT_LT(Mean(img, ex, ey), Mean(img, wx, wy) * 0.75);
     }
 
     DecodedImage plain = ReadPng(shots / "shadow_high.png");
     DecodedImage textured = ReadPng(shots / "textured.png");
-    auto [wx, wy] = p.at.at("west");
+    auto [wx, wy] = p.at("west");
     EXPECT_LT(Spread(plain, wx, wy, 10), 2.0);
     EXPECT_GT(Spread(textured, wx, wy, 10), 6.0) << "the gravel texture is sampled";
 
@@ -172,7 +161,7 @@ TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
 
     DecodedImage on = ReadPng(shots / "lamp_on.png");
     DecodedImage off = ReadPng(shots / "lamp_off.png");
-    auto [rx, ry] = p.at.at("road");
+    auto [rx, ry] = p.at("road");
     EXPECT_GT(Mean(on, rx, ry), Mean(off, rx, ry) + 25) << "the headlamp lights the road ahead";
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

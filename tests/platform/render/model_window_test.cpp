@@ -66,10 +66,7 @@ void ModelScenes(const fs::path& dir) {
     auto& cam = world.Add<Camera>("Camera");
     cam.transform().SetPosition({0, 20, 0});
     cam.transform().SetLocalEulerAngles({90, 0, 0});
-    auto point = [&](const char* name, Vec3 at) {
-        Vec3 s = cam.WorldToScreenPoint(at);
-        points << name << ' ' << static_cast<int>(s.x) << ' ' << kH - 1 - static_cast<int>(s.y) << '\n';
-    };
+    auto point = [&](const char* name, Vec3 at) { test::WriteScreenPoint(points, name, cam, at, kH); };
     auto& sun = world.Add<Light>("Sun");
     sun.transform().SetRotation(Quat::LookRotation(Vec3{1, -1, 0}.normalized()));
     auto& ground = world.Add<MeshRenderer>("Ground");
@@ -106,13 +103,7 @@ TEST(ModelRendering, AModelIsDrawnTintedAndShadowedAndABrokenOneIsSkipped) {
     fs::path dir = test::FreshDir("models");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(test::RunInChild([&] { ModelScenes(dir); }), 0) << "3: no off-screen context";
-    std::map<std::string, std::pair<int, int>> at;
-    {
-        std::ifstream in(dir / "points.txt");
-        std::string name;
-        int x = 0, y = 0;
-        while (in >> name >> x >> y) at[name] = {x, y};
-    }
+    const test::ScreenPoints at = test::ReadScreenPoints(dir / "points.txt");
     DecodedImage img = ReadPng(dir / "screenshots" / "model.png");
     ASSERT_EQ(img.width, kW);
     // Seen from above, its top shows the red paint.
