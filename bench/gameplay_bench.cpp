@@ -24,8 +24,6 @@
 
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
-
 void BM_GameplaySkeletonFrame(benchmark::State& state) {
     gw::bench::GameplayScene run(state);
     if (!run.loaded()) return;
@@ -60,7 +58,7 @@ struct HeadlessRun {
         engine->AddSystem(store.get());
         gw::RunConfig config;
         config.headless = true;
-        config.assets = kAssets;
+        config.assets = gw::bench::kAssets;
         config.dataFolder = data;
         config.startScene = scene;
         gw::RunConfig::SetCurrent(config);
