@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/storage/player_state.h"
+#include "platform/storage/killed_child.h"
 #include "platform/storage/player_state_system.h"
 #include "platform/storage/temp_folder.h"
 
@@ -123,12 +124,8 @@ TEST(BackgroundWriteKillTest, KilledProcessKeepsTheLastFinishedWrite) {
     TempFolder dir;
     const auto file = dir / PlayerState::kFileName;
     constexpr int kKeys = 200;
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
+    test::KilledChild killed;
+    auto writer = [&](const test::ReportWrite& report) {
         auto store = PlayerState::Open(file);
         Clock::time_point now{};
         PlayerStateSystem system(
@@ -139,19 +136,12 @@ TEST(BackgroundWriteKillTest, KilledProcessKeepsTheLastFinishedWrite) {
             system.OnBeginFrame();  // hands the generation over
             if (gen % 3 == 0) {
                 store->WaitForWrites();
-                if (::write(pipeFds[1], &gen, sizeof gen) != sizeof gen) ::_exit(3);
+                report(gen);
             }
         }
-    }
-    ::close(pipeFds[1]);
-    int32_t confirmed = 0;
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(::read(pipeFds[0], &confirmed, sizeof confirmed), ssize_t(sizeof confirmed));
-    ::usleep(2000);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(pipeFds[0]);
+    };
+    ASSERT_NO_FATAL_FAILURE(test::KillWriterMidway(writer, 5, 2000, killed));
+    const int32_t confirmed = killed.lastReported;
 
     LogCapture log;
     auto store = PlayerState::Open(file);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/storage/killed_child.h"
 #include "platform/storage/temp_folder.h"
 
 namespace gw {
@@ -210,12 +211,8 @@ TEST(PlayerStateTest, KilledProcessLeavesTheFlushedValues) {
     TempFolder dir;
     const fs::path file = dir / PlayerState::kFileName;
     constexpr int kKeys = 200;
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
+    test::KilledChild killed;
+    auto writer = [&](const test::ReportWrite& report) {
         auto store = PlayerState::Open(file);
         for (int32_t gen = 1;; ++gen) {
             for (int k = 0; k < kKeys; ++k) {
@@ -223,23 +220,14 @@ TEST(PlayerStateTest, KilledProcessLeavesTheFlushedValues) {
             }
             store->WriteString("Generation", std::to_string(gen));
             store->Flush();
-            if (::write(pipeFds[1], &gen, sizeof gen) != sizeof gen) {
-                ::_exit(3);
-            }
+            report(gen);
             store->WriteInt("AfterFlush", gen);  // goes out with the next flush
         }
-    }
-    ::close(pipeFds[1]);
-    int32_t flushed = 0;
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(::read(pipeFds[0], &flushed, sizeof flushed), ssize_t(sizeof flushed));
-    }
-    ::usleep(3000);  // into the middle of a later flush, most likely
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ::close(pipeFds[0]);
+    };
+    // 3 ms after the fifth report: into the middle of a later flush, most likely.
+    ASSERT_NO_FATAL_FAILURE(test::KillWriterMidway(writer, 5, 3000, killed));
+    ASSERT_TRUE(WIFSIGNALED(killed.status));
+    const int32_t flushed = killed.lastReported;
 
     LogCapture log;
     auto store = PlayerState::Open(file);
