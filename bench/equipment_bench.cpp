@@ -9,6 +9,7 @@
 
 #include "gameplay/game_play_controller.h"
 #include "gameplay/ui_controller.h"
+#include "gameplay_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -21,8 +22,6 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
-
-#include "gameplay_scene.h"
 
 namespace {
 

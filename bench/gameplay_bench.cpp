@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gameplay_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -19,8 +20,6 @@
 #include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
 #include "platform/ui/event_system.h"
-
-#include "gameplay_scene.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gameplay/parking_point.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
+#include "gameplay_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -20,8 +21,6 @@
 #include "platform/storage/player_state.h"
 #include "platform/ui/event_system.h"
 #include "platform/vehicle/driving_controls.h"
-
-#include "gameplay_scene.h"
 
 namespace {
 

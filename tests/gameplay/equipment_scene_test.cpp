@@ -30,7 +30,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "support/gameplay_scene.h"
+#include "support/gameplay_fixture.h"
 #include "support/test_world.h"
 
 namespace gw {

@@ -21,7 +21,7 @@
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "support/gameplay_scene.h"
+#include "support/gameplay_fixture.h"
 #include "support/test_world.h"
 
 namespace gw {

@@ -44,7 +44,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/random_card_gift_generator.h"
-#include "support/gameplay_scene.h"
+#include "support/gameplay_fixture.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -55,8 +55,8 @@ struct MissionScene : test::GameplayScene {
     PracticeLevelScript* m = nullptr;
 
     void Load(int level, int unlocked = 1) {
-        ASSERT_NO_FATAL_FAILURE(LoadGameplay(
-            {{"SelectedLevel", level}, {"TotalLevels", 6}, {"UnlockedLevelsCount", unlocked}}));
+        ASSERT_NO_FATAL_FAILURE(
+            LoadGameplay({{"SelectedLevel", level}, {"TotalLevels", 6}, {"UnlockedLevelsCount", unlocked}}));
         ui = g->ui.get();
         m = &g->currentMission();
     }

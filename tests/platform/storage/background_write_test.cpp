@@ -12,8 +12,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/storage/player_state.h"
 #include "platform/storage/killed_child.h"
+#include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
 #include "platform/storage/temp_folder.h"
 
