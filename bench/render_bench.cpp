@@ -16,6 +16,7 @@
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/storage/player_state.h"
 #include "render_today.h"
@@ -65,17 +66,20 @@ struct OffscreenGl {
     }
 };
 
+// withModels false: the generated models are switched off, so both passes draw the same shapes.
 struct GameplayScene {
     gw::Engine engine;
     gw::InputSystem input;
     gw::PhysicsWorld physics{engine};
     bool ok = false;
-    GameplayScene() {
+    explicit GameplayScene(bool withModels) {
         engine.AddSystem(&input);
         auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
         if (!scene) return;
         engine.ActivateScene(std::move(scene));
         for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
+        if (!withModels)
+            for (gw::ModelRenderer* m : engine.scene().FindAll<gw::ModelRenderer>(true)) m->SetEnabled(false);
         ok = true;
     }
     ~GameplayScene() { engine.RemoveSystem(&input); }
@@ -84,7 +88,7 @@ struct GameplayScene {
 constexpr int kW = 1280, kH = 720;
 
 template <typename Renderer, typename Init>
-void Measure(benchmark::State& state, Init init) {
+void Measure(benchmark::State& state, bool withModels, Init init) {
     gw::log::SetConsole(false);
     gw::PlayerState::SetShared(nullptr);
     OffscreenGl context(kW, kH);
@@ -92,7 +96,7 @@ void Measure(benchmark::State& state, Init init) {
         state.SkipWithError("no off-screen GL context");
         return;
     }
-    GameplayScene scene;
+    GameplayScene scene(withModels);
     if (!scene.ok) {
         state.SkipWithError("Gameplay scene refused");
         return;
@@ -111,16 +115,25 @@ void Measure(benchmark::State& state, Init init) {
     renderer.Shutdown();
 }
 
-// range(0): the graphics quality, 0 low, 1 high.
+// range(0): the graphics quality, 0 low, 1 high; range(1): 1 with the generated models drawn too (the
+// previous pass cannot draw them, so the comparison is made without).
 void BM_GameplayRenderFrame(benchmark::State& state) {
     gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
-    Measure<gw::GlRenderer>(state, [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); });
+    Measure<gw::GlRenderer>(state, state.range(1) == 1,
+                            [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); });
     gw::RenderSettings::Quality() = gw::RenderQuality::High;
 }
-BENCHMARK(BM_GameplayRenderFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameplayRenderFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_GameplayRenderFrameBefore(benchmark::State& state) {
-    Measure<gw::today::GlRenderer>(state, [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); });
+    Measure<gw::today::GlRenderer>(state, false,
+                                   [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); });
 }
 BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

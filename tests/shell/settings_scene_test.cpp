@@ -66,6 +66,7 @@ struct SettingsScene : ::testing::Test {
         GameObject* g = world.scene().FindPath(path);
         ASSERT_NE(g, nullptr) << path;
         ASSERT_NE(g->GetComponent<Button>(), nullptr) << path;
+        EXPECT_TRUE(g->GetComponent<Button>()->IsInteractable()) << path;
         g->GetComponent<Button>()->Press();
         world.Step();
     }

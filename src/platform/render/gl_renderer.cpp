@@ -147,11 +147,12 @@ void main() { fragColor = vec4(1.0); }
 // Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction.
 constexpr const char* kFxaaFragmentShader = R"(
 uniform sampler2D uFrame;
-uniform vec2 uTexel;
+uniform vec2 uTexel;   // one texel of the frame
+uniform vec2 uOutput;  // one pixel of the output (the frame may be drawn smaller and scaled up here)
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec2 uv = gl_FragCoord.xy * uOutput;
     vec3 m = texture(uFrame, uv).rgb;
     float lm = Luma(m);
     float nw = Luma(texture(uFrame, uv + vec2(-1.0, -1.0) * uTexel).rgb);
@@ -270,8 +271,8 @@ struct QualityLevel {
     float shadowDistance;
 };
 QualityLevel LevelOf(RenderQuality q) {
-    if (q == RenderQuality::Low) return {false, 0.7f, 1024, 1, 40};
-    return {true, 1.0f, 2048, 4, 55};
+    if (q == RenderQuality::Low) return {false, 0.5f, 1024, 1, 40};
+    return {true, 0.8f, 2048, 4, 55};
 }
 
 }  // namespace
@@ -434,6 +435,7 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
     uSkySunColor_ = sky("uSunColor");
     uFxaaFrame_ = glGetUniformLocation(fxaaProgram_, "uFrame");
     uFxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
+    uFxaaOutput_ = glGetUniformLocation(fxaaProgram_, "uOutput");
 
     for (std::size_t k = 0; k < shapes_.size(); ++k) UploadShape(shapes_.at(k), MakeMesh(static_cast<MeshKind>(k)));
     glGenVertexArrays(1, &emptyVao_);
@@ -774,13 +776,14 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
-    if (internal && level.fxaa && fw == width && fh == height) {
+    if (internal && level.fxaa) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
         glViewport(0, 0, width, height);
         glUseProgram(fxaaProgram_);
         glBindTexture(GL_TEXTURE_2D, target_.color);
         glUniform1i(uFxaaFrame_, 0);
         glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
+        glUniform2f(uFxaaOutput_, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);

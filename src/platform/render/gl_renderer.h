@@ -2,8 +2,8 @@
 // The 3D pass: every shown MeshRenderer of the scene, drawn instanced per shape. One sun (with a shadow
 // map fitted to the view, soft-edged by percentage-closer filtering), ambient light, up to four spot
 // lights (headlights), material textures, a gradient sky with the sun and distance fog. The frame is drawn
-// into an internal target (scaled down on low quality) and copied into the framebuffer that is bound when
-// Draw is called, through an anti-aliasing pass on high quality. Needs a current OpenGL 3.3 core context.
+// into an internal target at the quality's resolution scale and copied into the framebuffer that is bound
+// when Draw is called, through an anti-aliasing pass on high quality. Needs a current OpenGL 3.3 core context.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -110,7 +110,7 @@ private:
         uSpotShape_ = -1, uAlbedo_ = -1, uShadowMap_ = -1;
     int uDepthViewProjection_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
-        uSkySunColor_ = -1, uFxaaFrame_ = -1, uFxaaTexel_ = -1;
+        uSkySunColor_ = -1, uFxaaFrame_ = -1, uFxaaTexel_ = -1, uFxaaOutput_ = -1;
     std::array<Shape, 6> shapes_{};
     std::unordered_map<const ModelPart*, Shape> partShapes_;
     int modelGeneration_ = -1;

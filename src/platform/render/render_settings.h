@@ -7,8 +7,8 @@
 
 namespace gw {
 
-// Low: no anti-aliasing, a smaller shadow map with one filtered tap, a 0.7 resolution scale. High: an
-// anti-aliasing pass (FXAA, cheap enough for software renderers), a full-resolution frame, softer shadows.
+// Low: no anti-aliasing, a smaller shadow map with one filtered tap, a 0.5 resolution scale. High: an
+// anti-aliasing pass (FXAA, cheap enough for software renderers) over a 0.8 scale frame, softer shadows.
 enum class RenderQuality { Low, High };
 
 struct RenderSettings {
