@@ -119,8 +119,9 @@ void Measure(benchmark::State& state, bool withModels, Init init) {
 // previous pass cannot draw them, so the comparison is made without).
 void BM_GameplayRenderFrame(benchmark::State& state) {
     gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
-    Measure<gw::GlRenderer>(state, state.range(1) == 1,
-                            [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); });
+    Measure<gw::GlRenderer>(state, state.range(1) == 1, [](gw::GlRenderer& r, std::string& why) {
+        return r.Init(why, kAssets / "textures");
+    });
     gw::RenderSettings::Quality() = gw::RenderQuality::High;
 }
 BENCHMARK(BM_GameplayRenderFrame)

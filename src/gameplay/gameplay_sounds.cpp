@@ -45,7 +45,8 @@ public:
             if (p->running()) filling.insert(p);
         if (!filling.empty()) Audio::KeepLoop("parking", "parking_beep", SoundKind::World, 0.6f);
         // A bay that was filling and no longer is (it finishes and removes itself) is a parked vehicle.
-        const bool parked = std::any_of(filling_.begin(), filling_.end(), [&](const ParkingPoint* p) { return !filling.count(p); });
+        const bool parked = std::any_of(filling_.begin(), filling_.end(),
+                                        [&](const ParkingPoint* p) { return !filling.count(p); });
         if (parked) Audio::PlayOneShot("parked", SoundKind::Ui);
         filling_ = std::move(filling);
     }

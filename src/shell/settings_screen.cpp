@@ -31,7 +31,9 @@ float ReadVolume(const char* key) {
 }
 
 // Whole tenths, so repeated steps land on 0 and 1 exactly.
-float Step(float v, float by) { return std::clamp(std::round((v + by) * 10.0f) / 10.0f, 0.0f, 1.0f); }
+float Step(float v, float by) {
+    return std::clamp(std::round((v + by) * 10.0f) / 10.0f, 0.0f, 1.0f);
+}
 
 void ShowVolume(float v, Image* fill, Text* value) {
     if (fill) fill->fillAmount = v;
@@ -57,10 +59,18 @@ REGISTER_SYSTEM(SettingsOnLoad, 320, [](const RunConfig&) -> std::unique_ptr<Eng
     return std::make_unique<SettingsOnLoad>();
 });
 
-float GameSettings::effectsVolume() { return ReadVolume(kEffectsVolumeKey); }
-float GameSettings::musicVolume() { return ReadVolume(kMusicVolumeKey); }
-bool GameSettings::highQuality() { return PlayerState::GetString(kQualityKey) != "Low"; }
-bool GameSettings::leftHanded() { return PlayerState::GetInt(kLeftHandedKey) == 1; }
+float GameSettings::effectsVolume() {
+    return ReadVolume(kEffectsVolumeKey);
+}
+float GameSettings::musicVolume() {
+    return ReadVolume(kMusicVolumeKey);
+}
+bool GameSettings::highQuality() {
+    return PlayerState::GetString(kQualityKey) != "Low";
+}
+bool GameSettings::leftHanded() {
+    return PlayerState::GetInt(kLeftHandedKey) == 1;
+}
 
 void GameSettings::SetEffectsVolume(float v) {
     PlayerState::SetFloat(kEffectsVolumeKey, std::clamp(v, 0.0f, 1.0f));
@@ -141,7 +151,9 @@ void SettingsScreen::SetLeftHanded() {
     GameSettings::SetLeftHanded(true);
     Refresh();
 }
-void SettingsScreen::Close() { gameObject().scene().Destroy(&gameObject()); }
+void SettingsScreen::Close() {
+    gameObject().scene().Destroy(&gameObject());
+}
 
 void SettingsOpener::Open() {
     Scene& scene = gameObject().scene();

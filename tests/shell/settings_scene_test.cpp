@@ -2,8 +2,8 @@
 // left-handed layout at the next scene load.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +88,7 @@ TEST_F(SettingsScene, MainMenuSettingsAreStoredAndApplied) {
     EXPECT_EQ(Text("SettingsPanel/Panel/EffectsBar/Value"), "100%");
 
     for (int i = 0; i < 3; ++i) Press("SettingsPanel/Panel/EffectsDown");
-    Press("SettingsPanel/Panel/MusicUp");  // already full
+    Press("SettingsPanel/Panel/MusicUp");                                 // already full
     for (int i = 0; i < 12; ++i) Press("SettingsPanel/Panel/MusicDown");  // stops at zero
     EXPECT_EQ(Text("SettingsPanel/Panel/EffectsBar/Value"), "70%");
     EXPECT_EQ(Text("SettingsPanel/Panel/MusicBar/Value"), "0%");
@@ -135,12 +135,14 @@ TEST_F(SettingsScene, FitsEveryScreenShape) {
     GameObject* panel = world.scene().FindPath("SettingsPanel");
     ASSERT_NE(panel, nullptr);
     for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{2400, 1080}, Vec2{1024, 768}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                     std::to_string(static_cast<int>(size.y)));
         UiScreen::SetSize(size);
         std::vector<Rect> rects;
         for (Button* b : world.scene().FindAll<Button>()) {
             bool inPanel = false;
-            for (const Transform* t = &b->transform(); t; t = t->parent()) inPanel = inPanel || &t->gameObject() == panel;
+            for (const Transform* t = &b->transform(); t; t = t->parent())
+                inPanel = inPanel || &t->gameObject() == panel;
             if (!inPanel) continue;
             Rect r = b->gameObject().GetComponent<RectTransform>()->screenRect();
             EXPECT_GE(r.x, 0);

@@ -57,7 +57,9 @@ double Now() {
     return e ? e->unscaledTime() : 0;
 }
 
-float Clean(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Clean(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 Clip& ClipOf(const std::string& name) {
     Mixer& m = TheMixer();
@@ -91,8 +93,9 @@ Clip& ClipOf(const std::string& name) {
     c.seconds = clip->seconds();
     if (m.device) {
         alGenBuffers(1, &c.buffer);
-        alBufferData(c.buffer, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
-                     static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
+        alBufferData(c.buffer, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)),
+                     clip->sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &c.buffer);
             c.buffer = 0;
@@ -101,9 +104,13 @@ Clip& ClipOf(const std::string& name) {
     return c;
 }
 
-float VolumeOf(const Mixer& m, SoundKind kind) { return kind == SoundKind::Music ? m.music : m.effects; }
+float VolumeOf(const Mixer& m, SoundKind kind) {
+    return kind == SoundKind::Music ? m.music : m.effects;
+}
 
-bool Held(const Mixer& m, SoundKind kind) { return m.allPaused || (kind != SoundKind::Ui && m.worldPaused); }
+bool Held(const Mixer& m, SoundKind kind) {
+    return m.allPaused || (kind != SoundKind::Ui && m.worldPaused);
+}
 
 void Release(Voice& v) {
     if (v.source) {
@@ -227,7 +234,8 @@ void Audio::PlayOneShot(const std::string& clip, SoundKind kind, float gain, flo
     m.voices.push_back(std::move(v));
 }
 
-void Audio::KeepLoop(const std::string& key, const std::string& clip, SoundKind kind, float gain, float pitch) {
+void Audio::KeepLoop(const std::string& key, const std::string& clip, SoundKind kind, float gain,
+                     float pitch) {
     Mixer& m = TheMixer();
     for (Voice& v : m.voices) {
         if (!v.sound.loop || v.sound.key != key) continue;

@@ -18,15 +18,15 @@ struct PlayingSound {
     std::string clip;
     std::string key;  // the loop's key; empty for a one-shot
     SoundKind kind = SoundKind::World;
-    float gain = 1;   // before the volume settings
+    float gain = 1;  // before the volume settings
     float pitch = 1;
     bool loop = false;
 };
 
 struct MixerState {
-    bool muted = true;          // no sound device (headless runs, or none could be opened)
-    bool worldPaused = false;   // world sounds and music held
-    bool allPaused = false;     // everything held (an ad, the app in the background)
+    bool muted = true;         // no sound device (headless runs, or none could be opened)
+    bool worldPaused = false;  // world sounds and music held
+    bool allPaused = false;    // everything held (an ad, the app in the background)
     float effectsVolume = 1;
     float musicVolume = 1;
     std::vector<PlayingSound> sounds;

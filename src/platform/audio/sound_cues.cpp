@@ -26,7 +26,8 @@ const std::set<std::string> kMenuScenes = {"MainMenu", "LevelSelection", "Store"
 class SoundCues : public EngineSystem {
 public:
     SoundCues() {
-        dashboardHook_ = DashboardButton::AddBeforeAnyPress([this](DashboardButton&) { ++dashboardPresses_; });
+        dashboardHook_ =
+            DashboardButton::AddBeforeAnyPress([this](DashboardButton&) { ++dashboardPresses_; });
     }
     ~SoundCues() override { DashboardButton::RemoveBeforeAnyPress(dashboardHook_); }
 
@@ -60,7 +61,8 @@ private:
         if (!v || !v->engineRunning) return;
         // Idle at the clip's own pitch, rising with road speed and with the throttle held.
         const float revs = std::min(v->speed() / 18.0f, 1.0f) + 0.35f * v->throttleInput();
-        Audio::KeepLoop("engine", "engine", SoundKind::World, 0.55f + 0.3f * std::min(revs, 1.0f), 0.8f + 0.9f * revs);
+        Audio::KeepLoop("engine", "engine", SoundKind::World, 0.55f + 0.3f * std::min(revs, 1.0f),
+                        0.8f + 0.9f * revs);
         if (v->gear() < 0) Audio::KeepLoop("reverse", "reverse_beep", SoundKind::World, 0.5f);
     }
 
@@ -77,7 +79,9 @@ private:
             work = std::max(work, amount);
             if (onCrane) crane = std::max(crane, amount);
         }
-        if (work > 0) Audio::KeepLoop("hydraulics", "hydraulics", SoundKind::World, 0.35f + 0.4f * work, 0.9f + 0.25f * work);
+        if (work > 0)
+            Audio::KeepLoop("hydraulics", "hydraulics", SoundKind::World, 0.35f + 0.4f * work,
+                            0.9f + 0.25f * work);
         if (crane > 0) Audio::KeepLoop("winch", "winch", SoundKind::World, 0.5f, 0.85f + 0.3f * crane);
     }
 

@@ -9,7 +9,9 @@ std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 }  // namespace
 
 std::optional<SoundClip> ParseWav(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -17,7 +19,8 @@ std::optional<SoundClip> ParseWav(std::span<const std::uint8_t> bytes, std::stri
         error = "larger than " + std::to_string(kMaxSoundFileBytes) + " bytes";
         return std::nullopt;
     }
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a WAVE file";
         return std::nullopt;
     }
@@ -43,7 +46,8 @@ std::optional<SoundClip> ParseWav(std::span<const std::uint8_t> bytes, std::stri
             }
             clip.channels = U16(body + 2);
             clip.sampleRate = static_cast<int>(U32(body + 4));
-            if ((clip.channels != 1 && clip.channels != 2) || clip.sampleRate < 1000 || clip.sampleRate > 192000) {
+            if ((clip.channels != 1 && clip.channels != 2) || clip.sampleRate < 1000 ||
+                clip.sampleRate > 192000) {
                 error = "unusable channel count or sample rate";
                 return std::nullopt;
             }

@@ -16,7 +16,8 @@ struct SoundClip {
     int channels = 0;
     std::vector<std::int16_t> samples;  // interleaved
     double seconds() const {
-        return sampleRate > 0 && channels > 0 ? static_cast<double>(samples.size()) / channels / sampleRate : 0;
+        return sampleRate > 0 && channels > 0 ? static_cast<double>(samples.size()) / channels / sampleRate
+                                              : 0;
     }
 };
 

@@ -1,3 +1,5 @@
+#include "platform/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/audio.h"
 #include "platform/audio/wav.h"
 #include "platform/core/run_config.h"
 #include "support/test_world.h"
@@ -146,7 +147,7 @@ TEST_F(MixerTest, PauseScreensHoldWorldSoundsAdsHoldEverything) {
     EXPECT_FALSE(s.allPaused);
     EXPECT_TRUE(s.has("ping"));
     EXPECT_FALSE(s.audible("ping"));
-    Audio::PlayOneShot("ping", SoundKind::Ui);  // the pause screen's own buttons still click
+    Audio::PlayOneShot("ping", SoundKind::Ui);     // the pause screen's own buttons still click
     Audio::PlayOneShot("ping", SoundKind::World);  // the world stays quiet
     EXPECT_EQ(Audio::mixer().sounds.size(), 3u);
     EXPECT_TRUE(Audio::mixer().audible("ping"));

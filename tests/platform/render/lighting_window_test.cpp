@@ -36,7 +36,8 @@ double Mean(const DecodedImage& img, int x, int y, int half = 4) {
     int n = 0;
     for (int dy = -half; dy <= half; ++dy)
         for (int dx = -half; dx <= half; ++dx) {
-            test::Pixel p = At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
+            test::Pixel p =
+                At(img, std::clamp(x + dx, 0, img.width - 1), std::clamp(y + dy, 0, img.height - 1));
             sum += (p.r + p.g + p.b) / 3.0;
             ++n;
         }
@@ -58,7 +59,8 @@ double Spread(const DecodedImage& img, int x, int y, int half) {
 
 double FrameMean(const DecodedImage& img) {
     double sum = 0;
-    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) sum += (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3.0;
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+        sum += (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3.0;
     return sum / (static_cast<double>(img.rgba.size()) / 4);
 }
 
