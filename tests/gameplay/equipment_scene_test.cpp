@@ -273,7 +273,11 @@ TEST_F(DiggingScene, KeysWorkTheSticksOnTheDesktop) {
 // ---- level 5: the crane
 // --------------------------------------------------------------------------------------
 
-TEST_F(EquipmentScene, LevelFivePipeLoadLiftedOntoTheFlatbedWithTheSticks) {
+// The level's hint has the player tap CRANE first (the column rises, the outriggers go out); the load is
+// hooked and laid the same either way.
+struct CraneScene : EquipmentScene, testing::WithParamInterface<bool> {};
+
+TEST_P(CraneScene, LevelFivePipeLoadLiftedOntoTheFlatbedWithTheSticks) {
     Load(5);
     sticks[0] = "Canvas/CraneControls/CraneStick";
     sticks[1] = "Canvas/CraneControls/CraneSecondStick";
@@ -286,6 +290,10 @@ TEST_F(EquipmentScene, LevelFivePipeLoadLiftedOntoTheFlatbedWithTheSticks) {
     g->ui->gameControls[0]->Hide();
     g->ui->gameControls[2]->Show();
     world.Step();
+    if (GetParam()) {
+        Path("Canvas/CraneButton").GetComponent<Button>()->Press();
+        world.RunFor(3);
+    }
     Transform& first = Joint("Vehicles/CraneTruck/Crane/FirstPart");
     Transform& second = Joint("Vehicles/CraneTruck/Crane/FirstPart/SecondPart");
     GameObject& cargo = Path("ConstructionSite/PipeCargo");
@@ -303,6 +311,9 @@ TEST_F(EquipmentScene, LevelFivePipeLoadLiftedOntoTheFlatbedWithTheSticks) {
     EXPECT_TRUE(m->completed);
     EXPECT_EQ(Exceptions(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CraneButton, CraneScene, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Unfolded" : "AsDelivered"; });
 
 }  // namespace
 }  // namespace gw
