@@ -196,6 +196,42 @@ TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
     EXPECT_EQ(Exceptions(), 0);
 }
 
+// A first-time player's first move: BOOM DOWN alone, from the pose the machine drives in.
+TEST_F(DiggingScene, LevelThreeBoomDownAloneBitesIntoThePit) {
+    Load(3);
+    SetUpMachine();
+    // On its site place and released, as the instruction pop-up's OK leaves it: it settles on its wheels.
+    VehicleController& backhoe = *g->vehicle[1];
+    Transform& site = Path("Levels/Level3/BackhoeOnSite").transform();
+    backhoe.transform().SetPosition(site.position());
+    backhoe.transform().SetRotation(site.rotation());
+    backhoe.body()->SetKinematic(false);
+    world.RunFor(2);
+    g->ui->vehicleSwitchControlButton[2]->gameObject().Show();
+    g->ui->vehicleSwitchControlButton[2]->Press();
+    world.Step();
+    g->ui->vehicleSwitchControlButton[0]->Press();
+    world.RunFor(1);
+    EXPECT_FALSE(digger->startProcess) << "the bucket is in the pit before the player did anything";
+    EXPECT_FALSE(world.log().Contains("tag on trigger: Dig"));
+    input.Push(InputEvent::KeyDown(Key::I));
+    EXPECT_TRUE(world.StepUntil([&] { return digger->startProcess; }, 240));
+    input.Push(InputEvent::KeyUp(Key::I));
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+TEST_F(DiggingScene, LevelFourBoomDownAloneTouchesTheDrainPipe) {
+    Load(4);
+    SetUpMachine();
+    world.RunFor(1);
+    EXPECT_FALSE(m->hooked) << "the pipe is hooked before the player did anything";
+    input.Push(InputEvent::KeyDown(Key::I));
+    EXPECT_TRUE(world.StepUntil([&] { return m->hooked || !Path("ConstructionSite/Trench/DrainPipe").shown(); },
+                                240));
+    input.Push(InputEvent::KeyUp(Key::I));
+    EXPECT_EQ(Exceptions(), 0);
+}
+
 // ---- level 4: the drain pipe
 // -------------------------------------------------------------------------------
 
