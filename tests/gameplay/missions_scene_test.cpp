@@ -549,8 +549,9 @@ std::vector<std::string> LayoutFaults(Scene& scene, float screenHeight) {
     return faults;
 }
 
-TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtBothSizes) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtEveryScreenShape) {
+    for (auto [w, h] :
+         {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Screen::SetSize(w, h);
         UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});

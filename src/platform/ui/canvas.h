@@ -1,8 +1,10 @@
 #pragma once
 // The root of a UI tree. The canvas covers the screen; its children are laid out in reference pixels
 // scaled to the real screen like a phone UI: the scale blends (in log space) between width-fit and
-// height-fit by matchWidthOrHeight (0: width, 1: height). Canvases draw in sortOrder (higher on top);
-// a canvas inside another canvas is part of the outer one.
+// height-fit by matchWidthOrHeight (0: width, 1: height). With matchShorterSide the screen's shorter side
+// fits the reference's shorter side instead, so a HUD laid out for 16:9 keeps its vertical room on wider
+// and squarer screens in either orientation. Canvases draw in sortOrder (higher on top); a canvas inside
+// another canvas is part of the outer one.
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/ui/rect_transform.h"
@@ -13,11 +15,13 @@ class Canvas : public Behaviour {
 public:
     Vec2 referenceResolution{800, 600};
     float matchWidthOrHeight = 0;
+    bool matchShorterSide = false;
     int sortOrder = 0;
 
     // Screen pixels per canvas unit for the current screen size.
     float scaleFactor() const;
-    static float ScaleFor(Vec2 screen, Vec2 reference, float match);
+    float scaleFactorFor(Vec2 screen) const;
+    static float ScaleFor(Vec2 screen, Vec2 reference, float match, bool shorterSide = false);
     // The canvas rect in canvas units (origin at 0, 0).
     Rect canvasRect() const;
 };

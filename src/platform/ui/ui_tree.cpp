@@ -29,7 +29,8 @@ struct Walk {
     const Canvas* canvas;
     float scale;
 
-    void Visit(GameObject& g, const Rect& rect, const Rect& clip, float alpha, bool blocks, bool interactable) {
+    void Visit(GameObject& g, const Rect& rect, const Rect& clip, float alpha, bool blocks,
+               bool interactable) {
         if (const CanvasGroup* group = g.GetComponent<CanvasGroup>(); group && group->enabled()) {
             alpha *= group->alpha;
             blocks = blocks && group->blocksRaycasts;
@@ -38,7 +39,8 @@ struct Walk {
         Rect screen{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
         out.push_back({&g, canvas, screen, clip, alpha, scale, blocks, interactable, canvas->sortOrder});
         Rect childClip = clip;
-        if (const Mask* mask = g.GetComponent<Mask>(); mask && mask->enabled()) childClip = clip.Intersect(screen);
+        if (const Mask* mask = g.GetComponent<Mask>(); mask && mask->enabled())
+            childClip = clip.Intersect(screen);
         for (Transform* ch : g.transform().children()) {
             GameObject& c = ch->gameObject();
             if (!c.shown()) continue;
@@ -50,7 +52,7 @@ struct Walk {
 // Everything of one node that its own rect and its children's rects are computed from, besides the
 // hierarchy itself (which the scene's hierarchy version covers). Compared byte for byte, so NaNs compare too.
 struct Inputs {
-    std::array<float, 27> v{};
+    std::array<float, 28> v{};
 };
 
 struct Sources {
@@ -95,7 +97,7 @@ Inputs Read(const Sources& s) {
     }
     if (const Canvas* c = s.canvas) {
         put({c->referenceResolution.x, c->referenceResolution.y, c->matchWidthOrHeight,
-             static_cast<float>(c->sortOrder)});
+             c->matchShorterSide ? 1.0f : 0.0f, static_cast<float>(c->sortOrder)});
     }
     return in;
 }
@@ -147,7 +149,7 @@ std::vector<UiNode> BuildUiTree(Scene& scene, Vec2 screenSize) {
     Rect screen{0, 0, screenSize.x, screenSize.y};
     for (GameObject* g : canvases) {
         const Canvas* c = g->GetComponent<Canvas>();
-        float scale = Canvas::ScaleFor(screenSize, c->referenceResolution, c->matchWidthOrHeight);
+        float scale = c->scaleFactorFor(screenSize);
         Walk walk{nodes, c, scale};
         walk.Visit(*g, {0, 0, screenSize.x / scale, screenSize.y / scale}, screen, 1, true, true);
     }

@@ -17,16 +17,29 @@ void ExpectRect(const Rect& r, Rect want, const std::string& what) {
 }
 
 TEST(CanvasScale, MatchesWidthOrHeightInLogSpace) {
-    struct Case { Vec2 screen; float match; float scale; } cases[] = {
-        {{1280, 720}, 0.0f, 1.0f},       {{1280, 720}, 1.0f, 1.0f},
-        {{720, 1280}, 0.0f, 0.5625f},    {{720, 1280}, 1.0f, 1280.0f / 720.0f},
-        {{720, 1280}, 0.5f, 1.0f},       {{2560, 1440}, 0.5f, 2.0f},
-        {{0, 0}, 0.5f, 1.0f},            // no screen yet: unscaled, not NaN
+    struct Case {
+        Vec2 screen;
+        float match;
+        float scale;
+    } cases[] = {
+        {{1280, 720}, 0.0f, 1.0f},    {{1280, 720}, 1.0f, 1.0f},
+        {{720, 1280}, 0.0f, 0.5625f}, {{720, 1280}, 1.0f, 1280.0f / 720.0f},
+        {{720, 1280}, 0.5f, 1.0f},    {{2560, 1440}, 0.5f, 2.0f},
+        {{0, 0}, 0.5f, 1.0f},  // no screen yet: unscaled, not NaN
     };
     for (auto& c : cases)
         EXPECT_NEAR(Canvas::ScaleFor(c.screen, {1280, 720}, c.match), c.scale, 1e-5)
             << c.screen.x << "x" << c.screen.y << " match " << c.match;
     EXPECT_EQ(Canvas::ScaleFor({1280, 720}, {0, 720}, 0.5f), 1.0f);  // a zero reference in the data
+    // Shorter side to shorter side: 16:9 both ways is unscaled, wider and squarer screens keep 720 units.
+    struct Short {
+        Vec2 screen;
+        float scale;
+    } shorter[] = {
+        {{1280, 720}, 1.0f}, {{720, 1280}, 1.0f}, {{2400, 1080}, 1.5f}, {{1024, 768}, 768.0f / 720.0f}};
+    for (auto& c : shorter)
+        EXPECT_NEAR(Canvas::ScaleFor(c.screen, {1280, 720}, 0.5f, true), c.scale, 1e-5)
+            << c.screen.x << "x" << c.screen.y << " shorter side";
 }
 
 struct RectCase {
@@ -39,14 +52,38 @@ struct RectCase {
 TEST_F(UiFixture, AnchorsPivotAndScaling) {
     const float s = 0.5625f, ph = 1280.0f / s;  // portrait canvas height in canvas units
     const RectCase cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-         {540, 310, 200, 100}, {(640 - 100) * s, (ph / 2 - 50) * s, 200 * s, 100 * s}},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20},
-         {20, 10, 1240, 700}, {20 * s, 10 * s, 1240 * s, (ph - 20) * s}},
-        {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50},
-         {1170, 660, 100, 50}, {1170 * s, 1280 - 60 * s, 100 * s, 50 * s}},
-        {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 80},
-         {0, 20, 1280, 80}, {0, 20 * s, 720, 80 * s}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {540, 310, 200, 100},
+         {(640 - 100) * s, (ph / 2 - 50) * s, 200 * s, 100 * s}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-40, -20},
+         {20, 10, 1240, 700},
+         {20 * s, 10 * s, 1240 * s, (ph - 20) * s}},
+        {"top-right corner",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {100, 50},
+         {1170, 660, 100, 50},
+         {1170 * s, 1280 - 60 * s, 100 * s, 50 * s}},
+        {"bottom bar",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 20},
+         {0, 80},
+         {0, 20, 1280, 80},
+         {0, 20 * s, 720, 80 * s}},
     };
     GameObject& canvasObject = MakeCanvas();
     Canvas& canvas = *canvasObject.GetComponent<Canvas>();
@@ -93,7 +130,8 @@ TEST_F(UiFixture, LayoutGroupsPlaceShownChildrenInOrder) {
     h.padding = {5, 5, 0, 0};
     h.childAlignment = TextAnchor::MiddleLeft;
     GameObject* cells[4];
-    for (int i = 0; i < 4; ++i) cells[i] = &MakeRect(("Cell" + std::to_string(i)).c_str(), row, {0, 0}, {100, 50});
+    for (int i = 0; i < 4; ++i)
+        cells[i] = &MakeRect(("Cell" + std::to_string(i)).c_str(), row, {0, 0}, {100, 50});
     cells[1]->Hide();
     ExpectRect(ScreenRectOf(*cells[0]), {345, 335, 100, 50}, "first");
     ExpectRect(ScreenRectOf(*cells[2]), {455, 335, 100, 50}, "after a hidden one");
