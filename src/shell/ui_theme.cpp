@@ -43,6 +43,9 @@ void UI_ColorApply::OnFrame() {
     SecondaryColor = GetColorWithPrefix(kPrefixes[1]);
     TextColor = GetColorWithPrefix(kPrefixes[2]);
     SecondaryTextColor = GetColorWithPrefix(kPrefixes[3]);
+    // No theme stored yet (a screen reached before the main menu ever chose one): the keys read as
+    // transparent black, which would make the widget invisible, so it keeps its designed colours.
+    if (MainColor.a == 0 && SecondaryColor.a == 0 && TextColor.a == 0 && SecondaryTextColor.a == 0) return;
     if (gameObject().GetComponent<Button>())
         SetButtonColor();
     else if (gameObject().GetComponent<Image>())

@@ -362,6 +362,24 @@ TEST_F(ShellTest, ThemeChoiceKeepsTheStoredThemeAndFallsBackToTheFirst) {
     EXPECT_EQ(again.chosen(), 1) << "the stored theme is kept on the next visit";
 }
 
+TEST_F(ShellTest, WidgetsKeepTheirDesignedColoursUntilAThemeIsStored) {
+    GameObject& btn = world.Create("Button");
+    btn.AddComponent<Image>();
+    auto& button = btn.AddComponent<Button>();
+    button.normalColor = {0.8f, 0.5f, 0.1f, 1};
+    btn.AddComponent<UI_ColorApply>();
+    GameObject& label = world.Create("Label");
+    auto& text = label.AddComponent<Text>();
+    text.color = {1, 1, 1, 1};
+    label.AddComponent<UI_ColorApply>();
+    world.Step(2);
+    EXPECT_EQ(button.normalColor, (Color{0.8f, 0.5f, 0.1f, 1})) << "not transparent black";
+    EXPECT_EQ(text.color, (Color{1, 1, 1, 1}));
+    SetColorWithPrefix("MainColor", {0, 0, 1, 1});
+    world.Step();
+    EXPECT_EQ(button.normalColor, (Color{0, 0, 1, 1})) << "a stored theme applies";
+}
+
 // --- Slide-in ---
 
 TEST_F(ShellTest, FromRightPanelStartsAScreenWidthAwayAndCoversAFixedShareEachFrame) {
