@@ -232,25 +232,35 @@ std::filesystem::path WriteScene(int n) {
     return dir;
 }
 
+// The written sweep scene, parsed; none (and the benchmark skipped) when it cannot be read.
+std::shared_ptr<const ParsedScene> ParseSweep(benchmark::State& state, const std::filesystem::path& dir) {
+    try {
+        return scene_files::ParseScene(dir, "Sweep");
+    } catch (const SceneFileError& e) {
+        state.SkipWithError(e.what());
+        std::filesystem::remove_all(dir);
+        return nullptr;
+    }
+}
+
+// Every object of a parsed scene created in one go.
+std::unique_ptr<Scene> BuildAll(const std::shared_ptr<const ParsedScene>& parsed) {
+    SceneBuild build(parsed);
+    while (!build.Step(1 << 30)) {
+    }
+    return build.Take();
+}
+
 // Building and showing a parsed scene of N objects (the file is read once, outside the timing).
 void BM_SceneLoad(benchmark::State& state) {
     log::SetConsole(false);
     const int n = static_cast<int>(state.range(0));
     auto dir = WriteScene(n);
-    std::shared_ptr<const ParsedScene> parsed;
-    try {
-        parsed = scene_files::ParseScene(dir, "Sweep");
-    } catch (const SceneFileError& e) {
-        state.SkipWithError(e.what());
-        std::filesystem::remove_all(dir);
-        return;
-    }
+    std::shared_ptr<const ParsedScene> parsed = ParseSweep(state, dir);
+    if (!parsed) return;
     Engine engine;
     for (auto _ : state) {
-        SceneBuild build(parsed);
-        while (!build.Step(1 << 30)) {
-        }
-        engine.ActivateScene(build.Take());
+        engine.ActivateScene(BuildAll(parsed));
         state.PauseTiming();
         engine.ActivateScene(std::make_unique<Scene>("Empty"));
         state.ResumeTiming();
@@ -265,21 +275,12 @@ void BM_SceneTeardown(benchmark::State& state) {
     log::SetConsole(false);
     const int n = static_cast<int>(state.range(0));
     auto dir = WriteScene(n);
-    std::shared_ptr<const ParsedScene> parsed;
-    try {
-        parsed = scene_files::ParseScene(dir, "Sweep");
-    } catch (const SceneFileError& e) {
-        state.SkipWithError(e.what());
-        std::filesystem::remove_all(dir);
-        return;
-    }
+    std::shared_ptr<const ParsedScene> parsed = ParseSweep(state, dir);
+    if (!parsed) return;
     Engine engine;
     for (auto _ : state) {
         state.PauseTiming();
-        SceneBuild build(parsed);
-        while (!build.Step(1 << 30)) {
-        }
-        engine.ActivateScene(build.Take());
+        engine.ActivateScene(BuildAll(parsed));
         state.ResumeTiming();
         engine.ActivateScene(std::make_unique<Scene>("Empty"));
     }
