@@ -78,16 +78,28 @@ struct Node {
     virtual ~Node() = default;
     virtual void Tick() = 0;
 };
-struct Leaf : Node {
-    int ticks = 0;
+// As big as a behaviour, so the loop walks as much memory as the engine's does.
+template <int Kind>
+struct Leaf final : Node {
     void Tick() override { ++ticks; }
+    int ticks = 0;
+    unsigned char rest[sizeof(Behaviour) - sizeof(void*) - sizeof(int)] = {};
 };
+static_assert(sizeof(Leaf<0>) == sizeof(Behaviour));
 
-// The floor: one virtual call per heap-allocated object, visited in shuffled order.
+// The floor: one virtual call per heap-allocated object, visited in shuffled order. A second leaf type that
+// the run could pick keeps the compiler from seeing a single target and calling it directly.
 void BM_BareLoop(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::vector<std::unique_ptr<Node>> owned;
-    for (std::size_t i = 0; i < n; ++i) owned.push_back(std::make_unique<Leaf>());
+    const bool other = state.range(0) < 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (other) {
+            owned.push_back(std::make_unique<Leaf<1>>());
+        } else {
+            owned.push_back(std::make_unique<Leaf<0>>());
+        }
+    }
     std::vector<Node*> order;
     for (auto& p : owned) order.push_back(p.get());
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
