@@ -76,6 +76,8 @@ int Runner::Run() {
     config.autopilot = o.autopilot;
     if (o.screenWidth) config.screenWidth = *o.screenWidth;
     if (o.screenHeight) config.screenHeight = *o.screenHeight;
+    config.highQuality = o.highQuality;
+    config.timeOfDay = o.timeOfDay;
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());

@@ -48,7 +48,8 @@ const char* RunnerOptions::Usage() {
     return "usage: groundworks [--headless] [--data-dir DIR] [--assets DIR] [--scene NAME]\n"
            "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
            "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n"
-           "                   [--screen-size WxH] [--autopilot-shots DIR]\n";
+           "                   [--screen-size WxH] [--autopilot-shots DIR] [--quality low|high]\n"
+           "                   [--time-of-day H]\n";
 }
 
 RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
@@ -101,6 +102,18 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             auto [w, h] = ParseScreenSize(a, value());
             o.screenWidth = w;
             o.screenHeight = h;
+        } else if (a == "--quality") {
+            const std::string& v = value();
+            if (v != "low" && v != "high")
+                throw std::invalid_argument("--quality expects low or high, got \"" + v + "\"");
+            o.highQuality = v == "high";
+        } else if (a == "--time-of-day") {
+            const std::string& v = value();
+            // from_chars takes "nan" and "inf"; the range check below turns both away.
+            double h = ParseNumber<double>(a, v);
+            if (!(h >= 0 && h <= 24))
+                throw std::invalid_argument("--time-of-day expects an hour from 0 to 24, got \"" + v + "\"");
+            o.timeOfDay = static_cast<float>(h);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

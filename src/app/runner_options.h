@@ -28,6 +28,10 @@ struct RunnerOptions {
     // --screen-size WxH: the window's first size, and the size headless screenshots are drawn at.
     std::optional<int> screenWidth;
     std::optional<int> screenHeight;
+    // --quality low|high: the graphics quality for this run only; the stored setting is left as it is.
+    std::optional<bool> highQuality;
+    // --time-of-day H (0 to 24): every scene's sky starts at this hour; the game's clock runs on from it.
+    std::optional<float> timeOfDay;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the bad option.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -40,6 +41,9 @@ void ShowVolume(float v, Image* fill, Text* value) {
     if (value) value->SetText(std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
 }
 
+// The run's --quality, until the player picks one on the Settings screen.
+std::optional<bool> qualityForRun;
+
 void Mark(Image* image, bool chosen) {
     if (image) image->color = chosen ? kChosen : kNotChosen;
 }
@@ -55,7 +59,8 @@ public:
 
 }  // namespace
 
-REGISTER_SYSTEM(SettingsOnLoad, 320, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {
+REGISTER_SYSTEM(SettingsOnLoad, 320, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
+    GameSettings::SetQualityForRun(config.highQuality);
     return std::make_unique<SettingsOnLoad>();
 });
 
@@ -66,6 +71,7 @@ float GameSettings::musicVolume() {
     return ReadVolume(kMusicVolumeKey);
 }
 bool GameSettings::highQuality() {
+    if (qualityForRun) return *qualityForRun;
     return PlayerState::GetString(kQualityKey) != "Low";
 }
 bool GameSettings::leftHanded() {
@@ -81,8 +87,12 @@ void GameSettings::SetMusicVolume(float v) {
     Apply();
 }
 void GameSettings::SetHighQuality(bool high) {
+    qualityForRun.reset();
     PlayerState::SetString(kQualityKey, high ? "High" : "Low");
     Apply();
+}
+void GameSettings::SetQualityForRun(std::optional<bool> high) {
+    qualityForRun = high;  // applied at the next scene load
 }
 void GameSettings::SetLeftHanded(bool left) {
     if (left == leftHanded()) return;

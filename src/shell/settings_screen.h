@@ -5,6 +5,7 @@
 //
 // The settings screen is the SettingsPanel prefab, opened over the current screen by a SettingsOpener
 // button (the main menu's and the pause screen's).
+#include <optional>
 #include <string>
 
 #include "platform/core/behaviour.h"
@@ -29,6 +30,9 @@ struct GameSettings {
     static void SetEffectsVolume(float v);
     static void SetMusicVolume(float v);
     static void SetHighQuality(bool high);
+    // A quality for this run only (--quality), over the stored one and not stored, until the player picks
+    // one on the Settings screen; nullopt goes back to the stored one. Takes effect at the next scene load.
+    static void SetQualityForRun(std::optional<bool> high);
     static void SetLeftHanded(bool left);
     // Volumes to the mixer and the quality to the renderer.
     static void Apply();

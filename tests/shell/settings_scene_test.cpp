@@ -127,6 +127,24 @@ TEST_F(SettingsScene, MainMenuSettingsAreStoredAndApplied) {
     EXPECT_EQ(world.scene().FindPath("SettingsPanel"), nullptr);
 }
 
+// --quality sets the run's quality over the stored one without storing it, until the player picks one on
+// the Settings screen.
+TEST_F(SettingsScene, RunQualityHoldsUntilThePlayerChooses) {
+    PlayerState::SetString(GameSettings::kQualityKey, "High");
+    GameSettings::SetQualityForRun(false);
+    Open("MainMenu");
+    EXPECT_EQ(RenderSettings::Quality(), RenderQuality::Low);
+    EXPECT_FALSE(GameSettings::highQuality());
+    EXPECT_EQ(PlayerState::GetString(GameSettings::kQualityKey), "High");
+    Press("Canvas/SettingsButton");
+    Press("SettingsPanel/Panel/HighQuality");
+    EXPECT_EQ(RenderSettings::Quality(), RenderQuality::High);
+    Press("SettingsPanel/Panel/DoneButton");
+    Open("Gameplay");
+    EXPECT_EQ(RenderSettings::Quality(), RenderQuality::High);
+    EXPECT_EQ(PlayerState::GetString(GameSettings::kQualityKey), "High");
+}
+
 // At the four phone shapes every control of the settings screen is on screen, thumb-sized, and clear of
 // the others.
 TEST_F(SettingsScene, FitsEveryScreenShape) {

@@ -27,6 +27,8 @@ struct RunConfig {
     bool autopilot = false;
     int screenWidth = 1280;
     int screenHeight = 720;
+    std::optional<bool> highQuality;  // --quality: the graphics quality for this run, not stored
+    std::optional<float> timeOfDay;   // --time-of-day: the hour every scene's sky starts at
 
     static const RunConfig& Current();
     static void SetCurrent(RunConfig config);

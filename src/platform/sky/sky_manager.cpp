@@ -1,8 +1,12 @@
 #include "platform/sky/sky_manager.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/core/reflect.h"
+#include "platform/core/run_config.h"
+#include "platform/core/scene.h"
+#include "platform/core/system.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 
@@ -60,6 +64,29 @@ void SkyManager::Apply() {
         }
     }
 }
+
+namespace {
+// --time-of-day: each scene's skies start at the run's hour, so a night run stays night from one scene to
+// the next; the game's own clock advances from there.
+class SkyStartHour : public EngineSystem {
+public:
+    explicit SkyStartHour(float hour) : hour_(hour) {}
+    void OnSceneLoaded(Scene& scene) override {
+        for (SkyManager* sky : scene.FindAll<SkyManager>(true)) {
+            sky->timeOfDay = hour_;
+            sky->Apply();
+        }
+    }
+
+private:
+    float hour_;
+};
+}  // namespace
+
+REGISTER_SYSTEM(SkyStartHour, 310, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
+    if (!config.timeOfDay) return nullptr;
+    return std::make_unique<SkyStartHour>(*config.timeOfDay);
+});
 
 REGISTER_COMPONENT(SkyManager, timeOfDay, sunriseHour, sunsetHour, sunYaw, daySky, duskSky, nightSky,
                    dayAmbient, nightAmbient, sunColor, duskSunColor, moonIntensity, fog, fogStart, fogEnd, dayHorizon, sun);

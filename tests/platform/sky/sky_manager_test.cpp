@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 
+#include "platform/core/run_config.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "support/test_world.h"
@@ -50,6 +53,35 @@ TEST(SkyManager, TimeOfDayDrivesSkyAmbientAndSun) {
     world.Step();
     EXPECT_FLOAT_EQ(sky.hour(), 12);
     EXPECT_FALSE(std::isnan(RenderSettings::Current().ambient.r));
+    RenderSettings::Reset();
+}
+
+// --time-of-day: every sky of a freshly loaded scene, shown or not, starts at the run's hour; without the
+// option the scene's own hour stands.
+TEST(SkyManager, RunHourSetsEverySkyAtSceneLoad) {
+    RenderSettings::Reset();
+    auto startHour = [](std::optional<float> hour) {
+        RunConfig config;
+        config.timeOfDay = hour;
+        for (auto& r : SystemRegistry::All())
+            if (r.name == "SkyStartHour") return r.factory(config);
+        ADD_FAILURE() << "SkyStartHour is not registered";
+        return std::unique_ptr<EngineSystem>();
+    };
+    EXPECT_EQ(startHour(std::nullopt), nullptr);
+    auto system = startHour(21);
+    ASSERT_NE(system, nullptr);
+
+    test::TestWorld world;
+    auto& shown = world.Add<SkyManager>("Sky");
+    auto& hidden = world.Add<SkyManager>("SpareSky");
+    hidden.gameObject().SetShown(false);
+    shown.timeOfDay = hidden.timeOfDay = 9.5f;
+    system->OnSceneLoaded(world.scene());
+    EXPECT_FLOAT_EQ(shown.timeOfDay, 21);
+    EXPECT_FLOAT_EQ(hidden.timeOfDay, 21);
+    // Applied at once: the first frame already has the night sky.
+    EXPECT_FLOAT_EQ(RenderSettings::Current().ambient.r, shown.nightAmbient.r);
     RenderSettings::Reset();
 }
 

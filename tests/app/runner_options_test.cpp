@@ -1,0 +1,60 @@
+// The start options that set how a run looks: graphics quality and the hour the sky starts at.
+#include "app/runner_options.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+TEST(RunnerOptions, QualityAndTimeOfDayAreReadAndChecked) {
+    RunnerOptions none = RunnerOptions::Parse({"--headless"});
+    EXPECT_FALSE(none.highQuality);
+    EXPECT_FALSE(none.timeOfDay);
+
+    RunnerOptions o = RunnerOptions::Parse({"--quality", "low", "--time-of-day", "21.5"});
+    ASSERT_TRUE(o.highQuality);
+    EXPECT_FALSE(*o.highQuality);
+    ASSERT_TRUE(o.timeOfDay);
+    EXPECT_FLOAT_EQ(*o.timeOfDay, 21.5f);
+    EXPECT_TRUE(*RunnerOptions::Parse({"--quality", "high"}).highQuality);
+    // Both ends of the day are accepted.
+    EXPECT_FLOAT_EQ(*RunnerOptions::Parse({"--time-of-day", "0"}).timeOfDay, 0);
+    EXPECT_FLOAT_EQ(*RunnerOptions::Parse({"--time-of-day", "24"}).timeOfDay, 24);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;  // part of the error
+    };
+    const Bad bad[] = {
+        {{"--quality"}, "--quality needs a value"},
+        {{"--quality", "medium"}, "--quality expects low or high, got \"medium\""},
+        {{"--quality", "High"}, "--quality expects low or high"},
+        {{"--quality", ""}, "--quality expects low or high"},
+        {{"--time-of-day"}, "--time-of-day needs a value"},
+        {{"--time-of-day", "-1"}, "an hour from 0 to 24"},
+        {{"--time-of-day", "24.01"}, "an hour from 0 to 24"},
+        {{"--time-of-day", "nan"}, "an hour from 0 to 24"},
+        {{"--time-of-day", "inf"}, "an hour from 0 to 24"},
+        {{"--time-of-day", "9pm"}, "--time-of-day expects a number, got \"9pm\""},
+        {{"--time-of-day", ""}, "--time-of-day expects a number"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.args.back());
+        try {
+            RunnerOptions::Parse(b.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+    }
+    const std::string usage = RunnerOptions::Usage();
+    EXPECT_NE(usage.find("--quality low|high"), std::string::npos);
+    EXPECT_NE(usage.find("--time-of-day H"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gw
