@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,35 @@ TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
     }
     EXPECT_TRUE(paintSeen);
     EXPECT_EQ(list.count(), static_cast<int>(2 * parts));
+}
+
+// Scenes and prefabs name their models by path; a misspelt or missing file would only be logged and the
+// object drawn as nothing, so every name is read here. The renderer draws on a software rasteriser on many
+// phones: no single model may grow past a building's budget.
+TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
+    const std::regex named(R"re("model"\s*:\s*"([^"]*)")re");
+    std::set<std::string> names;
+    for (const char* folder : {"scenes", "prefabs"})
+        for (const auto& entry : std::filesystem::directory_iterator(kAssets / folder)) {
+            if (entry.path().extension() != ".json") continue;
+            const auto bytes = ReadAll(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it)
+                names.insert((*it)[1].str());
+        }
+    // The machines, the truck, the site, the houses and the two shops of the levels at least.
+    EXPECT_GE(names.size(), 40u);
+    for (const char* expected :
+         {"models/truck_chassis.glb", "models/flatbed_deck.glb", "models/drop_side.glb",
+          "models/showroom_hall.glb", "models/store_shed.glb", "models/material_yard.glb"})
+        EXPECT_TRUE(names.count(expected)) << expected << " is named by no scene or prefab";
+    for (const std::string& name : names) {
+        std::string error;
+        auto model = LoadModelFile(kAssets / name, error);
+        ASSERT_TRUE(model) << name << ": " << error;
+        EXPECT_GT(model->triangleCount(), 0) << name;
+        EXPECT_LE(model->triangleCount(), 3000) << name;
+    }
 }
 
 }  // namespace
