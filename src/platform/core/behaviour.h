@@ -4,9 +4,11 @@
 // the object and component and the frame goes on.
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "platform/core/game_object.h"
+#include "platform/core/pool.h"
 #include "platform/core/routine.h"
 
 namespace gw {
@@ -27,6 +29,18 @@ public:
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
     ~Behaviour() override;
+
+    // From the behaviours' own blocks, so a scene's behaviours lie together in the order they were made.
+    static void* operator new(std::size_t size) {
+        return detail::PoolAllocate(detail::Pool::Behaviours, size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::PoolFree(detail::Pool::Behaviours, p, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
 
     // Called once, when the object is first shown in the hierarchy, before any OnStart.
     virtual void OnCreate() {}

@@ -1,0 +1,23 @@
+#pragma once
+// Behaviours and routines come from blocks of their own, one object size per block, each block handing out
+// its lowest free slot first. The objects of a scene then lie close together in the order they were made,
+// and the frame loops walk memory almost in sequence instead of all over the heap. Main thread only, like
+// every scene call.
+#include <cstddef>
+
+namespace gw::detail {
+
+enum class Pool { Behaviours, Routines };
+
+// Objects bigger than kPooledBytes come from the global heap.
+inline constexpr std::size_t kPooledBytes = 1024;
+void* PoolAllocate(Pool pool, std::size_t size);
+void PoolFree(Pool pool, void* p, std::size_t size) noexcept;
+
+struct PoolStats {
+    std::size_t live = 0;    // objects handed out and not yet freed
+    std::size_t blocks = 0;  // blocks held (kept for reuse once emptied)
+};
+PoolStats StatsOf(Pool pool);
+
+}  // namespace gw::detail
