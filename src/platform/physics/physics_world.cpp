@@ -734,6 +734,19 @@ struct PhysicsWorld::Impl {
         if (f.ignore && e->owner && e->owner->rb == f.ignore) return false;
         return true;
     }
+    // Whether any hit on o could pass the filter: casts skip the shape test of objects that cannot (a
+    // wheel's own body, layers outside the mask), which gives the same hits for less work.
+    bool MayAccept(const btCollisionObject* o, const CastFilter& f) const {
+        if (!o) return false;
+        if (o->getUserIndex() == kColliderTag)
+            return Accept(static_cast<const ColliderEntry*>(o->getUserPointer()), f);
+        if (o->getUserIndex() != kBodyTag) return true;
+        auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+        if (f.ignore && b->rb == f.ignore) return false;
+        for (const ColliderEntry* e : b->children)
+            if (Accept(e, f)) return true;
+        return false;
+    }
 };
 
 // ---- PhysicsWorld ----
@@ -844,7 +857,9 @@ struct NearestRay : btCollisionWorld::RayResultCallback {
         // The default cast drifts by centimetres on large shapes (a ground box); wheels stand on these hits.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl->MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         auto* e = impl->Resolve(r.m_collisionObject, child);
@@ -866,7 +881,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     AllRay(const PhysicsWorld::Impl* i, const PhysicsWorld::CastFilter* f) : impl(i), filter(f) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl->MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         auto* e = impl->Resolve(r.m_collisionObject, child);

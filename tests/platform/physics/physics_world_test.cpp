@@ -147,6 +147,42 @@ TEST_F(PhysicsFixture, CastsHitTriggersAndRespectMasks) {
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 4}, 1.0f, LayerBit(0)).empty());
 }
 
+// A body of two parts on different layers above the ground: the filter decides part by part, and a cast
+// told to skip the body (as a wheel skips its own vehicle) sees through every part of it.
+TEST_F(PhysicsFixture, CastFiltersSeeThroughABodyPartByPart) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& truck = world.Create("Truck");
+    truck.transform().SetPosition({0, 3, 0});
+    auto& rb = truck.AddComponent<Rigidbody>();
+    rb.SetKinematic(true);
+    GameObject& roof = world.Create("Roof", &truck.transform());
+    roof.transform().SetLocalPosition({0, 1, 0});
+    roof.AddComponent<BoxCollider>();
+    roof.SetLayer(4);
+    GameObject& bed = world.Create("Bed", &truck.transform());
+    bed.AddComponent<BoxCollider>();
+    world.Step();
+    PhysicsWorld* w = PhysicsWorld::Active();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int mask;
+        bool skipTruck;
+        const char* expect;
+    };
+    for (Case c : {Case{kDefaultMask, false, "Roof"}, Case{kDefaultMask & ~LayerBit(4), false, "Bed"},
+                   Case{LayerBit(4), false, "Roof"}, Case{kDefaultMask, true, "Ground"},
+                   Case{LayerBit(4), true, ""}}) {
+        PhysicsWorld::CastFilter f;
+        f.layerMask = c.mask;
+        f.ignore = c.skipTruck ? &rb : nullptr;
+        RaycastHit hit;
+        bool any = w->Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, f);
+        EXPECT_EQ(any ? hit.collider->name() : std::string(), c.expect) << c.mask << " " << c.skipTruck;
+        std::vector<RaycastHit> all = w->RaycastAll({0, 10, 0}, {0, -1, 0}, 20, f);
+        EXPECT_EQ(all.empty() ? std::string() : all.front().collider->name(), c.expect);
+    }
+}
+
 TEST_F(PhysicsFixture, ChildColliderMovesWithItsParent) {
     GameObject& arm = world.Create("Arm");
     GameObject& bucket = world.Create("Bucket", &arm.transform());
