@@ -210,6 +210,9 @@ void Autopilot::Gameplay() {
                 Say("level " + std::to_string(mission_->level()) + ": " + task + " (" + Seconds(t) + " s)");
                 Progress(task);
                 Shot(mission_->level(), task);
+            }, [this](const std::string& what) {
+                // Not a finished task: a letter after the last task's number.
+                Shot(mission_->level(), what, what == "driving" ? 'c' : 'd');
             });
         Progress("level " + std::to_string(c->levelNo));
         popUpShot_ = false;

@@ -13,6 +13,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/sky/sky_manager.h"
 #include "platform/ui/button.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -112,8 +113,8 @@ bool RedLightAhead(const Pose& pose, bool reverse) {
 
 }  // namespace
 
-MissionPlayer::MissionPlayer(int level, Hands& hands, Report report)
-    : level_(level), hands_(hands), report_(std::move(report)) {
+MissionPlayer::MissionPlayer(int level, Hands& hands, Report report, Moment moment)
+    : level_(level), hands_(hands), report_(std::move(report)), moment_(std::move(moment)) {
     BuildTasks();
     BuildWork();
 }
@@ -364,6 +365,7 @@ bool MissionPlayer::Work(double now) {
         std::fprintf(stderr, "autopilot trace: t=%.1f work step %zu%s sticks (%.2f %.2f) (%.2f %.2f)\n", now,
                      workStep_, angles.c_str(), axes[0].x, axes[0].y, axes[1].x, axes[1].y);
     }
+    WorkMoment(now);
     bool done = step.until ? step.until() : reached;
     bool late = now - workStepSince_ > step.timeout;
     if (done || late) {
@@ -383,6 +385,26 @@ bool MissionPlayer::Work(double now) {
     return true;
 }
 
+// Part way through the step that shows the machine's work best: the full bucket coming up out of the
+// pit, the pipe swung over the trench, the pipe load hanging from the crane's hook.
+void MissionPlayer::WorkMoment(double now) {
+    if (workMoment_ || !moment_) return;
+    struct At {
+        int level;
+        std::size_t step;
+        double after;  // game seconds into the step
+        const char* what;
+    };
+    static const At kAt[] = {{3, 3, 0.6, "digging with the backhoe"},
+                             {4, 3, 0.3, "laying the pipe"},
+                             {5, 2, 1.0, "loading the pipes with the crane"}};
+    for (const At& a : kAt)
+        if (a.level == level_ && a.step == workStep_ && now - workStepSince_ >= a.after) {
+            workMoment_ = true;
+            moment_(a.what);
+        }
+}
+
 GameObject* MissionPlayer::NextWaypoint() const {
     PracticeLevelScript* m = Mission();
     if (!m) return nullptr;
@@ -400,6 +422,15 @@ GameObject* MissionPlayer::ShownBay(int index) const {
 }
 
 void MissionPlayer::Play(double now) {
+    // After dark the headlights go on, as a player would put them on; level 0 asks for them as a task.
+    if (level_ != 0) {
+        VehicleController* v = VehicleController::Player();
+        SkyManager* sky = Engine::Get().scene().FindFirst<SkyManager>();
+        GameObject* lights = Shown("Canvas/Dashboard/LightsButton");
+        if (v && !v->headlightsOn && sky && sky->daylight() < 0.5f && lights && IsPressable(*lights) &&
+            Tap(lights, now))
+            return;
+    }
     // HUD buttons the mission asks for.
     if (level_ == 0 && IsShown("Canvas/TurnOnLightPanel")) {
         StopDriving();
@@ -522,6 +553,11 @@ void MissionPlayer::DriveTo(const DriveGoal& wanted) {
         redSince_ = -1;
     }
     Pedals p = Drive(pose, goal);
+    // A picture of the drive once the vehicle is well under way on the road.
+    if (!droveMoment_ && moment_ && !goal.reverse && pose.speed > 15 && now - start_ > 4) {
+        droveMoment_ = true;
+        moment_("driving");
+    }
     if (now < unstickUntil_) {
         p = Pedals{};
         p.throttle = unstickForward_;

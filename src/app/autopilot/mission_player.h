@@ -22,7 +22,10 @@ namespace autopilot {
 class MissionPlayer {
 public:
     using Report = std::function<void(const std::string& task, double levelSeconds)>;
-    MissionPlayer(int level, Hands& hands, Report report);
+    // A moment worth a picture that is not the end of a task: driving at speed, a machine at work. Each
+    // is told once per level.
+    using Moment = std::function<void(const std::string& what)>;
+    MissionPlayer(int level, Hands& hands, Report report, Moment moment = {});
 
     // One frame, after the game's hooks. True once the level-complete screen is shown.
     bool Frame(double unscaledNow, double gameNow);
@@ -68,9 +71,14 @@ private:
     std::size_t workStep_ = 0;
     double workStepSince_ = -1;
 
+    void WorkMoment(double now);
+
     int level_;
     Hands& hands_;
     Report report_;
+    Moment moment_;
+    bool droveMoment_ = false;
+    bool workMoment_ = false;
     double start_ = -1;
     double nextTap_ = 0;
     double popUpSince_ = -1;
