@@ -26,6 +26,13 @@ inline void PrefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
 }
 // Waits that end within this much of now count as ended: frame times do not sum exactly.
 constexpr double kEpsilon = 1e-6;
+// Heap order of sleeping routines: the soonest wake, then the earliest to fall asleep, on top.
+struct LaterWake {
+    template <class P>
+    bool operator()(const P& a, const P& b) const {
+        return a.at != b.at ? a.at > b.at : a.seq > b.seq;
+    }
+};
 }  // namespace
 
 struct Engine::Timer {
@@ -209,6 +216,7 @@ void SuspendFor(RoutineState* s, WaitKind kind, double seconds) {
     s->wakeAt = (kind == WaitKind::Unscaled ? e.unscaledTime() : e.time()) + seconds;
     s->frameRequested = e.frameCount();
     s->seq = e.NextSeq();
+    e.Park(s);
 }
 
 void SuspendUntil(RoutineState* s, std::function<bool()> pred) {
@@ -218,6 +226,7 @@ void SuspendUntil(RoutineState* s, std::function<bool()> pred) {
     s->until = std::move(pred);
     s->frameRequested = e.frameCount();
     s->seq = e.NextSeq();
+    e.Park(s);
 }
 
 }  // namespace detail
@@ -284,6 +293,27 @@ void Engine::Resume(RoutineState& s) {
     }
 }
 
+void Engine::Park(RoutineState* s) {
+    switch (s->wait) {
+        case WaitKind::NextFrame:
+            nextFrame_.push_back(s);
+            break;
+        case WaitKind::Scaled:
+            scaledWaits_.push_back({s->wakeAt, s->seq, s});
+            std::push_heap(scaledWaits_.begin(), scaledWaits_.end(), LaterWake{});
+            break;
+        case WaitKind::Unscaled:
+            unscaledWaits_.push_back({s->wakeAt, s->seq, s});
+            std::push_heap(unscaledWaits_.begin(), unscaledWaits_.end(), LaterWake{});
+            break;
+        case WaitKind::Until:
+            untilWaits_.push_back(s);
+            break;
+        case WaitKind::None:
+            break;
+    }
+}
+
 void Engine::StopRoutine(RoutineId id) {
     for (auto& r : routines_)
         if (r->id == id) {
@@ -315,6 +345,13 @@ void Engine::CollectRoutines() {
     // Frames of stopped routines are destroyed here, never while one of them is running.
     if (running_ || !anyStopped_) return;
     anyStopped_ = false;
+    // Sleeping ones leave their wait lists first: the lists must not outlive them.
+    auto stopped = [](const RoutineState* r) { return r->stopped; };
+    std::erase_if(nextFrame_, stopped);
+    std::erase_if(untilWaits_, stopped);
+    for (std::vector<Parked>* heap : {&scaledWaits_, &unscaledWaits_})
+        if (std::erase_if(*heap, [](const Parked& p) { return p.routine->stopped; }))
+            std::make_heap(heap->begin(), heap->end(), LaterWake{});
     for (auto& r : routines_) {
         if (!r->stopped) continue;
         // The owner is only a key here: it may be gone already.
@@ -374,31 +411,44 @@ bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
 void Engine::RunScheduled() {
     std::vector<Ready>& ready = ready_;  // kept between frames: no allocation per frame
     ready.clear();
-    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
-        if (i + kPrefetchAhead < n) Prefetch(routines_[i + kPrefetchAhead].get());
-        auto& r = routines_[i];
-        if (r->stopped) continue;
-        switch (r->wait) {
-            case WaitKind::Scaled:
-                if (r->wakeAt <= time_ + kEpsilon) ready.push_back({r->wakeAt, r->seq, r.get(), nullptr});
-                break;
-            case WaitKind::Unscaled:
-                if (r->wakeAt <= unscaledTime_ + kEpsilon)
-                    ready.push_back({time_ - (unscaledTime_ - r->wakeAt) * timeScale_, r->seq, r.get(), nullptr});
-                break;
-            case WaitKind::NextFrame:
-                if (r->frameRequested < frameCount_) ready.push_back({-1e300, r->seq, r.get(), nullptr});
-                break;
-            case WaitKind::Until:
-                if (r->frameRequested < frameCount_) {
-                    bool ok = false;
-                    Guard(r->owner, "routine condition", [&] { ok = r->until(); });
-                    if (ok) ready.push_back({-1e300, r->seq, r.get(), nullptr});
-                }
-                break;
-            case WaitKind::None:
-                break;
+    // Only routines whose wait may have ended are visited: next-frame waits begun before this frame (in the
+    // order they began), timed waits now due, and conditions (tested in the order the routines started).
+    std::size_t woke = 0;
+    for (; woke < nextFrame_.size() && nextFrame_[woke]->frameRequested < frameCount_; ++woke) {
+        RoutineState* r = nextFrame_[woke];
+        if (!r->stopped) ready.push_back({-1e300, r->seq, r, nullptr});
+    }
+    nextFrame_.erase(nextFrame_.begin(), nextFrame_.begin() + static_cast<std::ptrdiff_t>(woke));
+    while (!scaledWaits_.empty() && scaledWaits_.front().at <= time_ + kEpsilon) {
+        const Parked p = scaledWaits_.front();
+        std::pop_heap(scaledWaits_.begin(), scaledWaits_.end(), LaterWake{});
+        scaledWaits_.pop_back();
+        if (!p.routine->stopped) ready.push_back({p.at, p.seq, p.routine, nullptr});
+    }
+    while (!unscaledWaits_.empty() && unscaledWaits_.front().at <= unscaledTime_ + kEpsilon) {
+        const Parked p = unscaledWaits_.front();
+        std::pop_heap(unscaledWaits_.begin(), unscaledWaits_.end(), LaterWake{});
+        unscaledWaits_.pop_back();
+        if (!p.routine->stopped)
+            ready.push_back({time_ - (unscaledTime_ - p.at) * timeScale_, p.seq, p.routine, nullptr});
+    }
+    if (!untilWaits_.empty()) {
+        // A condition may start routines that wait on conditions too: those land in the emptied list.
+        std::vector<RoutineState*>& checked = untilChecked_;
+        checked.swap(untilWaits_);
+        std::sort(checked.begin(), checked.end(), [](auto* a, auto* b) { return a->id < b->id; });
+        for (RoutineState* r : checked) {
+            if (r->stopped) continue;
+            bool ok = false;
+            if (r->frameRequested < frameCount_)
+                Guard(r->owner, "routine condition", [&] { ok = r->until(); });
+            if (ok) {
+                ready.push_back({-1e300, r->seq, r, nullptr});
+            } else {
+                untilWaits_.push_back(r);
+            }
         }
+        checked.clear();
     }
     for (auto& t : timers_) {
         if (t->cancelled) continue;

@@ -106,6 +106,8 @@ public:
     void CancelCalls(const Behaviour* owner, std::uintptr_t key);
     bool HasCalls(const Behaviour* owner, std::uintptr_t key) const;
     void QueueStart(Behaviour* b);
+    // A routine that has just set what it waits for goes to sleep until then.
+    void Park(RoutineState* s);
     // Runs fn at the end of this frame, or at the end of the frame in which delay scaled seconds have passed.
     void ScheduleDestroy(std::function<void()> fn, double delay);
     std::uint64_t NextSeq() { return ++seq_; }
@@ -145,6 +147,17 @@ private:
     std::unordered_map<const Behaviour*, std::vector<RoutineState*>> routinesByOwner_;
     RoutineState* running_ = nullptr;
     bool anyStopped_ = false;  // since the last collection
+    // Sleeping routines by what they wait for, so a frame visits only those whose wait may have ended.
+    struct Parked {
+        double at;
+        std::uint64_t seq;
+        RoutineState* routine;
+    };
+    std::vector<RoutineState*> nextFrame_;  // in the order they went to sleep
+    std::vector<Parked> scaledWaits_;       // heaps, soonest first
+    std::vector<Parked> unscaledWaits_;
+    std::vector<RoutineState*> untilWaits_;
+    std::vector<RoutineState*> untilChecked_;  // kept between frames: no allocation per frame
     std::vector<std::unique_ptr<Timer>> timers_;
     struct Ready {
         double at;

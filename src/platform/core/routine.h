@@ -13,6 +13,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/pool.h"
+
 namespace gw {
 
 using RoutineId = std::uint64_t;
@@ -25,6 +27,13 @@ public:
         std::coroutine_handle<> continuation;
         std::exception_ptr error;
 
+        // Routine frames sit together in their own blocks, beside their states.
+        static void* operator new(std::size_t size) {
+            return detail::PoolAllocate(detail::Pool::Routines, size);
+        }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            detail::PoolFree(detail::Pool::Routines, p, size);
+        }
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
@@ -88,6 +97,11 @@ struct RoutineState {
     std::function<bool()> until;
     std::uint64_t seq = 0;
     bool stopped = false;
+
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(detail::Pool::Routines, size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::PoolFree(detail::Pool::Routines, p, size);
+    }
 };
 
 namespace detail {

@@ -94,6 +94,83 @@ TEST(Engine, RoutinesWaitScaledTimeAndEndWhenHidden) {
     EXPECT_EQ(w.wakes.size(), 2u);
 }
 
+class Sleeper : public Behaviour {
+public:
+    std::vector<std::string>* trace = nullptr;
+    bool go = false;
+    void Note(const std::string& what) { trace->push_back(std::to_string(Time::frameCount()) + ":" + what); }
+    Routine After(std::string name, WaitAwaiter wait) {
+        co_await wait;
+        Note(name);
+    }
+    Routine When(std::string name) {
+        co_await Until([this] {
+            Note("test " + std::to_string(id));
+            return go;
+        });
+        Note(name);
+    }
+    Routine Frames(std::string name, int n) {
+        for (int i = 0; i < n; ++i) {
+            co_await NextFrame();
+            Note(name);
+        }
+    }
+    int id = 0;
+    void OnFrame() override {
+        // Started in the frame step: a zero wait ends in this frame's routine phase, a frame wait in the
+        // next.
+        if (Time::frameCount() != 2 || id != 0) return;
+        StartRoutine(After("zero-in-frame", Wait(0)));
+        StartRoutine(Frames("next-in-frame", 1));
+    }
+};
+
+TEST(Engine, RoutinesWakeInTheOrderTheirWaitsEnd) {
+    std::vector<std::string> trace;
+    test::TestWorld world(0.1);
+    auto& s = world.Add<Sleeper>("S");
+    auto& other = world.Add<Sleeper>("T");
+    s.trace = other.trace = &trace;
+    other.id = 1;
+    other.StartRoutine(other.When("other-cond"));
+    s.StartRoutine(s.After("scaled-0.25", Wait(0.25)));
+    s.StartRoutine(s.Frames("frames", 3));
+    s.StartRoutine(s.After("scaled-0.15", Wait(0.15)));
+    s.StartRoutine(s.After("unscaled-0.15", WaitUnscaled(0.15)));
+    s.StartRoutine(s.When("cond"));
+    const RoutineId stopped = s.StartRoutine(s.After("stopped", Wait(0.15)));
+    s.StartRoutine(s.After("zero", Wait(0)));
+    s.StartRoutine(s.After("scaled-0.05", Wait(0.05)));
+    world.Step();
+    s.StopRoutine(stopped);
+    s.go = other.go = true;
+    world.Step(3);
+    // Conditions are tested once per frame in the order their routines started (and at once when awaited);
+    // then wakes go by wake time, ties and frame waits in the order the routines fell asleep.
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"0:test 1", "0:test 0",                                         //
+                                        "1:test 1", "1:test 0", "1:frames", "1:zero", "1:scaled-0.05",  //
+                                        "2:test 1", "2:test 0", "2:other-cond", "2:cond", "2:frames",   //
+                                        "2:scaled-0.15", "2:unscaled-0.15", "2:zero-in-frame",          //
+                                        "3:next-in-frame", "3:frames", "3:scaled-0.25"}));
+    EXPECT_EQ(s.runningRoutines(), 0);
+    EXPECT_EQ(other.runningRoutines(), 0);
+
+    // Routines stopped while asleep never wake, whatever they waited for.
+    trace.clear();
+    other.go = false;
+    other.StartRoutine(other.After("late", Wait(5)));
+    other.StartRoutine(other.After("late-unscaled", WaitUnscaled(5)));
+    other.StartRoutine(other.When("late-cond"));
+    other.StartRoutine(other.Frames("late-frames", 5));
+    world.Step();
+    other.StopAllRoutines();
+    world.Step(60);
+    EXPECT_EQ(trace, (std::vector<std::string>{"4:test 1", "5:test 1", "5:late-frames"}));
+    EXPECT_EQ(other.runningRoutines(), 0);
+}
+
 TEST(Engine, TimeScaleSlowsRoutinesAndPhysics) {
     test::TestWorld world(0.02);
     auto& w = world.Add<Waiter>("W");
