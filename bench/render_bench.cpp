@@ -16,6 +16,7 @@
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/storage/player_state.h"
@@ -73,6 +74,8 @@ struct GameplayScene {
     gw::PhysicsWorld physics{engine};
     bool ok = false;
     explicit GameplayScene(bool withModels) {
+        // The renderer finds model files under the asset folder; without it every model draws as nothing.
+        gw::ModelLibrary::SetRoot(kAssets);
         engine.AddSystem(&input);
         auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
         if (!scene) return;
