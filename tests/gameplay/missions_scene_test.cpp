@@ -654,6 +654,34 @@ TEST_F(MissionScene, UnlockRule) {
     }
 }
 
+// The instructions are read over a moving scene and the route text: their pop-up lets neither through.
+TEST_F(MissionScene, InstructionPopUpIsOpaque) {
+    Load(0);
+    StartLevel();
+    EXPECT_FLOAT_EQ(Path("Canvas/InstructionPopUp").GetComponent<Image>()->color.a, 1.0f);
+}
+
+// The level-complete line says what Next does: the next level, or after the last one this level again.
+TEST_F(MissionScene, CompleteScreenSaysWhatNextDoes) {
+    struct Case {
+        int selected, total;
+        bool last;
+    };
+    for (Case c : {Case{0, 6, false}, Case{4, 6, false}, Case{5, 6, true}}) {
+        SCOPED_TRACE(c.selected);
+        Load(c.selected, c.selected + 1);
+        PlayerState::SetInt("TotalLevels", c.total);
+        GameplayScreensHandler::ShowLevelCompleteScreen();
+        world.Step();
+        const std::string text = Path("Screens/GameCompleteScreen/Message").GetComponent<Text>()->text;
+        EXPECT_EQ(text, c.last ? "Every level done! Next plays this one again."
+                               : "Well done! Tap Next for the next level.");
+        Click("Screens/GameCompleteScreen/NextButton");
+        EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), c.last ? c.selected : c.selected + 1);
+        TearDown();
+    }
+}
+
 TEST_F(MissionScene, CardScreenComesFirstAndUnlocksNothingUntilTheGift) {
     Load(0, 1);
     GameplayScreensHandler::LevelDidCompleted();
