@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -215,15 +214,21 @@ TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
 // object drawn as nothing, so every name is read here. The renderer draws on a software rasteriser on many
 // phones: no single model may grow past a building's budget.
 TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
-    const std::regex named(R"re("model"\s*:\s*"([^"]*)")re");
+    // Plain text search for "model": "<path>" (std::regex trips a false warning under the sanitizer build).
     std::set<std::string> names;
     for (const char* folder : {"scenes", "prefabs"})
         for (const auto& entry : std::filesystem::directory_iterator(kAssets / folder)) {
             if (entry.path().extension() != ".json") continue;
             const auto bytes = ReadAll(entry.path());
             const std::string text(bytes.begin(), bytes.end());
-            for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it)
-                names.insert((*it)[1].str());
+            for (std::size_t at = text.find("\"model\""); at != std::string::npos;
+                 at = text.find("\"model\"", at + 1)) {
+                const std::size_t colon = text.find(':', at);
+                const std::size_t open = colon == std::string::npos ? colon : text.find('"', colon + 1);
+                const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+                if (close == std::string::npos) break;
+                names.insert(text.substr(open + 1, close - open - 1));
+            }
         }
     // The machines, the truck, the site, the houses and the two shops of the levels at least.
     EXPECT_GE(names.size(), 40u);
