@@ -35,16 +35,18 @@ gw_module(minimap   platform/minimap   DEPS gw_core gw_ui gw_render)
 gw_module(vehicle   platform/vehicle   DEPS gw_core gw_physics gw_input gw_ui gw_render gw_anim)
 gw_module(adsdk     platform/adsdk     DEPS gw_core gw_ui gw_render gw_net)
 gw_module(audio     platform/audio     DEPS gw_core gw_ui gw_vehicle gw_storage LIBS PkgConfig::OPENAL)
+gw_module(haptics   platform/haptics   DEPS gw_core LIBS PkgConfig::SDL2)
 # The game
 gw_module(settings    settings    DEPS gw_core gw_storage LIBS PkgConfig::PUGIXML)
 gw_module(ads         ads         DEPS gw_core gw_storage gw_net gw_adsdk gw_settings gw_ui LIBS PkgConfig::PUGIXML)
 # The menus raise ad moments, so the shell builds on the ad controller.
-gw_module(shell       shell       DEPS gw_core gw_storage gw_ui gw_input gw_render gw_vehicle gw_settings gw_ads gw_audio)
+gw_module(shell       shell       DEPS gw_core gw_storage gw_ui gw_input gw_render gw_vehicle gw_settings gw_ads gw_audio
+                                       gw_haptics)
 gw_module(progression progression DEPS gw_core gw_storage gw_ui gw_uifx gw_settings gw_shell gw_ads)
 gw_module(cameras     cameras     DEPS gw_core gw_storage gw_input gw_physics gw_render gw_ui)
 gw_module(equipment   equipment   DEPS gw_core gw_storage gw_physics gw_anim gw_input gw_ui)
 gw_module(gameplay    gameplay    DEPS gw_core gw_storage gw_physics gw_vehicle gw_sky gw_minimap gw_ui gw_render gw_audio
-                                       gw_settings gw_equipment gw_cameras gw_shell gw_progression gw_ads)
+                                       gw_haptics gw_settings gw_equipment gw_cameras gw_shell gw_progression gw_ads)
 
 # The module and everything it depends on, each once, dependencies last.
 function(gw_module_closure out name)

@@ -4,6 +4,7 @@
 
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/game_play_controller.h"
+#include "gameplay/gameplay_rumble.h"
 #include "gameplay/practice_level_script.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
@@ -27,6 +28,7 @@ void CraneRayCast::OnPhysicsStep() {
         g.EquipmentsOf(0).vehicleObj[1]->Show();
         found.SetTag("Untagged");
         startProcess = true;
+        Rumble(RumbleCue::PipeHooked);
     }
     // Only a hooked load can be laid: an empty hook over the bed loads nothing.
     if (found.CompareTag("FlatBed") && startProcess && !unHookCargo) {
@@ -37,6 +39,7 @@ void CraneRayCast::OnPhysicsStep() {
         objs[4]->Show();
         g.currentMission().loaded = true;
         unHookCargo = true;
+        Rumble(RumbleCue::PipeLaid);
     }
 }
 

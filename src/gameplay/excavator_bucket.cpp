@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "gameplay/game_play_controller.h"
+#include "gameplay/gameplay_rumble.h"
 #include "gameplay/practice_level_script.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
@@ -50,6 +51,7 @@ void ExcavatorBucket::Fill() {
     if (image.fillAmount == 1.0f) {
         bucketIsFull = true;
         log::Info("bucket is full");
+        Rumble(RumbleCue::BucketFull);
         image.fillAmount = 0;
         imageBucket->Hide();
         startProcess = false;
@@ -104,6 +106,7 @@ void ExcavatorBucket::OnTriggerEnter(Collider& other) {
         PracticeLevelScript& mission = GamePlayController::instance().currentMission();
         mission.parkingObj[2]->Show();
         mission.hooked = true;
+        Rumble(RumbleCue::PipeHooked);
     }
     // Only a carried pipe is laid, and only once: an empty bucket in the trench lays nothing.
     if (tag == "UnhookDrainPipeArea" && carrying_) {
@@ -112,6 +115,7 @@ void ExcavatorBucket::OnTriggerEnter(Collider& other) {
         mission.parkingObj[2]->Hide();
         dumpObjOnGround[5]->Show();
         mission.unHooked = true;
+        Rumble(RumbleCue::PipeLaid);
     }
 }
 

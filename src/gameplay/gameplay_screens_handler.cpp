@@ -1,6 +1,7 @@
 #include "gameplay/gameplay_screens_handler.h"
 
 #include "ads/ad_initializer.h"
+#include "gameplay/gameplay_rumble.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
@@ -42,6 +43,9 @@ void GameplayScreensHandler::HomeButtonPressed() {
 void GameplayScreensHandler::LevelDidCompleted() {
     Time::SetTimeScale(0.01f);
     GameplayScreensHandler& h = *Instance;
+    // Once per completion, however often the mission reports it.
+    const GameObject *card = h.RandomCardScreen.get(), *complete = h.GCScreen.get();
+    if (!(card && card->shown()) && !(complete && complete->shown())) Rumble(RumbleCue::LevelComplete);
     if (h.GiveCardOnLevelComplete) {
         h.RandomCardScreen->Show();
     } else {

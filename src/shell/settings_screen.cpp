@@ -13,9 +13,12 @@
 #include "platform/core/run_config.h"
 #include "platform/core/scene.h"
 #include "platform/core/system.h"
+#include "platform/haptics/haptics.h"
 #include "platform/render/render_settings.h"
 #include "platform/storage/player_state.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/driving_controls.h"
 
 namespace gw {
 
@@ -53,6 +56,7 @@ class SettingsOnLoad : public EngineSystem {
 public:
     void OnSceneLoaded(Scene& scene) override {
         GameSettings::Apply();
+        GameSettings::ApplyControlLayout(scene);
         if (GameSettings::leftHanded()) GameSettings::MirrorDrivingControls(scene);
     }
 };
@@ -77,6 +81,12 @@ bool GameSettings::highQuality() {
 bool GameSettings::leftHanded() {
     return PlayerState::GetInt(kLeftHandedKey) == 1;
 }
+bool GameSettings::stickSteering() {
+    return PlayerState::GetString(kControlLayoutKey) == "Stick";
+}
+bool GameSettings::vibration() {
+    return !PlayerState::Shared().HasKey(kVibrationKey) || PlayerState::GetInt(kVibrationKey) != 0;
+}
 
 void GameSettings::SetEffectsVolume(float v) {
     PlayerState::SetFloat(kEffectsVolumeKey, std::clamp(v, 0.0f, 1.0f));
@@ -100,23 +110,67 @@ void GameSettings::SetLeftHanded(bool left) {
     if (Engine* e = Engine::TryGet()) MirrorDrivingControls(e->scene());
 }
 
+void GameSettings::SetStickSteering(bool stick) {
+    PlayerState::SetString(kControlLayoutKey, stick ? "Stick" : "Buttons");
+    if (Engine* e = Engine::TryGet()) ApplyControlLayout(e->scene());
+}
+void GameSettings::SetVibration(bool on) {
+    PlayerState::SetInt(kVibrationKey, on ? 1 : 0);
+}
+
+void GameSettings::Vibrate(const std::string& cue, float strength, int milliseconds) {
+    if (vibration() && Haptics::available()) Haptics::Play(cue, strength, milliseconds);
+}
+
 void GameSettings::Apply() {
     Audio::SetVolumes(effectsVolume(), musicVolume());
     RenderSettings::Quality() = highQuality() ? RenderQuality::High : RenderQuality::Low;
 }
 
+namespace {
+
+void MirrorRect(GameObject& o) {
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!rt) return;
+    const float minX = rt->anchorMin.x;
+    rt->anchorMin.x = 1 - rt->anchorMax.x;
+    rt->anchorMax.x = 1 - minX;
+    rt->pivot.x = 1 - rt->pivot.x;
+    rt->anchoredPosition.x = -rt->anchoredPosition.x;
+}
+
+void MirrorTree(GameObject& o) {
+    MirrorRect(o);
+    for (Transform* child : o.transform().children()) MirrorTree(child->gameObject());
+}
+
+}  // namespace
+
 void GameSettings::MirrorDrivingControls(Scene& scene) {
     GameObject* controls = scene.FindPath("Canvas/DrivingControls");
     if (!controls) return;
+    // Each control moves to the other side as it is: the stick's arrows and the readout keep their order.
+    for (Transform* child : controls->transform().children()) MirrorRect(child->gameObject());
+    // The first drive's hints follow their controls, arrows and all.
+    if (GameObject* hints = scene.FindPath("Canvas/Tutorial/Hints"))
+        for (Transform* child : hints->transform().children()) MirrorTree(child->gameObject());
+}
+
+void GameSettings::ApplyControlLayout(Scene& scene) {
+    GameObject* controls = scene.FindPath("Canvas/DrivingControls");
+    if (!controls) return;
+    const bool stick = stickSteering();
     for (Transform* child : controls->transform().children()) {
-        auto* rt = child->gameObject().GetComponent<RectTransform>();
-        if (!rt) continue;
-        const float minX = rt->anchorMin.x;
-        rt->anchorMin.x = 1 - rt->anchorMax.x;
-        rt->anchorMax.x = 1 - minX;
-        rt->pivot.x = 1 - rt->pivot.x;
-        rt->anchoredPosition.x = -rt->anchoredPosition.x;
+        GameObject& o = child->gameObject();
+        if (o.GetComponent<SteeringStick>()) o.SetShown(stick);
+        auto* pedal = o.GetComponent<DrivingPedal>();
+        if (pedal &&
+            (pedal->control == DrivingControl::SteerLeft || pedal->control == DrivingControl::SteerRight))
+            o.SetShown(!stick);
     }
+    // The first drive's hint says how the steering in front of the player works.
+    if (GameObject* hint = scene.FindPath("Canvas/Tutorial/Hints/SteerHint/Plate/Text"))
+        if (auto* text = hint->GetComponent<Text>()) text->SetText(stick ? "Drag to steer" : "Tap to steer");
 }
 
 void SettingsScreen::Refresh() {
@@ -127,6 +181,15 @@ void SettingsScreen::Refresh() {
     Mark(highButton.get(), high);
     Mark(rightHandButton.get(), !left);
     Mark(leftHandButton.get(), left);
+    const bool stick = GameSettings::stickSteering(), vibration = GameSettings::vibration();
+    Mark(buttonsLayoutButton.get(), !stick);
+    Mark(stickLayoutButton.get(), stick);
+    // No switch that does nothing: without a vibration device the row only says so.
+    const bool device = Haptics::available();
+    if (GameObject* g = vibrationSwitch.get()) g->SetShown(device);
+    if (GameObject* g = noVibrationNote.get()) g->SetShown(!device);
+    Mark(vibrationOffButton.get(), !vibration);
+    Mark(vibrationOnButton.get(), vibration);
 }
 
 void SettingsScreen::EffectsDown() {
@@ -161,6 +224,24 @@ void SettingsScreen::SetLeftHanded() {
     GameSettings::SetLeftHanded(true);
     Refresh();
 }
+void SettingsScreen::SetButtonsLayout() {
+    GameSettings::SetStickSteering(false);
+    Refresh();
+}
+void SettingsScreen::SetStickLayout() {
+    GameSettings::SetStickSteering(true);
+    Refresh();
+}
+void SettingsScreen::SetVibrationOff() {
+    GameSettings::SetVibration(false);
+    Refresh();
+}
+void SettingsScreen::SetVibrationOn() {
+    GameSettings::SetVibration(true);
+    // A taste of it, so the player feels what was switched on.
+    GameSettings::Vibrate("settings", 0.5f, 150);
+    Refresh();
+}
 void SettingsScreen::Close() {
     gameObject().scene().Destroy(&gameObject());
 }
@@ -172,9 +253,11 @@ void SettingsOpener::Open() {
 }
 
 REGISTER_COMPONENT(SettingsScreen, effectsFill, effectsValue, musicFill, musicValue, lowButton, highButton,
-                   rightHandButton, leftHandButton);
+                   rightHandButton, leftHandButton, buttonsLayoutButton, stickLayoutButton, vibrationSwitch,
+                   vibrationOffButton, vibrationOnButton, noVibrationNote);
 REGISTER_METHODS(SettingsScreen, EffectsDown, EffectsUp, MusicDown, MusicUp, SetLowQuality, SetHighQuality,
-                 SetRightHanded, SetLeftHanded, Close);
+                 SetRightHanded, SetLeftHanded, SetButtonsLayout, SetStickLayout, SetVibrationOff,
+                 SetVibrationOn, Close);
 REGISTER_COMPONENT(SettingsOpener, prefab);
 REGISTER_METHODS(SettingsOpener, Open);
 

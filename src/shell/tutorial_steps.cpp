@@ -7,6 +7,11 @@
 
 namespace gw {
 
+namespace {
+// A thumb resting on the steering stick is not yet steering.
+constexpr float kStickUsed = 0.2f;
+}  // namespace
+
 void FirstPlayOnly::OnCreate() {
     const bool firstPlay = PlayerState::GetInt("SelectedLevel") == Level &&
                            PlayerState::GetInt("UnlockedLevelsCount") <= Level + 1;
@@ -28,9 +33,11 @@ bool TutorialDrivingStep::Used() const {
                 break;
             case DrivingControl::SteerLeft:
                 if (Input::GetKey(Key::A) || Input::GetKey(Key::LeftArrow)) return true;
+                if (SteeringStick::Value() < -kStickUsed) return true;
                 break;
             case DrivingControl::SteerRight:
                 if (Input::GetKey(Key::D) || Input::GetKey(Key::RightArrow)) return true;
+                if (SteeringStick::Value() > kStickUsed) return true;
                 break;
         }
     }

@@ -1,11 +1,15 @@
 // The bucket and the crane's hook probe report the digging, pipe and loading tasks to the mission.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/crane_ray_cast.h"
 #include "gameplay/excavator_bucket.h"
 #include "gameplay/game_play_controller.h"
 #include "gameplay/practice_level_script.h"
+#include "platform/haptics/haptics.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
@@ -27,8 +31,11 @@ struct ReportsFixture : ::testing::Test {
     ReportsFixture() {
         g.levelNo = 0;
         g.trainingLevel = {&mission};
+        // A phone that vibrates, with vibration on (the default): the moments rumble.
+        Haptics::UseTestDevice(true);
     }
     ~ReportsFixture() override {
+        Haptics::Reset();
         g.trainingLevel = {};
         g.planers = {};
         g.pipeObj = {};
@@ -38,6 +45,11 @@ struct ReportsFixture : ::testing::Test {
         GameObject& o = world.Create(name, parent);
         o.Hide();
         return o;
+    }
+    static std::vector<std::string> Rumbles() {
+        std::vector<std::string> cues;
+        for (const Rumble& r : Haptics::state().played) cues.push_back(r.cue);
+        return cues;
     }
     GameObject& Volume(const char* name, const char* tag, Vec3 at, Vec3 size, int layer = 0,
                        bool trigger = true) {
@@ -200,6 +212,7 @@ TEST_F(BucketFixture, TwoLoadsBeforeADumpDeepenTwiceAndCountOnce) {
     EXPECT_EQ(bucket->countDig, 1);
     EXPECT_TRUE(ground[0]->shown());
     EXPECT_FALSE(ground[1]->shown());
+    EXPECT_EQ(Rumbles(), (std::vector<std::string>{"bucket_full", "bucket_full"}));
 }
 
 TEST_F(BucketFixture, PipeIsHookedThenLaidAndOnlyInThatOrder) {
@@ -222,6 +235,7 @@ TEST_F(BucketFixture, PipeIsHookedThenLaidAndOnlyInThatOrder) {
     LeaveDig();
     MoveTo({60, 0.5f, 0});
     EXPECT_FALSE(mission.unHooked);  // laid once
+    EXPECT_EQ(Rumbles(), (std::vector<std::string>{"pipe_hooked", "pipe_laid"}));
 }
 
 TEST_F(BucketFixture, ProbeMarkerFollowsTheDiggableGround) {
@@ -289,6 +303,7 @@ TEST_F(CraneProbeFixture, HooksTheCargoOnceThenLaysItOnTheBedOnce) {
     Over({-10, 5, 0});
     EXPECT_FALSE(mission.loaded);
     EXPECT_FALSE(objs[1]->shown());
+    EXPECT_EQ(Rumbles(), (std::vector<std::string>{"pipe_hooked", "pipe_laid"}));
 }
 
 TEST_F(CraneProbeFixture, HiddenProbePointProbesNothing) {

@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/run_config.h"
 #include "platform/core/scene_manager.h"
+#include "platform/haptics/haptics.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_settings.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "shell/settings_screen.h"
@@ -39,6 +41,7 @@ struct SettingsScene : ::testing::Test {
     void SetUp() override {
         PlayerState::SetShared(nullptr);
         Audio::Reset();
+        Haptics::Reset();
         RenderSettings::Quality() = RenderQuality::High;
         for (auto& r : SystemRegistry::All())
             if (r.name == "SettingsOnLoad") onLoad = r.factory(RunConfig{});
@@ -56,6 +59,7 @@ struct SettingsScene : ::testing::Test {
         world.engine().RemoveSystem(&input);
         RenderSettings::Quality() = RenderQuality::High;
         Audio::Reset();
+        Haptics::Reset();
     }
     void Open(const std::string& name) {
         manager.Load(name);
@@ -69,6 +73,16 @@ struct SettingsScene : ::testing::Test {
         EXPECT_TRUE(g->GetComponent<Button>()->IsInteractable()) << path;
         g->GetComponent<Button>()->Press();
         world.Step();
+    }
+    bool Shown(const std::string& path) {
+        GameObject* g = world.scene().FindPath(path);
+        return g && g->shownInHierarchy();
+    }
+    // The settings screen marks the chosen button of a pair in its highlight colour.
+    bool Chosen(const std::string& path) {
+        GameObject* g = world.scene().FindPath(path);
+        auto* image = g ? g->GetComponent<Image>() : nullptr;
+        return image && image->color.r > 0.9f;
     }
     std::string Text(const std::string& path) {
         GameObject* g = world.scene().FindPath(path);
@@ -127,6 +141,73 @@ TEST_F(SettingsScene, MainMenuSettingsAreStoredAndApplied) {
     EXPECT_EQ(world.scene().FindPath("SettingsPanel"), nullptr);
 }
 
+// The steering layout and vibration: stored, read back after a scene reload, applied to the driving
+// controls at load and at once from the pause screen.
+TEST_F(SettingsScene, SteeringAndVibrationAreStoredAndReadBackAfterAReload) {
+    Haptics::UseTestDevice(true);
+    Open("MainMenu");
+    // A fresh install: steer buttons, vibration on.
+    EXPECT_FALSE(GameSettings::stickSteering());
+    EXPECT_TRUE(GameSettings::vibration());
+    Press("Canvas/SettingsButton");
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/ButtonsLayout"));
+    EXPECT_FALSE(Chosen("SettingsPanel/Panel/StickLayout"));
+    EXPECT_TRUE(Shown("SettingsPanel/Panel/VibrationSwitch"));
+    EXPECT_FALSE(Shown("SettingsPanel/Panel/NoVibration"));
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/VibrationSwitch/VibrationOn"));
+    Press("SettingsPanel/Panel/StickLayout");
+    Press("SettingsPanel/Panel/VibrationSwitch/VibrationOff");
+    EXPECT_EQ(PlayerState::GetString(GameSettings::kControlLayoutKey), "Stick");
+    EXPECT_EQ(PlayerState::GetInt(GameSettings::kVibrationKey), 0);
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/StickLayout"));
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/VibrationSwitch/VibrationOff"));
+    Press("SettingsPanel/Panel/DoneButton");
+
+    // The gameplay scene starts with the stick in the steer buttons' place.
+    Open("Gameplay");
+    EXPECT_TRUE(Shown("Canvas/DrivingControls/SteerStick"));
+    EXPECT_FALSE(Shown("Canvas/DrivingControls/SteerLeft"));
+    EXPECT_FALSE(Shown("Canvas/DrivingControls/SteerRight"));
+    EXPECT_EQ(Text("Canvas/Tutorial/Hints/SteerHint/Plate/Text"), "Drag to steer");
+
+    // Back in the menu the screen shows what was stored; switching vibration on gives a taste of it.
+    Open("MainMenu");
+    Press("Canvas/SettingsButton");
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/StickLayout"));
+    EXPECT_FALSE(Chosen("SettingsPanel/Panel/ButtonsLayout"));
+    EXPECT_TRUE(Chosen("SettingsPanel/Panel/VibrationSwitch/VibrationOff"));
+    EXPECT_TRUE(Haptics::state().played.empty());
+    Press("SettingsPanel/Panel/VibrationSwitch/VibrationOn");
+    EXPECT_EQ(PlayerState::GetInt(GameSettings::kVibrationKey), 1);
+    ASSERT_EQ(Haptics::state().played.size(), 1u);
+    EXPECT_EQ(Haptics::state().played[0].cue, "settings");
+    Press("SettingsPanel/Panel/DoneButton");
+
+    // From the pause screen the buttons come back at once.
+    Open("Gameplay");
+    Press("Canvas/PauseButton");
+    Press("Screens/PauseScreen/SettingsButton");
+    Press("SettingsPanel/Panel/ButtonsLayout");
+    EXPECT_FALSE(Shown("Canvas/DrivingControls/SteerStick"));
+    EXPECT_TRUE(Shown("Canvas/DrivingControls/SteerLeft"));
+    EXPECT_TRUE(Shown("Canvas/DrivingControls/SteerRight"));
+    EXPECT_EQ(Text("Canvas/Tutorial/Hints/SteerHint/Plate/Text"), "Tap to steer");
+    EXPECT_EQ(PlayerState::GetString(GameSettings::kControlLayoutKey), "Buttons");
+}
+
+// Without a vibration device the row says so, greyed, and offers no switch; a rumble goes nowhere.
+TEST_F(SettingsScene, NoVibrationDeviceShowsANoteAndNoSwitch) {
+    Open("MainMenu");
+    Press("Canvas/SettingsButton");
+    EXPECT_FALSE(Shown("SettingsPanel/Panel/VibrationSwitch"));
+    EXPECT_FALSE(Shown("SettingsPanel/Panel/VibrationSwitch/VibrationOn"));
+    EXPECT_TRUE(Shown("SettingsPanel/Panel/NoVibration"));
+    EXPECT_EQ(Text("SettingsPanel/Panel/NoVibration"), "Vibration: not on this device");
+    GameSettings::Vibrate("collision", 1, 100);
+    EXPECT_FALSE(Haptics::state().device);
+    EXPECT_TRUE(Haptics::state().played.empty());
+}
+
 // --quality sets the run's quality over the stored one without storing it, until the player picks one on
 // the Settings screen.
 TEST_F(SettingsScene, RunQualityHoldsUntilThePlayerChooses) {
@@ -146,37 +227,43 @@ TEST_F(SettingsScene, RunQualityHoldsUntilThePlayerChooses) {
 }
 
 // At the four phone shapes every control of the settings screen is on screen, thumb-sized, and clear of
-// the others.
+// the others, with and without the vibration switch.
 TEST_F(SettingsScene, FitsEveryScreenShape) {
-    Open("MainMenu");
-    Press("Canvas/SettingsButton");
-    GameObject* panel = world.scene().FindPath("SettingsPanel");
-    ASSERT_NE(panel, nullptr);
-    for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{2400, 1080}, Vec2{1024, 768}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
-                     std::to_string(static_cast<int>(size.y)));
-        UiScreen::SetSize(size);
-        std::vector<Rect> rects;
-        for (Button* b : world.scene().FindAll<Button>()) {
-            bool inPanel = false;
-            for (const Transform* t = &b->transform(); t; t = t->parent())
-                inPanel = inPanel || &t->gameObject() == panel;
-            if (!inPanel) continue;
-            Rect r = b->gameObject().GetComponent<RectTransform>()->screenRect();
-            EXPECT_GE(r.x, 0);
-            EXPECT_GE(r.y, 0);
-            EXPECT_LE(r.xMax(), size.x);
-            EXPECT_LE(r.y + r.height, size.y);
-            EXPECT_GE(std::min(r.width, r.height), 44) << b->gameObject().name();
-            for (const Rect& o : rects) {
-                Rect cut = r.Intersect(o);
-                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << b->gameObject().name();
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "vibration device" : "no vibration device");
+        Haptics::UseTestDevice(device);
+        Open("MainMenu");
+        Press("Canvas/SettingsButton");
+        GameObject* panel = world.scene().FindPath("SettingsPanel");
+        ASSERT_NE(panel, nullptr);
+        for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{2400, 1080}, Vec2{1024, 768}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                         std::to_string(static_cast<int>(size.y)));
+            UiScreen::SetSize(size);
+            std::vector<Rect> rects;
+            for (Button* b : world.scene().FindAll<Button>()) {
+                if (!b->isActiveAndEnabled()) continue;
+                bool inPanel = false;
+                for (const Transform* t = &b->transform(); t; t = t->parent())
+                    inPanel = inPanel || &t->gameObject() == panel;
+                if (!inPanel) continue;
+                Rect r = b->gameObject().GetComponent<RectTransform>()->screenRect();
+                EXPECT_GE(r.x, 0);
+                EXPECT_GE(r.y, 0);
+                EXPECT_LE(r.xMax(), size.x);
+                EXPECT_LE(r.y + r.height, size.y);
+                EXPECT_GE(std::min(r.width, r.height), 44) << b->gameObject().name();
+                for (const Rect& o : rects) {
+                    Rect cut = r.Intersect(o);
+                    EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << b->gameObject().name();
+                }
+                rects.push_back(r);
             }
-            rects.push_back(r);
+            // Volumes, quality, hand, steering and Done; the vibration pair only with a device.
+            EXPECT_EQ(rects.size(), device ? 13u : 11u);
         }
-        EXPECT_EQ(rects.size(), 9u);
+        UiScreen::Reset();
     }
-    UiScreen::Reset();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ bool Joystick::KeyHeld(const std::string& name) const {
 
 Vec2 Joystick::KeyValue() const {
     Vec2 v{static_cast<float>(KeyHeld(keyRight) - KeyHeld(keyLeft)),
-           static_cast<float>(KeyHeld(keyUp) - KeyHeld(keyDown))};
+           horizontalOnly ? 0.0f : static_cast<float>(KeyHeld(keyUp) - KeyHeld(keyDown))};
     // Two keys at once push diagonally, still a direction of length 1 like a finger past the rim.
     return v.length() > 1 ? v.normalized() : v;
 }
@@ -71,6 +71,7 @@ void Joystick::Follow(Vec2 screenPoint) {
         return;
     }
     Vec2 offset = (screenPoint - r.center()) / unit;
+    if (horizontalOnly) offset.y = 0;
     float length = offset.length();
     value_ = length > dragRadius ? offset.normalized() : offset;
     if (RectTransform* k = knob.get()) {
@@ -87,7 +88,7 @@ void Joystick::Release() {
     if (RectTransform* k = knob.get()) k->anchoredPosition = {};
 }
 
-REGISTER_COMPONENT(Joystick, horizontalAxisName, verticalAxisName, dragRadius, knob, keyUp, keyDown, keyLeft,
-                   keyRight);
+REGISTER_COMPONENT(Joystick, horizontalAxisName, verticalAxisName, dragRadius, horizontalOnly, knob, keyUp,
+                   keyDown, keyLeft, keyRight);
 
 }  // namespace gw

@@ -5,6 +5,8 @@
 // pair becomes a direction of length 1. The knob follows the finger within the radius and returns to
 // the centre when the finger lifts. The stick's rect catches presses even without an image. On a desktop
 // four keys can stand in for the finger: while no finger holds the stick they push it fully that way.
+// A horizontalOnly stick (a steering stick) moves along its centre line: the vertical reads 0 and the
+// horizontal is the finger's sideways offset alone, so a thumb drifting up or down steers no less.
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@ public:
     std::string horizontalAxisName = "Horizontal";
     std::string verticalAxisName = "Vertical";
     float dragRadius = 1;
+    bool horizontalOnly = false;
     // Moved by its anchored position, so anchor it at the stick's centre.
     Link<RectTransform> knob;
     // Key names as KeyFromName reads them ("I", "UpArrow"); empty: no key.

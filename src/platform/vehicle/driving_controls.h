@@ -1,10 +1,12 @@
 #pragma once
-// The on-screen driving controls: hold-to-use pedals and steering buttons. Any number of them may exist
-// (each finger holds one); the player's vehicle reads their combined state.
+// The on-screen driving controls: hold-to-use pedals and steering buttons, or a steering stick in place of
+// the buttons. Any number of them may exist (each finger holds one); the player's vehicle reads their
+// combined state.
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/link.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/pointer_events.h"
 
@@ -37,6 +39,23 @@ public:
 
 private:
     bool pressed_ = false;
+};
+
+class Joystick;
+
+// Steers in proportion to the horizontal axis of an on-screen Joystick (a horizontalOnly one): half way to
+// the rim is half lock.
+class SteeringStick : public Behaviour {
+public:
+    Link<Joystick> stick;  // empty: the joystick on this object
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~SteeringStick() override;
+
+    // -1 full left .. 1 full right: the most deflected shown stick, 0 when none is held.
+    static float Value();
+    float value() const;
 };
 
 }  // namespace gw

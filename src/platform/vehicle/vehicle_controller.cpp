@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/light.h"
@@ -144,8 +145,8 @@ void VehicleController::ReadInputs() {
     float h = Input::GetAxis("Horizontal");
     throttle_ = std::max({v > 0 ? v : 0.0f, DrivingPedal::Value(DrivingControl::Throttle), extThrottle_});
     brake_ = std::max({v < 0 ? -v : 0.0f, DrivingPedal::Value(DrivingControl::Brake), extBrake_});
-    float touchSteer =
-        DrivingPedal::Value(DrivingControl::SteerRight) - DrivingPedal::Value(DrivingControl::SteerLeft);
+    float touchSteer = DrivingPedal::Value(DrivingControl::SteerRight) -
+                       DrivingPedal::Value(DrivingControl::SteerLeft) + SteeringStick::Value();
     steer_ = std::clamp(h + touchSteer + extSteer_, -1.0f, 1.0f);
     handbrake_ =
         Input::GetKey(Key::Space) || DrivingPedal::Value(DrivingControl::Handbrake) > 0 || extHandbrake_;
@@ -299,6 +300,15 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
 void VehicleController::OnFrame() {
     UpdateLamps();
     UpdateWheelVisuals();
+}
+
+void VehicleController::OnCollisionEnter(Collision& collision) {
+    const Vec3 up = transform().up();
+    const Vec3 v = collision.relativeVelocity;
+    const float across = (v - up * Dot(v, up)).length();
+    if (!(across >= kImpactSpeed)) return;
+    ++impacts_;
+    lastImpactSpeed_ = across;
 }
 
 void VehicleController::UpdateLamps() {

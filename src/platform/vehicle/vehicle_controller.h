@@ -93,12 +93,18 @@ public:
     float steerInput() const { return steer_; }
     bool braking() const { return brakeActive_; }
     Rigidbody* body() const;
+    // Knocks the body took (walls, kerbs, other vehicles): how many so far and the speed of the last, in m/s
+    // across the vehicle's up axis, so settling on the ground or bouncing on the springs is none.
+    static constexpr float kImpactSpeed = 1.5f;
+    int impacts() const { return impacts_; }
+    float lastImpactSpeed() const { return lastImpactSpeed_; }
 
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
     void OnPhysicsStep() override;
     void OnFrame() override;
+    void OnCollisionEnter(Collision& collision) override;
     ~VehicleController() override;
 
 private:
@@ -123,6 +129,8 @@ private:
     bool brakeActive_ = false;
     float steerAngle_ = 0;
     float forwardSpeed_ = 0;
+    int impacts_ = 0;
+    float lastImpactSpeed_ = 0;
     std::vector<WheelState> state_;
 };
 
