@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace gw {
@@ -88,6 +89,8 @@ void ParkingPoint::Finish() {
                 Transform& site = *m.backHoePositionOnConstructionSite;
                 g.vehicle[i]->transform().SetPosition(site.position());
                 g.vehicle[i]->transform().SetRotation(site.rotation());
+                if (g.followCamera && g.followCamera->target.get() == &g.vehicle[i]->transform())
+                    g.followCamera->SnapNext();
             }
         }
         switch (g.levelNo) {

@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_enter_exit.h"
 
@@ -26,6 +27,8 @@ GamePlayController& G() {
 void MoveTo(VehicleController& v, const Transform& t) {
     v.transform().SetPosition(t.position());
     v.transform().SetRotation(t.rotation());
+    VehicleCamera* camera = G().followCamera.get();
+    if (camera && camera->target.get() == &v.transform()) camera->SnapNext();
 }
 
 }  // namespace
@@ -287,6 +290,8 @@ void PracticeLevelScript::OnFrame() {
     // 6. Level 0's light task.
     if (turnLightOnPanel && taskCount == 3 && level == 0) {
         taskCount += 1;
+        // The camera hint has had its turn: the light task is the instruction now.
+        ui.switchCameraInstructionPanel->Hide();
         ui.turnOnLightPanel->Show();
         turnLightOnPanel = false;
     }

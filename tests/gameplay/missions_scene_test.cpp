@@ -204,11 +204,20 @@ TEST_F(MissionScene, LevelZeroDrivenWithThePedals) {
     ReleasePedals();
     ASSERT_TRUE(reversedIn) << "truck at " << v.transform().position().x;
     EXPECT_TRUE(Shown("Canvas/CameraButton"));
+    EXPECT_TRUE(Shown("Canvas/SwitchCameraInstructionPanel"));
+    {
+        // The hint sits clear of the task banner shown with it.
+        Rect hint = Path("Canvas/SwitchCameraInstructionPanel").GetComponent<RectTransform>()->screenRect();
+        Rect banner = Path("Canvas/TaskCompleted").GetComponent<RectTransform>()->screenRect();
+        Rect cut = hint.Intersect(banner);
+        EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f);
+    }
     world.Step(3);
     EXPECT_EQ(m->taskCount, 3);  // the camera rule passes the camera task on
     ConfirmPopUp(8);
     EXPECT_EQ(m->taskCount, 4);
     EXPECT_TRUE(Shown("Canvas/TurnOnLightPanel"));
+    EXPECT_FALSE(Shown("Canvas/SwitchCameraInstructionPanel")) << "the camera hint stays over the light task";
     Path("Canvas/Dashboard/LightsButton").GetComponent<DashboardButton>()->Press();
     EXPECT_TRUE(m->completed);
     ConfirmPopUp();
@@ -353,6 +362,8 @@ TEST_F(MissionScene, LevelFiveStoreRoutePipesAndCrane) {
     world.Step();
     Vec3 site = Path("Levels/Level5/TruckOnSite").transform().position();
     EXPECT_LT(Distance(g->vehicle[0]->transform().position(), site), 0.5f);
+    // The camera jumps with the truck instead of sweeping through the houses between the store and the site.
+    EXPECT_LT(Distance(g->followCamera->transform().position(), site), 16.0f);
     Click("Canvas/StoreButton");
     world.Step();
     EXPECT_TRUE(Shown("Canvas/MaterialStore"));

@@ -52,6 +52,12 @@ public:
     void SetTarget(Transform* newTarget);
     // Picks up the current target (its body and where it is) and jumps behind it.
     void ReTarget();
+    // The target was moved far in one go: the next frame jumps to the view instead of sweeping across
+    // whatever lies between.
+    void SnapNext() {
+        snapNext_ = true;
+        fixedPlaced_ = false;
+    }
     void ChangeCamera();
     void SetMode(CameraMode m);
 
