@@ -11,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "progression/daily_reward_dialogue_handler.h"
 #include "progression/daily_rewards_handler.h"
@@ -134,6 +135,25 @@ TEST_F(ProgressionScreen, AnOwnedVehicleCoversItsBuyButtonsAndTheTitleStaysClear
         auto hits = events.RaycastAll(world.scene(), {title.x + dx, title.y - half});
         for (auto& h : hits) EXPECT_FALSE(Within(h.gameObject.get(), Path("Canvas/List"))) << dx;
     }
+}
+
+// The longest names ("Concrete Pipe Load") ran into the price buttons beside them.
+TEST_F(ProgressionScreen, GarageNamesStayClearOfTheirBuyButtons) {
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(size.x);
+        UiScreen::SetSize(size);
+        Open("ProductPurchase");
+        const auto& products = VANTGameplaySettings::Instance().Products;
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            SCOPED_TRACE(products.at(i).ProductName);
+            const std::string row = "Canvas/List/Viewport/Content/Product" + std::to_string(i);
+            Rect name = Path(row + "/Name").GetComponent<RectTransform>()->screenRect();
+            for (const char* b : {"BuyWithCoins", "BuyWithDiamonds"})
+                EXPECT_LE(name.xMax(), Path(row + "/Options/" + b).GetComponent<RectTransform>()->screenRect().x)
+                    << b;
+        }
+    }
+    UiScreen::SetSize({1280, 720});
 }
 
 TEST_F(ProgressionScreen, TheRewardDialogueShadesTheScreenAndTakesEveryPressMeantForTheLevels) {
