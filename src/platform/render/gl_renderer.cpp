@@ -29,6 +29,10 @@ constexpr const char* kVersion = "#version 330 core\n";
 
 constexpr int kTextureSize = 256;
 
+// The lit pass is compiled once per quality level (and with or without spot lights) so software
+// renderers, which run both sides of every branch a group of pixels disagrees on, only run what is on:
+// SHADOW_TAPS 0, 1 or 4 filtered taps of the sun's shadow map, TEXTURES for the material layers, SPOTS for
+// the headlamp loop.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -41,27 +45,37 @@ layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec2 aMaterial;
+layout(location = 11) in vec4 aPartColor;
+layout(location = 12) in vec2 aPartMaterial;  // texture layer (-2: the instance's), 1 where aColor tints
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uShadowBias;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+#ifdef TEXTURES
 out vec3 vUv;
+#endif
+#if SHADOW_TAPS > 0
 out vec3 vShadow;
+#endif
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-    vColor = aColor;
+    vColor = aPartColor * (aPartMaterial.y > 0.5 ? aColor : vec4(1.0, 1.0, 1.0, aColor.a));
+#ifdef TEXTURES
     // Texture coordinates from the object's own scaled shape, projected along its main axis: the
     // texture keeps its size in metres and moves with the object.
     vec3 p = aPosition * vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
     vec3 an = abs(aNormal);
     vec2 uv = an.y >= max(an.x, an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
-    vUv = vec3(uv / max(aMaterial.y, 0.01), aMaterial.x);
+    vUv = vec3(uv / max(aMaterial.y, 0.01), aPartMaterial.x < -1.5 ? aMaterial.x : aPartMaterial.x);
+#endif
+#if SHADOW_TAPS > 0
     vec4 s = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
     vShadow = s.xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -70,34 +84,43 @@ constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+#ifdef TEXTURES
 in vec3 vUv;
+uniform mediump sampler2DArray uAlbedo;
+#endif
+#if SHADOW_TAPS > 0
 in vec3 vShadow;
+uniform mediump sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+#endif
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
-uniform mediump sampler2DArray uAlbedo;
-uniform mediump sampler2DShadow uShadowMap;
-uniform int uShadowTaps;  // 0: no shadows, 1: one filtered tap, 4: four, half a texel apart
-uniform float uShadowTexel;
+#ifdef SPOTS
 uniform int uSpotCount;
 uniform vec3 uSpotPosition[4];
 uniform vec3 uSpotDirection[4];
 uniform vec3 uSpotColor[4];
 uniform vec3 uSpotShape[4];  // cos outer, cos inner, range
+#endif
 out vec4 fragColor;
 
+#if SHADOW_TAPS > 0
 float SunShadow() {
-    if (uShadowTaps == 0) return 1.0;
     if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
-    if (uShadowTaps == 1) return texture(uShadowMap, vShadow);
+#if SHADOW_TAPS == 1
+    return texture(uShadowMap, vShadow);
+#else
     // Each tap already compares and blends 2x2 texels; four of them give a soft 3x3 edge.
     float o = uShadowTexel * 0.75;
     return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
                    texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+#endif
 }
+#endif
 
 void main() {
     vec3 n = normalize(vNormal);
@@ -105,11 +128,16 @@ void main() {
     // Faces seen from behind (planes, mirrored objects) are lit as their front.
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = vColor.rgb;
+#ifdef TEXTURES
     // Material textures are detail around mid grey, so the object's colour stays its colour.
     if (vUv.z >= 0.0) base *= texture(uAlbedo, vUv).rgb * 2.0;
+#endif
     float lambert = max(dot(n, uSunDirection), 0.0);
-    float shadow = lambert > 0.0 ? SunShadow() : 1.0;
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * lambert * shadow;
+#if SHADOW_TAPS > 0
+    if (lambert > 0.0) lambert *= SunShadow();
+#endif
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * lambert;
+#ifdef SPOTS
     for (int i = 0; i < uSpotCount; ++i) {
         vec3 l = uSpotPosition[i] - vWorld;
         float d = length(l);
@@ -119,6 +147,7 @@ void main() {
         // Headlamps graze the road: a softened Lambert term keeps the lit patch visible far ahead.
         light += uSpotColor[i] * cone * fade * sqrt(max(dot(n, l), 0.0)) * (12.0 / (12.0 + d));
     }
+#endif
     vec3 c = base * light;
     if (uFog.z > 0.5) {
         float f = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -143,22 +172,38 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// One triangle over the whole screen; each pixel looks up its view direction.
-// Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction.
+constexpr const char* kFullScreenVertexShader = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction. The
+// neighbourhood is read texel by texel (far cheaper than filtered reads on a software renderer); only
+// edge pixels take filtered samples. With UPSCALE the frame is smaller than the output and scaled up here.
 constexpr const char* kFxaaFragmentShader = R"(
 uniform sampler2D uFrame;
 uniform vec2 uTexel;   // one texel of the frame
-uniform vec2 uOutput;  // one pixel of the output (the frame may be drawn smaller and scaled up here)
+uniform vec2 uOutput;  // one pixel of the output
+uniform vec2 uScale;   // frame texels per output pixel
+uniform ivec2 uLast;   // the frame's last texel
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float LumaAt(ivec2 p) { return Luma(texelFetch(uFrame, clamp(p, ivec2(0), uLast), 0).rgb); }
 void main() {
     vec2 uv = gl_FragCoord.xy * uOutput;
+    ivec2 p = ivec2(gl_FragCoord.xy * uScale);
+#ifdef UPSCALE
     vec3 m = texture(uFrame, uv).rgb;
+#else
+    vec3 m = texelFetch(uFrame, p, 0).rgb;
+#endif
     float lm = Luma(m);
-    float nw = Luma(texture(uFrame, uv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float ne = Luma(texture(uFrame, uv + vec2(1.0, -1.0) * uTexel).rgb);
-    float sw = Luma(texture(uFrame, uv + vec2(-1.0, 1.0) * uTexel).rgb);
-    float se = Luma(texture(uFrame, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    float nw = LumaAt(p + ivec2(-1, -1));
+    float ne = LumaAt(p + ivec2(1, -1));
+    float sw = LumaAt(p + ivec2(-1, 1));
+    float se = LumaAt(p + ivec2(1, 1));
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
     float hi = max(lm, max(max(nw, ne), max(sw, se)));
     if (hi - lo < max(0.04, hi * 0.125)) {
@@ -175,38 +220,43 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen at the far plane, drawn after the solid objects so only the pixels
+// nothing covers are shaded. The view ray is interpolated from the corners (exact: the far plane
+// unprojects affinely), so each pixel only normalises it.
 constexpr const char* kSkyVertexShader = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uCameraPosition;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragmentShader = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;      // zero when the sun is down
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 c = mix(uHorizon, uZenith, sqrt(up));
     float s = max(dot(dir, uSunDirection), 0.0);
-    c += uSunColor * (smoothstep(0.9990, 0.9994, s) * 2.0 + pow(s, 48.0) * 0.35);
+    // The glow is s^48, by squaring (pow costs a log and an exp per pixel).
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColor * (smoothstep(0.9990, 0.9994, s) * 2.0 + s16 * s16 * s16 * 0.35);
     fragColor = vec4(c, 1.0);
 }
 )";
 
-bool Compile(GLuint shader, const char* body, std::string& error) {
-    const char* sources[2] = {kVersion, body};
-    glShaderSource(shader, 2, sources, nullptr);
+bool Compile(GLuint shader, const char* defines, const char* body, std::string& error) {
+    const char* sources[3] = {kVersion, defines, body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -217,11 +267,12 @@ bool Compile(GLuint shader, const char* body, std::string& error) {
     return false;
 }
 
-// A linked program of the two shaders, or 0 with the reason in error.
-GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error) {
+// A linked program of the two shaders (both given the defines), or 0 with the reason in error.
+GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error,
+                   const std::string& defines = {}) {
     GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
     GLuint program = 0;
-    if (Compile(vs, vertex, error) && Compile(fs, fragment, error)) {
+    if (Compile(vs, defines.c_str(), vertex, error) && Compile(fs, defines.c_str(), fragment, error)) {
         program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
@@ -254,25 +305,69 @@ bool NormalMatrix(const float* m, float* out) {
     if (!(std::abs(det) > 1e-12f)) return false;
     float s = det < 0 ? -1.0f : 1.0f;
     // Column-major: column j holds the row-j cofactors (the transpose is taken by reading rows).
-    out[0] = c00 * s; out[1] = c10 * s; out[2] = c20 * s;
-    out[3] = c01 * s; out[4] = c11 * s; out[5] = c21 * s;
-    out[6] = c02 * s; out[7] = c12 * s; out[8] = c22 * s;
+    out[0] = c00 * s;
+    out[1] = c10 * s;
+    out[2] = c20 * s;
+    out[3] = c01 * s;
+    out[4] = c11 * s;
+    out[5] = c21 * s;
+    out[6] = c02 * s;
+    out[7] = c12 * s;
+    out[8] = c22 * s;
     return true;
 }
 
-Vec3 ToVec3(Color c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
+Vec3 ToVec3(Color c, float k = 1) {
+    return {c.r * k, c.g * k, c.b * k};
+}
 
 // What each quality level costs and buys.
 struct QualityLevel {
-    bool fxaa;          // anti-aliasing pass
-    float scale;        // resolution scale of the frame
-    int shadowMap;      // shadow map side in texels
-    int shadowTaps;     // 1 or 4 (see the fragment shader)
+    bool fxaa;       // anti-aliasing pass
+    float scale;     // resolution scale of the frame
+    bool textures;   // material textures
+    int shadowMap;   // shadow map side in texels; 0: no sun shadows
+    int shadowTaps;  // 1 or 4 (see the fragment shader)
     float shadowDistance;
 };
 QualityLevel LevelOf(RenderQuality q) {
-    if (q == RenderQuality::Low) return {false, 0.5f, 1024, 1, 40};
-    return {true, 0.8f, 2048, 4, 55};
+    if (q == RenderQuality::Low) return {false, 1.0f, false, 1024, 1, 40};
+    return {true, 1.0f, true, 1024, 4, 45};
+}
+
+// The six planes of a view-projection (Gribb and Hartmann), normals inwards and unit length.
+struct Frustum {
+    std::array<std::array<float, 4>, 6> planes{};
+    explicit Frustum(const Mat4& vp) {
+        const float* m = vp.m;
+        for (int i = 0; i < 3; ++i)
+            for (int sign : {-1, 1}) {
+                auto& p = planes.at(static_cast<std::size_t>(i * 2 + (sign > 0 ? 1 : 0)));
+                for (int c = 0; c < 4; ++c)
+                    p.at(static_cast<std::size_t>(c)) =
+                        m[c * 4 + 3] + static_cast<float>(sign) * m[c * 4 + i];
+                float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                if (l > 1e-12f)
+                    for (float& v : p) v /= l;
+            }
+    }
+    bool Sees(Vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+        return true;
+    }
+};
+
+// The world bounding sphere of an instance of a shape whose own sphere is (centre, radius).
+std::pair<Vec3, float> WorldSphere(const MeshInstance& inst, Vec3 centre, float radius) {
+    const float* m = inst.model;
+    Vec3 c{m[0] * centre.x + m[4] * centre.y + m[8] * centre.z + m[12],
+           m[1] * centre.x + m[5] * centre.y + m[9] * centre.z + m[13],
+           m[2] * centre.x + m[6] * centre.y + m[10] * centre.z + m[14]};
+    float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
+    float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+    return {c, radius * std::sqrt(std::max(sx, std::max(sy, sz)))};
 }
 
 }  // namespace
@@ -287,10 +382,10 @@ void DrawList3D::Clear() {
     for (auto& l : opaque) l.clear();
     for (auto& l : transparent) l.clear();
     for (auto& l : casters) l.clear();
-    for (auto& p : parts) {
-        p.opaque.clear();
-        p.transparent.clear();
-        p.casters.clear();
+    for (auto& m : models) {
+        m.opaque.clear();
+        m.transparent.clear();
+        m.casters.clear();
     }
     spots.clear();
 }
@@ -299,7 +394,7 @@ int DrawList3D::count() const {
     std::size_t n = 0;
     for (auto& l : opaque) n += l.size();
     for (auto& l : transparent) n += l.size();
-    for (auto& p : parts) n += p.opaque.size() + p.transparent.size();
+    for (auto& m : models) n += m.opaque.size() + m.transparent.size();
     return static_cast<int>(n);
 }
 
@@ -330,31 +425,22 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         if (!r->isActiveAndEnabled() || r->model.empty()) continue;
         const Model* model = ModelLibrary::Get(r->model);
         if (!model) continue;
-        const Mat4& objectWorld = r->transform().localToWorld();
-        const float tiling = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 2.0f;
-        for (const ModelNode& node : model->nodes) {
-            if (node.mesh < 0) continue;
-            MeshInstance inst;
-            const Mat4 m = objectWorld * node.world;
-            for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
-            if (!NormalMatrix(m.m, inst.normal)) continue;
-            for (const ModelPart& part : model->meshes.at(static_cast<std::size_t>(node.mesh))) {
-                // Only the paintwork takes the renderer's colour: glass, tyres and steel stay as modelled.
-                const Color tint = part.material == "paint" ? r->color : Color::White().WithAlpha(r->color.a);
-                inst.color[0] = tint.r * part.color.r;
-                inst.color[1] = tint.g * part.color.g;
-                inst.color[2] = tint.b * part.color.b;
-                inst.color[3] = tint.a * part.color.a;
-                inst.material[0] = static_cast<float>(MaterialLayer(part.material));
-                inst.material[1] = tiling;
-                auto [it, added] = out.partIndex.try_emplace(&part, out.parts.size());
-                if (added) out.parts.push_back({&part, {}, {}, {}});
-                ModelPartInstances& lists = out.parts.at(it->second);
-                const bool seeThrough = inst.color[3] < 0.999f;
-                (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
-                if (!seeThrough && r->castShadows) lists.casters.push_back(inst);
-            }
-        }
+        MeshInstance inst;
+        const Mat4& m = r->transform().localToWorld();
+        for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
+        if (!NormalMatrix(m.m, inst.normal)) continue;
+        inst.color[0] = r->color.r;
+        inst.color[1] = r->color.g;
+        inst.color[2] = r->color.b;
+        inst.color[3] = r->color.a;
+        inst.material[0] = -1;
+        inst.material[1] = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 2.0f;
+        auto [it, added] = out.modelIndex.try_emplace(model, out.models.size());
+        if (added) out.models.push_back({model, {}, {}, {}});
+        ModelInstances& lists = out.models.at(it->second);
+        const bool seeThrough = r->color.a < 0.999f;
+        (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
+        if (!seeThrough && r->castShadows) lists.casters.push_back(inst);
     }
     for (SpotLight* l : scene.FindAll<SpotLight>()) {
         if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
@@ -362,7 +448,8 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         float half = std::clamp(l->angle, 1.0f, 170.0f) * 0.5f * kDeg2Rad;
         SpotLightInstance s;
         s.position = l->transform().position();
-        s.direction = (l->transform().rotation() * (Quat::Euler({l->tilt, 0, 0}) * Vec3::Forward())).normalized();
+        s.direction =
+            (l->transform().rotation() * (Quat::Euler({l->tilt, 0, 0}) * Vec3::Forward())).normalized();
         s.color = ToVec3(l->color, l->intensity);
         s.cosOuter = std::cos(half);
         s.cosInner = std::cos(half * 0.6f);
@@ -371,8 +458,48 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
     }
 }
 
-Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip, float shadowDistance,
-                     Vec3 towardsSun, int mapSize) {
+BatchMesh ShapeBatchMesh(const MeshData& mesh) {
+    BatchMesh out;
+    out.vertices.reserve(mesh.vertices.size());
+    for (const MeshVertex& v : mesh.vertices)
+        out.vertices.push_back({v.position, v.normal, {1, 1, 1, 1}, {-2, 1}});
+    out.indices = mesh.indices;
+    return out;
+}
+
+void MergeModel(const Model& model, BatchMesh& solid, BatchMesh& glass) {
+    solid = {};
+    glass = {};
+    for (const ModelNode& node : model.nodes) {
+        if (node.mesh < 0 || static_cast<std::size_t>(node.mesh) >= model.meshes.size()) continue;
+        float normal[9];
+        if (!NormalMatrix(node.world.m, normal)) continue;
+        for (const ModelPart& part : model.meshes.at(static_cast<std::size_t>(node.mesh))) {
+            BatchMesh& into = part.color.a < 0.999f ? glass : solid;
+            const auto base = static_cast<std::uint32_t>(into.vertices.size());
+            const float paint = part.material == "paint" ? 1.0f : 0.0f;
+            const auto layer = static_cast<float>(MaterialLayer(part.material));
+            for (const MeshVertex& v : part.mesh.vertices) {
+                const Vec3 n = v.normal;
+                const Vec3 wn = Vec3{normal[0] * n.x + normal[3] * n.y + normal[6] * n.z,
+                                     normal[1] * n.x + normal[4] * n.y + normal[7] * n.z,
+                                     normal[2] * n.x + normal[5] * n.y + normal[8] * n.z}
+                                    .normalized();
+                into.vertices.push_back({node.world.MultiplyPoint(v.position),
+                                         wn,
+                                         {part.color.r, part.color.g, part.color.b, part.color.a},
+                                         {layer, paint}});
+            }
+            for (std::uint32_t i : part.mesh.indices)
+                if (i < part.mesh.vertices.size()) into.indices.push_back(base + i);
+        }
+    }
+    // A bad index above drops one corner; keep whole triangles only.
+    for (BatchMesh* m : {&solid, &glass}) m->indices.resize(m->indices.size() / 3 * 3);
+}
+
+Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip,
+                     float shadowDistance, Vec3 towardsSun, int mapSize) {
     // A sphere around the view's slice up to shadowDistance: its size does not change as the camera turns.
     float t = std::tan(std::clamp(fovYDeg, 1.0f, 170.0f) * 0.5f * kDeg2Rad);
     float k2 = t * t * (1 + aspect * aspect);
@@ -395,36 +522,48 @@ Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float 
     return vp;
 }
 
-GlRenderer::~GlRenderer() { Shutdown(); }
+GlRenderer::~GlRenderer() {
+    Shutdown();
+}
 
-bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFolder) {
-    program_ = LinkProgram(kVertexShader, kFragmentShader, error);
-    if (program_) depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
-    if (depthProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
-    if (skyProgram_) fxaaProgram_ = LinkProgram(kSkyVertexShader, kFxaaFragmentShader, error);
-    if (!fxaaProgram_) {
-        Shutdown();
-        return false;
+bool GlRenderer::InitPrograms(std::string& error) {
+    for (int q = 0; q < 2; ++q) {
+        const QualityLevel level = LevelOf(q == 0 ? RenderQuality::Low : RenderQuality::High);
+        for (int spots = 0; spots < 2; ++spots) {
+            std::string defines =
+                "#define SHADOW_TAPS " + std::to_string(level.shadowMap > 0 ? level.shadowTaps : 0) + "\n";
+            if (level.textures) defines += "#define TEXTURES\n";
+            if (spots) defines += "#define SPOTS\n";
+            MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(spots));
+            p.id = LinkProgram(kVertexShader, kFragmentShader, error, defines);
+            if (!p.id) return false;
+            auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+            p.uViewProjection = at("uViewProjection");
+            p.uSunDirection = at("uSunDirection");
+            p.uSunColor = at("uSunColor");
+            p.uAmbient = at("uAmbient");
+            p.uCameraPosition = at("uCameraPosition");
+            p.uFog = at("uFog");
+            p.uFogColor = at("uFogColor");
+            p.uLightViewProjection = at("uLightViewProjection");
+            p.uShadowTexel = at("uShadowTexel");
+            p.uShadowBias = at("uShadowBias");
+            p.uSpotCount = at("uSpotCount");
+            p.uSpotPosition = at("uSpotPosition");
+            p.uSpotDirection = at("uSpotDirection");
+            p.uSpotColor = at("uSpotColor");
+            p.uSpotShape = at("uSpotShape");
+            p.uAlbedo = at("uAlbedo");
+            p.uShadowMap = at("uShadowMap");
+        }
     }
-    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-    uViewProjection_ = at("uViewProjection");
-    uSunDirection_ = at("uSunDirection");
-    uSunColor_ = at("uSunColor");
-    uAmbient_ = at("uAmbient");
-    uCameraPosition_ = at("uCameraPosition");
-    uFog_ = at("uFog");
-    uFogColor_ = at("uFogColor");
-    uLightViewProjection_ = at("uLightViewProjection");
-    uShadowTaps_ = at("uShadowTaps");
-    uShadowTexel_ = at("uShadowTexel");
-    uShadowBias_ = at("uShadowBias");
-    uSpotCount_ = at("uSpotCount");
-    uSpotPosition_ = at("uSpotPosition");
-    uSpotDirection_ = at("uSpotDirection");
-    uSpotColor_ = at("uSpotColor");
-    uSpotShape_ = at("uSpotShape");
-    uAlbedo_ = at("uAlbedo");
-    uShadowMap_ = at("uShadowMap");
+    depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
+    if (depthProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
+    if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error);
+    if (fxaaProgram_)
+        fxaaUpscaleProgram_ =
+            LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, "#define UPSCALE\n");
+    if (!fxaaUpscaleProgram_) return false;
     uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
     auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     uSkyInverse_ = sky("uInverseViewProjection");
@@ -433,64 +572,82 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
     uSkyHorizon_ = sky("uHorizon");
     uSkySun_ = sky("uSunDirection");
     uSkySunColor_ = sky("uSunColor");
-    uFxaaFrame_ = glGetUniformLocation(fxaaProgram_, "uFrame");
-    uFxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
-    uFxaaOutput_ = glGetUniformLocation(fxaaProgram_, "uOutput");
+    for (std::size_t k = 0; k < 2; ++k) {
+        const unsigned id = k == 0 ? fxaaProgram_ : fxaaUpscaleProgram_;
+        uFxaaFrame_.at(k) = glGetUniformLocation(id, "uFrame");
+        uFxaaTexel_.at(k) = glGetUniformLocation(id, "uTexel");
+        uFxaaOutput_.at(k) = glGetUniformLocation(id, "uOutput");
+        uFxaaScale_.at(k) = glGetUniformLocation(id, "uScale");
+        uFxaaLast_.at(k) = glGetUniformLocation(id, "uLast");
+    }
+    return true;
+}
 
-    for (std::size_t k = 0; k < shapes_.size(); ++k) UploadShape(shapes_.at(k), MakeMesh(static_cast<MeshKind>(k)));
+bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFolder) {
+    if (!InitPrograms(error)) {
+        Shutdown();
+        return false;
+    }
+    glGenBuffers(1, &instanceBuffer_);
+    for (std::size_t k = 0; k < shapes_.size(); ++k)
+        UploadShape(shapes_.at(k), ShapeBatchMesh(MakeMesh(static_cast<MeshKind>(k))));
     glGenVertexArrays(1, &emptyVao_);
     LoadTextures(textureFolder);
     ready_ = true;
     return true;
 }
 
-void GlRenderer::UploadShape(Shape& s, const MeshData& mesh) {
+void GlRenderer::UploadShape(Shape& s, const BatchMesh& mesh) {
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
     glGenBuffers(1, &s.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(BatchVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(BatchVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, material)));
     glGenBuffers(1, &s.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     s.indexCount = static_cast<int>(mesh.indices.size());
-
-    glGenBuffers(1, &s.instanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-    const GLsizei stride = sizeof(MeshInstance);
-    for (GLuint c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(2 + c);
-        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
-        glVertexAttribDivisor(2 + c, 1);
+    // The per-instance attributes read this frame's instance buffer; each draw points them at its run.
+    for (GLuint a = 2; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
     }
-    for (GLuint c = 0; c < 3; ++c) {
-        glEnableVertexAttribArray(6 + c);
-        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
-        glVertexAttribDivisor(6 + c, 1);
-    }
-    glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
-    glVertexAttribDivisor(9, 1);
-    glEnableVertexAttribArray(10);
-    glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshInstance, material)));
-    glVertexAttribDivisor(10, 1);
     glBindVertexArray(0);
+    // Bounding sphere around the box of the vertices.
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const BatchVertex& v : mesh.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+    }
+    s.centre = mesh.vertices.empty() ? Vec3{} : (lo + hi) * 0.5f;
+    s.radius = 0;
+    for (const BatchVertex& v : mesh.vertices) s.radius = std::max(s.radius, Distance(v.position, s.centre));
 }
 
-GlRenderer::Shape& GlRenderer::PartShape(const ModelPart* part) {
-    auto [it, added] = partShapes_.try_emplace(part);
-    if (added) UploadShape(it->second, part->mesh);
+GlRenderer::ModelShapes& GlRenderer::ShapesOf(const Model* model) {
+    auto [it, added] = modelShapes_.try_emplace(model);
+    if (added) {
+        BatchMesh solid, glass;
+        MergeModel(*model, solid, glass);
+        UploadShape(it->second.solid, solid);
+        UploadShape(it->second.glass, glass);
+    }
     return it->second;
 }
 
@@ -503,7 +660,8 @@ void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
         if (folder.empty()) break;
         const std::filesystem::path file = folder / (std::string(kMaterialNames.at(i)) + ".png");
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         std::string why = in ? "" : "cannot be read";
         std::optional<DecodedImage> img;
         if (why.empty()) img = DecodeImage(bytes, why);
@@ -516,12 +674,13 @@ void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
             log::Error("Material texture {}: {}; drawn in its plain colour", file.string(), why);
             continue;
         }
-        std::copy(img->rgba.begin(), img->rgba.end(), pixels.begin() + static_cast<std::ptrdiff_t>(layerBytes * i));
+        std::copy(img->rgba.begin(), img->rgba.end(),
+                  pixels.begin() + static_cast<std::ptrdiff_t>(layerBytes * i));
     }
     glGenTextures(1, &albedo_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -536,7 +695,9 @@ bool GlRenderer::PrepareShadowMap(int size) {
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits are plenty for the sun's short box and halve what clearing and filling the map costs.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -587,7 +748,7 @@ bool GlRenderer::PrepareTarget(int width, int height) {
 
 void GlRenderer::DropShape(Shape& s) {
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
-    GLuint buffers[3] = {s.vertexBuffer, s.indexBuffer, s.instanceBuffer};
+    GLuint buffers[2] = {s.vertexBuffer, s.indexBuffer};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     s = Shape{};
@@ -595,47 +756,65 @@ void GlRenderer::DropShape(Shape& s) {
 
 void GlRenderer::Shutdown() {
     for (Shape& s : shapes_) DropShape(s);
-    for (auto& [part, shape] : partShapes_) DropShape(shape);
-    partShapes_.clear();
-    list_.parts.clear();
-    list_.partIndex.clear();
-    for (unsigned* p : {&program_, &depthProgram_, &skyProgram_, &fxaaProgram_}) {
+    for (auto& [model, shapes] : modelShapes_) {
+        DropShape(shapes.solid);
+        DropShape(shapes.glass);
+    }
+    modelShapes_.clear();
+    list_.models.clear();
+    list_.modelIndex.clear();
+    for (auto& row : programs_)
+        for (MainProgram& p : row) {
+            if (p.id) glDeleteProgram(p.id);
+            p = MainProgram{};
+        }
+    for (unsigned* p : {&depthProgram_, &skyProgram_, &fxaaProgram_, &fxaaUpscaleProgram_}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (albedo_) glDeleteTextures(1, &albedo_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
     if (target_.color) glDeleteTextures(1, &target_.color);
     if (target_.depth) glDeleteRenderbuffers(1, &target_.depth);
-    emptyVao_ = albedo_ = shadowMap_ = shadowFbo_ = 0;
+    emptyVao_ = instanceBuffer_ = albedo_ = shadowMap_ = shadowFbo_ = 0;
     shadowSize_ = 0;
     target_ = Target{};
     ready_ = false;
 }
 
-void GlRenderer::DrawInstances(Shape& shape, const std::vector<MeshInstance>& list) {
-    if (list.empty()) return;
-    glBindVertexArray(shape.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, shape.instanceBuffer);
-    const auto bytes = static_cast<GLsizeiptr>(list.size() * sizeof(MeshInstance));
-    if (list.size() > shape.instanceCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, bytes, list.data(), GL_STREAM_DRAW);
-        shape.instanceCapacity = list.size();
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list.data());
+void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
+    const GLsizei stride = sizeof(MeshInstance);
+    for (const Batch& b : batches) {
+        glBindVertexArray(b.shape->vao);
+        const std::size_t base = b.first * sizeof(MeshInstance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(
+                2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(
+                6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, material)));
+        glDrawElementsInstanced(GL_TRIANGLES, b.shape->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.count));
     }
-    glDrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(list.size()));
 }
 
 void GlRenderer::Draw(const Scene& scene, int width, int height) {
     const RenderSettings& settings = RenderSettings::Current();
-    const QualityLevel level = LevelOf(RenderSettings::Quality());
+    const RenderQuality quality = RenderSettings::Quality();
+    const QualityLevel level = LevelOf(quality);
     Camera* camera = Camera::Shown(scene);
-    Color clear = settings.skyColor ? *settings.skyColor : (camera ? camera->clearColor : Camera{}.clearColor);
+    Color clear =
+        settings.skyColor ? *settings.skyColor : (camera ? camera->clearColor : Camera{}.clearColor);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     glViewport(0, 0, width, height);
@@ -647,12 +826,15 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         return;
     }
 
-    // Models read again (the asset folder changed) are new parts: the old uploads and lists go.
+    // Models read again (the asset folder changed) are new models: the old uploads and lists go.
     if (ModelLibrary::Generation() != modelGeneration_) {
-        for (auto& [part, shape] : partShapes_) DropShape(shape);
-        partShapes_.clear();
-        list_.parts.clear();
-        list_.partIndex.clear();
+        for (auto& [model, shapes] : modelShapes_) {
+            DropShape(shapes.solid);
+            DropShape(shapes.glass);
+        }
+        modelShapes_.clear();
+        list_.models.clear();
+        list_.modelIndex.clear();
         modelGeneration_ = ModelLibrary::Generation();
     }
     CollectMeshes(scene, list_);
@@ -670,13 +852,97 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
-    // Shadow map from the sun, fitted around what the camera sees nearby.
-    int taps = 0;
-    Mat4 lightViewProjection;
     const bool sunLights = sunColor.x + sunColor.y + sunColor.z > 0.05f && !camera->orthographic;
-    if (sunLights && PrepareShadowMap(level.shadowMap)) {
-        lightViewProjection = FitShadowToView(eye, camera->transform().forward(), camera->fieldOfView, aspect,
-                                              camera->nearClip, level.shadowDistance, towardsSun, level.shadowMap);
+    const bool shadows = level.shadowMap > 0 && sunLights && PrepareShadowMap(level.shadowMap);
+    // Without a map this frame, every point lands beyond the box's far side, where nothing is shadowed.
+    Mat4 lightViewProjection;
+    for (float& v : lightViewProjection.m) v = 0;
+    lightViewProjection.m[14] = 4;
+    lightViewProjection.m[15] = 1;
+    if (shadows)
+        lightViewProjection =
+            FitShadowToView(eye, camera->transform().forward(), camera->fieldOfView, aspect, camera->nearClip,
+                            level.shadowDistance, towardsSun, level.shadowMap);
+
+    // What each pass draws: only instances inside its view (and, under fog, nearer than where the fog is
+    // total), packed into one buffer uploaded once. Solid things go front to back so hidden pixels are
+    // rejected before shading; flat ground layers last, the highest first, since they cover most of the
+    // screen and lie under everything else.
+    frameInstances_.clear();
+    casterBatches_.clear();
+    solidBatches_.clear();
+    flatBatches_.clear();
+    transparentBatches_.clear();
+    const Frustum view(viewProjection), sunBox(lightViewProjection);
+    const float fogEnd = settings.fog ? settings.fogEnd : 1e30f;
+    enum class Kind { Caster, Solid, Transparent };
+    auto pack = [&](Shape& shape, const std::vector<MeshInstance>& list, Kind kind, bool alwaysFlat) {
+        if (list.empty() || shape.indexCount == 0) return;
+        sortKeys_.clear();
+        std::size_t flats = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const MeshInstance& inst = list[i];
+            auto [c, r] = WorldSphere(inst, shape.centre, shape.radius);
+            if (kind == Kind::Caster) {
+                if (sunBox.Sees(c, r)) sortKeys_.push_back({0.0f, static_cast<std::uint32_t>(i)});
+                continue;
+            }
+            if (!view.Sees(c, r) || Distance(c, eye) - r > fogEnd) continue;
+            const float d = Distance(c, eye);
+            const bool flat = kind == Kind::Solid &&
+                              (alwaysFlat || inst.model[4] * inst.model[4] + inst.model[5] * inst.model[5] +
+                                                     inst.model[6] * inst.model[6] <
+                                                 0.01f);
+            // Solid: nearest first. Flat: after the solid ones, highest first. See-through: farthest first.
+            float key = kind == Kind::Transparent ? -d : (flat ? 1e20f - c.y : d);
+            flats += flat ? 1 : 0;
+            sortKeys_.push_back({key, static_cast<std::uint32_t>(i)});
+        }
+        if (sortKeys_.empty()) return;
+        if (kind != Kind::Caster) std::sort(sortKeys_.begin(), sortKeys_.end());
+        auto emit = [&](std::size_t from, std::size_t to, std::vector<Batch>& into) {
+            if (from == to) return;
+            Batch b{&shape, frameInstances_.size(), to - from, sortKeys_[from].first};
+            for (std::size_t k = from; k < to; ++k) frameInstances_.push_back(list[sortKeys_[k].second]);
+            into.push_back(b);
+        };
+        const std::size_t n = sortKeys_.size();
+        if (kind == Kind::Caster)
+            emit(0, n, casterBatches_);
+        else if (kind == Kind::Transparent)
+            emit(0, n, transparentBatches_);
+        else {
+            emit(0, n - flats, solidBatches_);
+            emit(n - flats, n, flatBatches_);
+        }
+    };
+    for (std::size_t k = 0; k < shapes_.size(); ++k) {
+        const bool plane = static_cast<MeshKind>(k) == MeshKind::Plane;
+        if (shadows) pack(shapes_.at(k), list_.casters.at(k), Kind::Caster, false);
+        pack(shapes_.at(k), list_.opaque.at(k), Kind::Solid, plane);
+        pack(shapes_.at(k), list_.transparent.at(k), Kind::Transparent, false);
+    }
+    for (const ModelInstances& m : list_.models) {
+        if (m.opaque.empty() && m.transparent.empty()) continue;
+        ModelShapes& shapes = ShapesOf(m.model);
+        if (shadows) pack(shapes.solid, m.casters, Kind::Caster, false);
+        pack(shapes.solid, m.opaque, Kind::Solid, false);
+        pack(shapes.glass, m.opaque, Kind::Transparent, false);
+        pack(shapes.solid, m.transparent, Kind::Transparent, false);
+        pack(shapes.glass, m.transparent, Kind::Transparent, false);
+    }
+    auto byOrder = [](const Batch& a, const Batch& b) { return a.order < b.order; };
+    std::sort(solidBatches_.begin(), solidBatches_.end(), byOrder);
+    std::sort(flatBatches_.begin(), flatBatches_.end(), byOrder);
+    std::sort(transparentBatches_.begin(), transparentBatches_.end(), byOrder);
+    // One upload of fresh storage: buffers still read by queued draws are never written over, which would
+    // make a software renderer finish everything queued first.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(MeshInstance)),
+                 frameInstances_.empty() ? nullptr : frameInstances_.data(), GL_STREAM_DRAW);
+
+    // Shadow map from the sun, fitted around what the camera sees nearby.
+    if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, level.shadowMap, level.shadowMap);
         glEnable(GL_DEPTH_TEST);
@@ -686,69 +952,71 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProgram_);
         glUniformMatrix4fv(uDepthViewProjection_, 1, GL_FALSE, lightViewProjection.m);
-        for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.casters.at(k));
-        for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.casters);
+        DrawBatches(casterBatches_);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        taps = level.shadowTaps;
     }
 
-    // The frame itself, into the internal target when it can be had, else straight into the output.
+    // The frame itself: straight into the output at full size without anti-aliasing, else into the
+    // internal target at the quality's scale.
     const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * level.scale)));
     const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * level.scale)));
-    const bool internal = PrepareTarget(fw, fh);
+    const bool direct = !level.fxaa && fw == width && fh == height;
+    const bool internal = !direct && PrepareTarget(fw, fh);
     glBindFramebuffer(GL_FRAMEBUFFER, internal ? target_.fbo : static_cast<GLuint>(output));
     const int vw = internal ? fw : width, vh = internal ? fh : height;
     glViewport(0, 0, vw, vh);
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky covers every pixel nothing else does, so only depth needs clearing under it.
+    glClear(settings.skyColor ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(program_);
+    const int spots = static_cast<int>(list_.spots.size());
+    const MainProgram& prog = programs_.at(quality == RenderQuality::Low ? 0 : 1).at(spots > 0 ? 1 : 0);
+    glUseProgram(prog.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
-    glUniform1i(uAlbedo_, 0);
+    glUniform1i(prog.uAlbedo, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glUniform1i(uShadowMap_, 1);
+    glUniform1i(prog.uShadowMap, 1);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.m);
-    glUniformMatrix4fv(uLightViewProjection_, 1, GL_FALSE, lightViewProjection.m);
-    glUniform1i(uShadowTaps_, taps);
-    glUniform1f(uShadowTexel_, 1.0f / static_cast<float>(std::max(level.shadowMap, 1)));
+    glUniformMatrix4fv(prog.uViewProjection, 1, GL_FALSE, viewProjection.m);
+    glUniformMatrix4fv(prog.uLightViewProjection, 1, GL_FALSE, lightViewProjection.m);
+    glUniform1f(prog.uShadowTexel, 1.0f / static_cast<float>(std::max(level.shadowMap, 1)));
     // Half a texel's world size along the normal keeps lit faces from shadowing themselves.
-    glUniform1f(uShadowBias_, level.shadowDistance * 2.5f / static_cast<float>(std::max(level.shadowMap, 1)));
-    glUniform3f(uSunDirection_, towardsSun.x, towardsSun.y, towardsSun.z);
-    glUniform3f(uSunColor_, sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(uAmbient_, ambient.x, ambient.y, ambient.z);
-    glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
-    glUniform3f(uFog_, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
-    glUniform3f(uFogColor_, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    float spot[4][4][3] = {};
-    const int spots = static_cast<int>(list_.spots.size());
-    for (int i = 0; i < spots; ++i) {
-        const SpotLightInstance& s = list_.spots.at(static_cast<std::size_t>(i));
-        const Vec3 rows[4] = {s.position, s.direction, s.color, {s.cosOuter, s.cosInner, s.range}};
-        for (int r = 0; r < 4; ++r) {
-            spot[r][i][0] = rows[r].x;
-            spot[r][i][1] = rows[r].y;
-            spot[r][i][2] = rows[r].z;
+    glUniform1f(prog.uShadowBias,
+                level.shadowDistance * 2.5f / static_cast<float>(std::max(level.shadowMap, 1)));
+    glUniform3f(prog.uSunDirection, towardsSun.x, towardsSun.y, towardsSun.z);
+    glUniform3f(prog.uSunColor, sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(prog.uAmbient, ambient.x, ambient.y, ambient.z);
+    glUniform3f(prog.uCameraPosition, eye.x, eye.y, eye.z);
+    glUniform3f(prog.uFog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
+    glUniform3f(prog.uFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    if (spots > 0) {
+        float spot[4][4][3] = {};
+        for (int i = 0; i < spots; ++i) {
+            const SpotLightInstance& s = list_.spots.at(static_cast<std::size_t>(i));
+            const Vec3 rows[4] = {s.position, s.direction, s.color, {s.cosOuter, s.cosInner, s.range}};
+            for (int r = 0; r < 4; ++r) {
+                spot[r][i][0] = rows[r].x;
+                spot[r][i][1] = rows[r].y;
+                spot[r][i][2] = rows[r].z;
+            }
         }
+        glUniform1i(prog.uSpotCount, spots);
+        glUniform3fv(prog.uSpotPosition, kMaxSpotLights, &spot[0][0][0]);
+        glUniform3fv(prog.uSpotDirection, kMaxSpotLights, &spot[1][0][0]);
+        glUniform3fv(prog.uSpotColor, kMaxSpotLights, &spot[2][0][0]);
+        glUniform3fv(prog.uSpotShape, kMaxSpotLights, &spot[3][0][0]);
     }
-    glUniform1i(uSpotCount_, spots);
-    glUniform3fv(uSpotPosition_, kMaxSpotLights, &spot[0][0][0]);
-    glUniform3fv(uSpotDirection_, kMaxSpotLights, &spot[1][0][0]);
-    glUniform3fv(uSpotColor_, kMaxSpotLights, &spot[2][0][0]);
-    glUniform3fv(uSpotShape_, kMaxSpotLights, &spot[3][0][0]);
-    for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.opaque.at(k));
-    for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.opaque);
+    DrawBatches(solidBatches_);
+    DrawBatches(flatBatches_);
     if (settings.skyColor) {
-        Color horizon = settings.horizonColor ? *settings.horizonColor : Lerp(*settings.skyColor, Color::White(), 0.35f);
+        Color horizon =
+            settings.horizonColor ? *settings.horizonColor : Lerp(*settings.skyColor, Color::White(), 0.35f);
         Mat4 inverse = viewProjection.Inverse();
         Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
-        // After the solid objects, at the far plane: only the pixels nothing covers are shaded.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(skyProgram_);
         glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
@@ -760,37 +1028,43 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
+        glUseProgram(prog.id);
     }
 
-    glUseProgram(program_);
     // See-through objects after the solid ones, without writing depth so they do not hide each other.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (std::size_t k = 0; k < shapes_.size(); ++k) DrawInstances(shapes_.at(k), list_.transparent.at(k));
-    for (const ModelPartInstances& p : list_.parts) DrawInstances(PartShape(p.part), p.transparent);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    if (!transparentBatches_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawBatches(transparentBatches_);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
     if (internal && level.fxaa) {
+        const bool upscale = fw != width || fh != height;
+        const std::size_t k = upscale ? 1 : 0;
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
         glViewport(0, 0, width, height);
-        glUseProgram(fxaaProgram_);
+        glUseProgram(upscale ? fxaaUpscaleProgram_ : fxaaProgram_);
         glBindTexture(GL_TEXTURE_2D, target_.color);
-        glUniform1i(uFxaaFrame_, 0);
-        glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
-        glUniform2f(uFxaaOutput_, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+        glUniform1i(uFxaaFrame_.at(k), 0);
+        glUniform2f(uFxaaTexel_.at(k), 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
+        glUniform2f(uFxaaOutput_.at(k), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+        glUniform2f(uFxaaScale_.at(k), static_cast<float>(fw) / static_cast<float>(width),
+                    static_cast<float>(fh) / static_cast<float>(height));
+        glUniform2i(uFxaaLast_.at(k), fw - 1, fh - 1);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
     } else if (internal) {
-        // Scale up into the output.
+        // Into the output (a plain copy when the sizes match).
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
         glBlitFramebuffer(0, 0, fw, fh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,

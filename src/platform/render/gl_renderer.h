@@ -3,7 +3,8 @@
 // map fitted to the view, soft-edged by percentage-closer filtering), ambient light, up to four spot
 // lights (headlights), material textures, a gradient sky with the sun and distance fog. The frame is drawn
 // into an internal target at the quality's resolution scale and copied into the framebuffer that is bound
-// when Draw is called, through an anti-aliasing pass on high quality. Needs a current OpenGL 3.3 core context.
+// when Draw is called, through an anti-aliasing pass on high quality. Needs a current OpenGL 3.3 core
+// context.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,7 @@
 namespace gw {
 
 class Scene;
-struct ModelPart;
+struct Model;
 
 // One drawn object: its world matrix, the matrix for its normals, its colour and its material (texture
 // layer, -1 for none; metres per texture tile).
@@ -30,8 +31,8 @@ struct MeshInstance {
 };
 
 // The material names scene files may use, in texture-layer order.
-inline constexpr std::array<const char*, 6> kMaterialNames = {"grass", "dirt", "gravel", "asphalt", "concrete",
-                                                              "metal"};
+inline constexpr std::array<const char*, 6> kMaterialNames = {"grass",   "dirt",     "gravel",
+                                                              "asphalt", "concrete", "metal"};
 // The layer of a material name; -1 for the empty name or one not in the list.
 int MaterialLayer(const std::string& name);
 
@@ -43,21 +44,41 @@ struct SpotLightInstance {
 };
 inline constexpr int kMaxSpotLights = 4;
 
-// The instances of one part of a loaded model, over every ModelRenderer that shows it.
-struct ModelPartInstances {
-    const ModelPart* part = nullptr;
+// What the GPU draws for every shape and model: a vertex's own colour and material on top of the
+// instance's. Built-in shapes are white with the instance's material (layer -2) and take its colour.
+struct BatchVertex {
+    Vec3 position;
+    Vec3 normal;
+    float color[4];
+    float material[2];  // texture layer (-1 none, -2 the instance's); 1 where the instance's colour tints
+};
+struct BatchMesh {
+    std::vector<BatchVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+BatchMesh ShapeBatchMesh(const MeshData& mesh);
+// Every part of a model merged into one mesh in the model's own space, so a model is one draw however
+// many parts it has: the opaque parts in solid, the see-through ones (glass) in glass. Paintwork takes the
+// instance's colour; other parts keep their own.
+void MergeModel(const Model& model, BatchMesh& solid, BatchMesh& glass);
+
+// The instances of one loaded model, over every ModelRenderer that shows it: colour the renderer's,
+// material (-1, tiling). Opaque ones draw their glass with the see-through pass; see-through ones draw
+// whole in it.
+struct ModelInstances {
+    const Model* model = nullptr;
     std::vector<MeshInstance> opaque, transparent, casters;
 };
 
 // The per-shape instance lists of a scene (objects scaled to nothing are left out), the shadow casters
-// among the opaque ones, the instances of each model part, and the shown spot lights. Apart from the GL work so it can be measured and
-// tested without a context.
+// among the opaque ones, the instances of each model, and the shown spot lights. Apart from the GL work
+// so it can be measured and tested without a context.
 struct DrawList3D {
     std::array<std::vector<MeshInstance>, 6> opaque;
     std::array<std::vector<MeshInstance>, 6> transparent;
     std::array<std::vector<MeshInstance>, 6> casters;
-    std::vector<ModelPartInstances> parts;  // lists kept (emptied) between frames
-    std::unordered_map<const ModelPart*, std::size_t> partIndex;
+    std::vector<ModelInstances> models;  // lists kept (emptied) between frames
+    std::unordered_map<const Model*, std::size_t> modelIndex;
     std::vector<SpotLightInstance> spots;
     void Clear();
     int count() const;
@@ -66,8 +87,8 @@ void CollectMeshes(const Scene& scene, DrawList3D& out);
 
 // The sun's view-projection for the shadow map: an orthographic box around the part of the camera's view
 // within shadowDistance, snapped to whole shadow-map texels so shadows do not shimmer as the camera moves.
-Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip, float shadowDistance,
-                     Vec3 towardsSun, int mapSize);
+Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip,
+                     float shadowDistance, Vec3 towardsSun, int mapSize);
 
 class GlRenderer {
 public:
@@ -86,40 +107,63 @@ public:
 
 private:
     struct Shape {
-        unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
+        unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0;
         int indexCount = 0;
-        std::size_t instanceCapacity = 0;
+        Vec3 centre;  // bounding sphere of the vertices, for culling
+        float radius = 0;
     };
     struct Target {
         unsigned fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
         bool ok = false;
     };
-    void DrawInstances(Shape& shape, const std::vector<MeshInstance>& list);
-    void UploadShape(Shape& s, const MeshData& mesh);
-    Shape& PartShape(const ModelPart* part);
+    // One lit-pass program: the quality's shadows and textures, with or without the spot-light loop.
+    struct MainProgram {
+        unsigned id = 0;
+        int uViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1, uCameraPosition = -1,
+            uFog = -1, uFogColor = -1, uLightViewProjection = -1, uShadowTexel = -1, uShadowBias = -1,
+            uSpotCount = -1, uSpotPosition = -1, uSpotDirection = -1, uSpotColor = -1, uSpotShape = -1,
+            uAlbedo = -1, uShadowMap = -1;
+    };
+    // A run of this frame's instance buffer drawn with one shape.
+    struct Batch {
+        Shape* shape = nullptr;
+        std::size_t first = 0, count = 0;
+        float order = 0;  // draw order key within its pass
+    };
+    bool InitPrograms(std::string& error);
+    struct ModelShapes {
+        Shape solid, glass;
+    };
+    void UploadShape(Shape& s, const BatchMesh& mesh);
+    ModelShapes& ShapesOf(const Model* model);
     static void DropShape(Shape& s);
     bool PrepareTarget(int width, int height);
     bool PrepareShadowMap(int size);
     void LoadTextures(const std::filesystem::path& folder);
+    void DrawBatches(const std::vector<Batch>& batches);
 
-    unsigned program_ = 0, depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
-    int uViewProjection_ = -1, uSunDirection_ = -1, uSunColor_ = -1, uAmbient_ = -1, uCameraPosition_ = -1,
-        uFog_ = -1, uFogColor_ = -1, uLightViewProjection_ = -1, uShadowTaps_ = -1, uShadowTexel_ = -1,
-        uShadowBias_ = -1, uSpotCount_ = -1, uSpotPosition_ = -1, uSpotDirection_ = -1, uSpotColor_ = -1,
-        uSpotShape_ = -1, uAlbedo_ = -1, uShadowMap_ = -1;
+    std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][spot lights]
+    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, fxaaUpscaleProgram_ = 0;
     int uDepthViewProjection_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
-        uSkySunColor_ = -1, uFxaaFrame_ = -1, uFxaaTexel_ = -1, uFxaaOutput_ = -1;
+        uSkySunColor_ = -1;
+    std::array<int, 2> uFxaaFrame_{-1, -1}, uFxaaTexel_{-1, -1}, uFxaaOutput_{-1, -1}, uFxaaScale_{-1, -1},
+        uFxaaLast_{-1, -1};
     std::array<Shape, 6> shapes_{};
-    std::unordered_map<const ModelPart*, Shape> partShapes_;
+    std::unordered_map<const Model*, ModelShapes> modelShapes_;
     int modelGeneration_ = -1;
     unsigned emptyVao_ = 0;
     unsigned albedo_ = 0;
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
+    unsigned instanceBuffer_ = 0;
     Target target_;
     DrawList3D list_;
+    // This frame's visible instances, packed once into instanceBuffer_, and the runs each pass draws.
+    std::vector<MeshInstance> frameInstances_;
+    std::vector<Batch> casterBatches_, solidBatches_, flatBatches_, transparentBatches_;
+    std::vector<std::pair<float, std::uint32_t>> sortKeys_;
     bool ready_ = false;
 };
 

@@ -167,7 +167,7 @@ TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
+TEST(Model, ModelRenderersAreCollectedPerModelWithThePaintMarked) {
     ModelLibrary::SetRoot(kAssets);
     test::TestWorld world;
     auto& a = world.Add<ModelRenderer>("RamA");
@@ -191,23 +191,40 @@ TEST(Model, ModelRenderersAreCollectedPerPartWithThePaintTinted) {
         1);
     const Model* ram = ModelLibrary::Get("models/ram_z.glb");
     ASSERT_NE(ram, nullptr);
-    const std::size_t parts = ram->meshes.at(0).size();
-    ASSERT_EQ(list.parts.size(), parts);
+    // One entry per model, whatever its parts: it is drawn in one go.
+    ASSERT_EQ(list.models.size(), 1u);
+    const ModelInstances& m = list.models.at(0);
+    EXPECT_EQ(m.model, ram);
+    ASSERT_EQ(m.opaque.size(), 2u);
+    EXPECT_EQ(m.casters.size(), 1u);  // only RamA casts
+    EXPECT_EQ(m.opaque.at(0).model[12], 3);
+    EXPECT_EQ(m.opaque.at(0).color[1], 0);  // the renderer's red, for the paintwork to take
+    EXPECT_EQ(list.count(), 2);
+
+    // Merged, the parts keep their own colours and materials; only the paintwork is marked to take the
+    // renderer's colour.
+    BatchMesh solid, glass;
+    MergeModel(*ram, solid, glass);
+    std::size_t vertices = 0, indices = 0;
     bool paintSeen = false;
-    for (const ModelPartInstances& p : list.parts) {
-        ASSERT_EQ(p.opaque.size(), 2u);
-        EXPECT_EQ(p.casters.size(), 1u);  // only RamA casts
-        EXPECT_EQ(p.opaque.at(0).model[12], 3);
-        if (p.part->material == "paint") {
-            paintSeen = true;
-            EXPECT_EQ(p.opaque.at(0).color[1], 0);  // painted red
-            EXPECT_GT(p.opaque.at(1).color[1], 0.5f);
-        } else {
-            EXPECT_EQ(p.opaque.at(0).color[1], p.opaque.at(1).color[1]);  // steel and chrome stay as modelled
-        }
+    for (const ModelPart& part : ram->meshes.at(0)) {
+        vertices += part.mesh.vertices.size();
+        indices += part.mesh.indices.size();
+        paintSeen = paintSeen || part.material == "paint";
     }
-    EXPECT_TRUE(paintSeen);
-    EXPECT_EQ(list.count(), static_cast<int>(2 * parts));
+    ASSERT_TRUE(paintSeen);
+    EXPECT_EQ(solid.vertices.size() + glass.vertices.size(), vertices);
+    EXPECT_EQ(solid.indices.size() + glass.indices.size(), indices);
+    std::size_t at = 0;
+    for (const ModelPart& part : ram->meshes.at(0)) {
+        if (part.color.a < 0.999f) continue;
+        const BatchVertex& v = solid.vertices.at(at);
+        EXPECT_EQ(v.material[1], part.material == "paint" ? 1.0f : 0.0f) << part.material;
+        EXPECT_EQ(v.material[0], static_cast<float>(MaterialLayer(part.material))) << part.material;
+        EXPECT_EQ(v.color[1], part.color.g) << part.material;
+        at += part.mesh.vertices.size();
+    }
+    for (std::uint32_t i : solid.indices) EXPECT_LT(i, solid.vertices.size());
 }
 
 // Scenes and prefabs name their models by path; a misspelt or missing file would only be logged and the
