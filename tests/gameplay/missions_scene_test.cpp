@@ -665,11 +665,22 @@ TEST_F(MissionScene, UnlockRule) {
     }
 }
 
-// The instructions are read over a moving scene and the route text: their pop-up lets neither through.
-TEST_F(MissionScene, InstructionPopUpIsOpaque) {
+// Texts are read over a moving scene and a bright sky: the pop-ups let nothing through and the small level
+// readouts sit on a dark band.
+TEST_F(MissionScene, TextsAreReadOnSolidBackgrounds) {
     Load(0);
+    struct Case {
+        const char* path;
+        float alpha;  // at least
+    };
+    for (Case c : {Case{"Canvas/LevelStartPanel", 1}, Case{"Canvas/InstructionPopUp", 1}, Case{"Canvas/LevelInfo", 0.8f}}) {
+        SCOPED_TRACE(c.path);
+        Image* backing = Path(c.path).GetComponent<Image>();
+        ASSERT_NE(backing, nullptr);
+        EXPECT_GE(backing->color.a, c.alpha);
+    }
     StartLevel();
-    EXPECT_FLOAT_EQ(Path("Canvas/InstructionPopUp").GetComponent<Image>()->color.a, 1.0f);
+    EXPECT_TRUE(Shown("Canvas/LevelInfo"));
 }
 
 // The level-complete line says what Next does: the next level, or after the last one this level again.
