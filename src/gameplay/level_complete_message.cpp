@@ -12,7 +12,8 @@ bool LevelCompleteMessage::OnLastLevel() {
 }
 
 void LevelCompleteMessage::OnEnable() {
-    if (Text* t = gameObject().GetComponent<Text>()) t->SetText(OnLastLevel() ? lastLevelText : nextLevelText);
+    if (Text* t = gameObject().GetComponent<Text>())
+        t->SetText(OnLastLevel() ? lastLevelText : nextLevelText);
 }
 
 REGISTER_COMPONENT(LevelCompleteMessage, nextLevelText, lastLevelText);

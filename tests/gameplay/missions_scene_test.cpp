@@ -673,7 +673,8 @@ TEST_F(MissionScene, TextsAreReadOnSolidBackgrounds) {
         const char* path;
         float alpha;  // at least
     };
-    for (Case c : {Case{"Canvas/LevelStartPanel", 1}, Case{"Canvas/InstructionPopUp", 1}, Case{"Canvas/LevelInfo", 0.8f}}) {
+    for (Case c : {Case{"Canvas/LevelStartPanel", 1}, Case{"Canvas/InstructionPopUp", 1},
+                   Case{"Canvas/LevelInfo", 0.8f}}) {
         SCOPED_TRACE(c.path);
         Image* backing = Path(c.path).GetComponent<Image>();
         ASSERT_NE(backing, nullptr);

@@ -149,7 +149,8 @@ TEST_F(ProgressionScreen, GarageNamesStayClearOfTheirBuyButtons) {
             const std::string row = "Canvas/List/Viewport/Content/Product" + std::to_string(i);
             Rect name = Path(row + "/Name").GetComponent<RectTransform>()->screenRect();
             for (const char* b : {"BuyWithCoins", "BuyWithDiamonds"})
-                EXPECT_LE(name.xMax(), Path(row + "/Options/" + b).GetComponent<RectTransform>()->screenRect().x)
+                EXPECT_LE(name.xMax(),
+                          Path(row + "/Options/" + b).GetComponent<RectTransform>()->screenRect().x)
                     << b;
         }
     }

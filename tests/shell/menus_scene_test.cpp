@@ -80,7 +80,8 @@ protected:
 TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
     Open("MainMenu");
     for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{2400, 1080}, Vec2{1024, 768}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                     std::to_string(static_cast<int>(size.y)));
         UiScreen::SetSize(size);
         std::vector<std::pair<std::string, Rect>> parts;
         for (const char* path : {"Canvas/Title", "Canvas/Subtitle", "Canvas/Balance"})
@@ -89,7 +90,8 @@ TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
         ASSERT_EQ(parts.size(), 3u);
         for (Button* b : world.scene().FindAll<Button>())
             if (b->transform().parent() && b->transform().parent()->gameObject().name() == "Canvas")
-                parts.emplace_back(b->gameObject().name(), b->gameObject().GetComponent<RectTransform>()->screenRect());
+                parts.emplace_back(b->gameObject().name(),
+                                   b->gameObject().GetComponent<RectTransform>()->screenRect());
         EXPECT_GE(parts.size(), 9u);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect& r = parts[i].second;
@@ -97,7 +99,8 @@ TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
             // The title's lines are one design (the title's box reaches a little into the subtitle's).
             for (std::size_t j = std::max<std::size_t>(i + 1, 3); j < parts.size(); ++j) {
                 Rect cut = r.Intersect(parts[j].second);
-                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << parts[i].first << " and " << parts[j].first;
+                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f)
+                    << parts[i].first << " and " << parts[j].first;
             }
         }
     }
