@@ -44,6 +44,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/random_card_gift_generator.h"
+#include "shell/settings_screen.h"
 #include "support/gameplay_fixture.h"
 #include "support/test_world.h"
 
@@ -561,9 +562,29 @@ std::vector<std::string> LayoutFaults(Scene& scene, float screenHeight) {
 }
 
 TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtEveryScreenShape) {
-    for (auto [w, h] :
-         {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    // Every screen shape with each driving layout: steer buttons or the steering stick, either hand.
+    struct Shape {
+        int w, h;
+        bool stick, left;
+    };
+    std::vector<Shape> shapes;
+    for (bool stick : {false, true})
+        for (bool left : {false, true})
+            for (auto [w, h] :
+                 {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{2400, 1080}, std::pair{1024, 768}})
+                shapes.push_back({w, h, stick, left});
+    for (auto [w, h, stick, left] : shapes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) +
+                     (stick ? ", steering stick" : ", steer buttons") + (left ? ", left-handed" : ""));
+        // As a scene load applies the stored layout.
+        auto Load = [&, stick = stick, left = left](int level, int unlocked) {
+            this->Load(level, unlocked);
+            PlayerState::SetString(GameSettings::kControlLayoutKey, stick ? "Stick" : "Buttons");
+            PlayerState::SetInt(GameSettings::kLeftHandedKey, left ? 1 : 0);
+            GameSettings::ApplyControlLayout(world.scene());
+            if (left) GameSettings::MirrorDrivingControls(world.scene());
+            ASSERT_EQ(Shown("Canvas/DrivingControls/SteerStick"), stick && Shown("Canvas/DrivingControls"));
+        };
         Screen::SetSize(w, h);
         UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});
         auto check = [&](const char* state) {

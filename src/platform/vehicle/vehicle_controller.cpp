@@ -157,6 +157,7 @@ void VehicleController::OnPhysicsStep() {
     ReadInputs();
     Rigidbody* rb = body();
     if (!rb) return;
+    stepStartVelocity_ = rb->velocity();
     if (rb->isKinematic) {
         // Held: the wheels rest where they are.
         forwardSpeed_ = 0;
@@ -304,11 +305,15 @@ void VehicleController::OnFrame() {
 
 void VehicleController::OnCollisionEnter(Collision& collision) {
     const Vec3 up = transform().up();
-    const Vec3 v = collision.relativeVelocity;
-    const float across = (v - up * Dot(v, up)).length();
-    if (!(across >= kImpactSpeed)) return;
+    auto across = [&](Vec3 v) { return (v - up * Dot(v, up)).length(); };
+    // The contact is reported after the step has resolved it, when a wall has already stopped the body:
+    // the speed it lost in that step tells the knock.
+    Rigidbody* rb = body();
+    const float lost = rb ? across(stepStartVelocity_ - rb->velocity()) : 0.0f;
+    const float knock = std::max(across(collision.relativeVelocity), lost);
+    if (!(knock >= kImpactSpeed)) return;
     ++impacts_;
-    lastImpactSpeed_ = across;
+    lastImpactSpeed_ = knock;
 }
 
 void VehicleController::UpdateLamps() {

@@ -131,6 +131,7 @@ private:
     float forwardSpeed_ = 0;
     int impacts_ = 0;
     float lastImpactSpeed_ = 0;
+    Vec3 stepStartVelocity_{};
     std::vector<WheelState> state_;
 };
 
