@@ -137,7 +137,10 @@ private:
             log::Info("Vibration: {}", device_->name());
         } else if (had) {
             log::Info("Vibration: the device is gone");
+        } else if (!looked_) {
+            log::Info("Vibration: no controller with rumble or haptic device");
         }
+        looked_ = true;
     }
     void Drop() {
         if (Shared().device == device_.get()) Shared().device = nullptr;
@@ -150,6 +153,7 @@ private:
     }
 
     bool sdl_ = false;
+    bool looked_ = false;
     int joysticks_ = 0, haptics_ = 0;
     std::unique_ptr<SdlDevice> device_;
 };
