@@ -54,7 +54,8 @@ std::uint8_t HooksOf(const Behaviour& b, TypeNumber n) {
         hooks =
             (Overrides(b, &Behaviour::OnFrame) ? 1 << static_cast<int>(Scene::Hook::Frame) : 0) |
             (Overrides(b, &Behaviour::OnAfterFrame) ? 1 << static_cast<int>(Scene::Hook::AfterFrame) : 0) |
-            (Overrides(b, &Behaviour::OnPhysicsStep) ? 1 << static_cast<int>(Scene::Hook::PhysicsStep) : 0);
+            (Overrides(b, &Behaviour::OnPhysicsStep) ? 1 << static_cast<int>(Scene::Hook::PhysicsStep) : 0) |
+            (Overrides(b, &Behaviour::OnDisable) || Overrides(b, &Behaviour::OnDestroy) ? kTeardownHooks : 0);
     }
     return static_cast<std::uint8_t>(hooks);
 }

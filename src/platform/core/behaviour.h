@@ -19,7 +19,8 @@ class Behaviour;
 
 namespace detail {
 // Bits of Scene::Hook for the per-frame hooks this component's type overrides (all of them where that
-// cannot be told), worked out once per type.
+// cannot be told), worked out once per type, and kTeardownHooks when it has its own OnDisable or OnDestroy.
+inline constexpr std::uint8_t kTeardownHooks = 1 << 3;
 std::uint8_t HooksOf(const Behaviour& b, TypeNumber typeNumber);
 }  // namespace detail
 
@@ -132,7 +133,7 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool hadRoutines_ = false;    // ever started one: only then stopping them scans the list
     bool hadCalls_ = false;       // the same for delayed calls
-    std::uint8_t hooks_ = 0;      // which per-frame hooks the type overrides (Scene::Hook bits)
+    std::uint8_t hooks_ = 0;      // which hooks the type overrides (Scene::Hook bits, kTeardownHooks)
     std::uint32_t slot_ = 0;      // index in the scene's behaviour list
     detail::TypeNumber typeNumber_ = ~0u;  // of the dynamic type, set when attached
     std::uint32_t hookSlots_[3] = {};      // index in the scene's list of each of those hooks

@@ -11,6 +11,30 @@
 
 namespace gw {
 
+namespace {
+// Life tokens outlive their objects (links hold them) and are made and dropped with every object and
+// component: they come from a pool of their own.
+template <class T>
+struct TokenAllocator {
+    using value_type = T;
+    TokenAllocator() = default;
+    template <class U>
+    TokenAllocator(const TokenAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(detail::PoolAllocate(detail::Pool::Tokens, n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        detail::PoolFree(detail::Pool::Tokens, p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const TokenAllocator<U>&) const {
+        return true;
+    }
+};
+}  // namespace
+
+Object::Object() : token_(std::allocate_shared<LifeToken>(TokenAllocator<LifeToken>{})) {}
+
 namespace detail {
 GameObject* GameObjectOf(Transform* t) { return t ? &t->gameObject() : nullptr; }
 Transform* TransformOf(GameObject* g) { return g ? &g->transform() : nullptr; }

@@ -12,6 +12,7 @@
 
 #include "platform/core/link.h"
 #include "platform/core/math.h"
+#include "platform/core/pool.h"
 
 namespace gw {
 
@@ -130,6 +131,12 @@ public:
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+
+    // From blocks of their own, like behaviours: a scene's objects lie together and go together.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(detail::Pool::Objects, size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::PoolFree(detail::Pool::Objects, p, size);
+    }
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }

@@ -23,7 +23,7 @@ public:
 // Anything a link can point at: game objects and components.
 class Object {
 public:
-    Object() : token_(std::make_shared<LifeToken>()) {}
+    Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() { token_->alive = false; }

@@ -96,7 +96,7 @@ struct Arena {
 
 Arena& ArenaOf(Pool pool) {
     // Never destroyed: objects freed by static destructors still find their blocks.
-    static Arena* arenas = new Arena[2];
+    static Arena* arenas = new Arena[4];
     return arenas[static_cast<int>(pool)];
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// Behaviours and routines come from blocks of their own, one object size per block, each block handing out
-// its lowest free slot first. The objects of a scene then lie close together in the order they were made,
-// and the frame loops walk memory almost in sequence instead of all over the heap. Main thread only, like
+// Behaviours, routines, game objects and their life tokens come from blocks of their own, one object size
+// per block, each block handing out its lowest free slot first. The objects of a scene then lie close
+// together in the order they were made, and the frame loops walk memory almost in sequence instead of all
+// over the heap; a scene going frees them without the heap's merging of neighbours. Main thread only, like
 // every scene call.
 #include <cstddef>
 
 namespace gw::detail {
 
-enum class Pool { Behaviours, Routines };
+enum class Pool { Behaviours, Routines, Objects, Tokens };
 
 // Objects bigger than kPooledBytes come from the global heap.
 inline constexpr std::size_t kPooledBytes = 1024;

@@ -13,6 +13,11 @@ namespace gw {
 
 namespace {
 std::uint64_t g_lastHierarchyVersion = 0;
+
+// Teardown walks every object of a scene once in memory order; asking for the ones a few steps ahead keeps
+// the walk from waiting on each in turn.
+constexpr std::size_t kPrefetchAhead = 8;
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
 }  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) { Touch(); }
@@ -45,6 +50,7 @@ void Scene::RegisterBehaviour(Behaviour* b) {
         b->hookSlots_[k] = static_cast<std::uint32_t>(hookLists_[k].size());
         hookLists_[k].push_back(b);
     }
+    if (b->hooks_ & detail::kTeardownHooks) ++teardownHooks_;
     Touch();
 }
 
@@ -56,6 +62,7 @@ void Scene::Unlist(Behaviour* b) {
         if ((b->hooks_ & (1 << k)) && b->hookSlots_[k] < list.size() && list[b->hookSlots_[k]] == b)
             list[b->hookSlots_[k]] = nullptr;
     }
+    if (b->hooks_ & detail::kTeardownHooks) --teardownHooks_;
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -319,16 +326,55 @@ void Scene::CollectDestroyed() {
 }
 
 void Scene::DestroyAll() {
-    for (size_t i = 0; i < roots_.size(); ++i) DestroyTree(roots_[i]);
+    if (teardownHooks_ == 0) {
+        MarkAllGone();
+    } else {
+        for (size_t i = 0; i < roots_.size(); ++i) DestroyTree(roots_[i]);
+    }
     roots_.clear();
     behaviours_.clear();
     for (auto& list : hookLists_) list.clear();
+    teardownHooks_ = 0;
     withDeadComponents_.clear();
     // One pass: each object takes its components with it, so the memory of one object is visited once.
-    for (auto& o : objects_) o.reset();
+    for (std::size_t i = 0, n = objects_.size(); i < n; ++i) {
+        if (i + kPrefetchAhead < n) Prefetch(objects_[i + kPrefetchAhead].get());
+        objects_[i].reset();
+    }
     objects_.clear();
     anyDead_ = false;
     anyDeadObject_ = false;
+    Touch();
+}
+
+// No game code runs when no component has an OnDisable or OnDestroy of its own: then the whole scene is
+// taken down in one walk over its objects in the order they were made, leaving each object and component
+// as the tree walk would (hidden, destroyed, links reading absent, routines and delayed calls stopped)
+// before any of them is freed.
+void Scene::MarkAllGone() {
+    Engine* e = Engine::TryGet();
+    for (std::size_t i = 0, n = objects_.size(); i < n; ++i) {
+        if (i + kPrefetchAhead < n) Prefetch(objects_[i + kPrefetchAhead].get());
+        GameObject& g = *objects_[i];
+        if (g.destroyed_) continue;  // its components went with it
+        g.shownInHierarchy_ = false;
+        g.destroyed_ = true;
+        for (auto& c : g.components_) {
+            Behaviour& b = *c;
+            b.ownerShown_ = false;
+            if (b.destroyed_) continue;
+            b.enabledCalled_ = false;
+            b.destroyed_ = true;
+            b.MarkDead();
+            if (e) {
+                e->StopRoutinesOf(&b);
+                e->CancelCalls(&b, 0);
+            }
+        }
+        g.MarkDead();
+    }
+    anyDead_ = true;
+    anyDeadObject_ = true;
     Touch();
 }
 

@@ -113,7 +113,9 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> hookLists_[3];
+    std::size_t teardownHooks_ = 0;  // listed behaviours whose type has its own OnDisable or OnDestroy
     void Unlist(Behaviour* b);
+    void MarkAllGone();
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Behaviour>> deadComponents_;
     bool anyDead_ = false;

@@ -317,5 +317,86 @@ TEST(Engine, HidingOrDestroyingManyRoutineOwnersStopsExactlyTheirRoutines) {
     EXPECT_EQ(owners[3]->runningRoutines(), 1);
 }
 
+// A scene unload hides each root's subtree first (OnDisable top down), then destroys it (OnDestroy top down),
+// root by root; components that never had OnEnable or OnCreate hear nothing of it. Quiet components beside
+// the tracers take no part.
+TEST(Engine, SceneUnloadDisablesThenDestroysEachRootInTreeOrder) {
+    TraceScope t;
+    test::TestWorld world;
+    auto trace = [&](GameObject& g, const std::string& id) -> Tracer& {
+        g.AddComponent<Quiet>();
+        auto& tr = g.AddComponent<Tracer>();
+        tr.id = id;
+        return tr;
+    };
+    GameObject& r1 = world.Create("R1");
+    trace(r1, "r1");
+    GameObject& c1 = world.Create("C1", &r1.transform());
+    trace(c1, "c1");
+    trace(world.Create("G", &c1.transform()), "g");
+    GameObject& c2 = world.Create("C2", &r1.transform());
+    trace(c2, "c2").SetEnabled(false);  // created, never enabled again
+    GameObject& hidden = world.Create("Hidden", &r1.transform());
+    hidden.Hide();
+    trace(hidden, "hidden");  // never shown: never created
+    trace(world.Create("R2"), "r2");
+    world.Step();
+    t.trace.clear();
+    world.engine().ActivateScene(std::make_unique<Scene>("Next"));
+    EXPECT_EQ(t.trace,
+              (std::vector<std::string>{"r1:disable", "c1:disable", "g:disable", "r1:destroy", "c1:destroy",
+                                        "g:destroy", "c2:destroy", "r2:disable", "r2:destroy"}));
+}
+
+// What a component's destructor sees of its scene going: every other object already reads as gone.
+class Watcher : public Behaviour {
+public:
+    Link<GameObject> other;
+    int* absentAtDestruction = nullptr;
+    ~Watcher() override {
+        if (absentAtDestruction && !other) ++*absentAtDestruction;
+    }
+    Routine Forever() {
+        for (;;) co_await NextFrame();
+    }
+    void Tick() { ++ticks; }
+    int ticks = 0;
+};
+
+// Scenes whose components have no OnDisable or OnDestroy of their own go in one walk; a survivor with those
+// hooks still hears them when the scene it moved into goes.
+TEST(Engine, SceneUnloadWithoutTeardownHooksLeavesEverythingGoneBeforeFreeing) {
+    TraceScope t;
+    test::TestWorld world;
+    int absent = 0;
+    std::vector<Link<GameObject>> links;
+    GameObject* last = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& g = world.Create("W" + std::to_string(i), last ? &last->transform() : nullptr);
+        auto& w = g.AddComponent<Watcher>();
+        w.absentAtDestruction = &absent;
+        w.other = i % 2 ? last : &world.Create("Later" + std::to_string(i));  // made before and after it
+        w.StartRoutine(w.Forever());
+        w.InvokeRepeating(&Watcher::Tick, 0, 0.01);
+        links.emplace_back(&g);
+        last = &g;
+    }
+    world.scene().DestroyNow(&world.Create("GoneEarlier"));  // still waiting to be freed
+    GameObject& keep = world.Create("Keep");
+    keep.AddComponent<Tracer>().id = "keep";
+    keep.KeepOnSceneLoad();
+    world.Step(2);
+    t.trace.clear();
+    world.engine().ActivateScene(std::make_unique<Scene>("Next"));
+    EXPECT_EQ(absent, 6);
+    for (auto& l : links) EXPECT_FALSE(l);
+    EXPECT_TRUE(t.trace.empty());
+    world.Step(3);  // no routine or delayed call of the freed components runs
+    keep.transform().SetParent(&world.Create("Holder").transform());  // no longer kept: goes with this scene
+    t.trace.clear();
+    world.engine().ActivateScene(std::make_unique<Scene>("Third"));
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"keep:disable", "keep:destroy"}));
+}
+
 }  // namespace
 }  // namespace gw

@@ -101,5 +101,30 @@ TEST(Pool, BehavioursComeFromTheirPoolAndGoBackWhenDestroyed) {
     EXPECT_EQ(detail::StatsOf(Pool::Behaviours).live, before);
 }
 
+// Game objects and the life tokens of objects and components come from their own pools; a token stays
+// while a link holds it, after its object is gone.
+TEST(Pool, ObjectsAndLifeTokensComeFromTheirPoolsAndGoBack) {
+    {
+        test::TestWorld warm;  // the first component of the process also makes the engine's own statics
+        warm.Add<Small>("Warm");
+    }
+    test::TestWorld world;
+    const std::size_t objects = detail::StatsOf(Pool::Objects).live;
+    const std::size_t tokens = detail::StatsOf(Pool::Tokens).live;
+    auto& g = world.Create("G");
+    g.AddComponent<Small>();
+    world.Create("H");
+    world.Step();  // the queued start lets go of its token
+    EXPECT_EQ(detail::StatsOf(Pool::Objects).live, objects + 2);
+    EXPECT_EQ(detail::StatsOf(Pool::Tokens).live, tokens + 3);
+    Link<GameObject> held(&g);
+    world.engine().ActivateScene(std::make_unique<Scene>("Next"));
+    EXPECT_FALSE(held);
+    EXPECT_EQ(detail::StatsOf(Pool::Objects).live, objects);
+    EXPECT_EQ(detail::StatsOf(Pool::Tokens).live, tokens + 1);
+    held.Reset();
+    EXPECT_EQ(detail::StatsOf(Pool::Tokens).live, tokens);
+}
+
 }  // namespace
 }  // namespace gw
