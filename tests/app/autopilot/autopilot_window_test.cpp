@@ -45,6 +45,9 @@ TEST(AutopilotWindow, PlaysLevelZeroInAWindowAndSavesItsKeyMoments) {
     EXPECT_GE(pngs.size(), 5u);
     for (const fs::path& p : pngs) EXPECT_GT(fs::file_size(p), 10000u) << p;
     EXPECT_TRUE(fs::exists(shots / "05-level0-completed.png"));
+    // Between the task shots: the level's first pop-up and the drive under way.
+    EXPECT_TRUE(fs::exists(shots / "00b-level0-first-pop-up.png"));
+    EXPECT_TRUE(fs::exists(shots / "00c-level0-driving.png"));
 }
 
 }  // namespace
