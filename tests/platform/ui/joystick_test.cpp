@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/ui/joystick.h"
 #include "ui_fixture.h"
 
@@ -99,6 +101,34 @@ TEST_F(JoystickTest, KeysPushTheStickWhileNoFingerHoldsIt) {
     EXPECT_EQ(left.knob->anchoredPosition, (Vec2{0, 0}));
     Frame({InputEvent::KeyDown(Key::K), InputEvent::KeyDown(Key::I)});
     EXPECT_EQ(left.value(), (Vec2{0, 0}));  // opposite keys cancel
+}
+
+// A sideways-only stick (steering): the finger's sideways offset alone, the knob on the centre line, and the
+// up and down keys push nothing.
+TEST_F(JoystickTest, HorizontalOnlyStickReadsTheSidewaysOffsetAlone) {
+    left.horizontalOnly = true;
+    left.keyUp = "I";
+    left.keyLeft = "J";
+    struct Case {
+        Vec2 finger;
+        float horizontal;
+        Vec2 knob;
+    };
+    for (Case c : {Case{{250, 200}, 0.5f, {50, 0}}, Case{{250, 290}, 0.5f, {50, 0}},
+                   Case{{200, 50}, 0, {0, 0}}, Case{{120, 400}, -0.8f, {-80, 0}},
+                   Case{{500, 100}, 1, {100, 0}}, Case{{-200, 200}, -1, {-100, 0}}}) {
+        SCOPED_TRACE(std::to_string(c.finger.x) + ", " + std::to_string(c.finger.y));
+        Frame({InputEvent::PointerDown(0, {200, 200})});
+        Frame({InputEvent::PointerMove(0, c.finger)});
+        EXPECT_NEAR(left.Horizontal(), c.horizontal, 1e-5);
+        EXPECT_EQ(left.Vertical(), 0);
+        EXPECT_NEAR(left.knob->anchoredPosition.x, c.knob.x, 1e-3);
+        EXPECT_EQ(left.knob->anchoredPosition.y, 0);
+        Frame({InputEvent::PointerUp(0, c.finger)});
+        EXPECT_EQ(left.value(), (Vec2{0, 0}));
+    }
+    Frame({InputEvent::KeyDown(Key::I), InputEvent::KeyDown(Key::J)});
+    EXPECT_EQ(left.value(), (Vec2{-1, 0}));
 }
 
 }  // namespace
