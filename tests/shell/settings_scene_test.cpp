@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,41 @@ TEST_F(SettingsScene, NoVibrationDeviceShowsANoteAndNoSwitch) {
     GameSettings::Vibrate("collision", 1, 100);
     EXPECT_FALSE(Haptics::state().device);
     EXPECT_TRUE(Haptics::state().played.empty());
+}
+
+// With a device, a rumble is kept within 0..1 and 2 s, one of nothing is dropped, and the switch turned
+// off plays none.
+TEST_F(SettingsScene, RumblesStayInRangeAndFollowTheSwitch) {
+    Haptics::UseTestDevice(true);
+    struct Case {
+        float strength;
+        int milliseconds;
+        bool played;
+        float playedStrength;
+        int playedMilliseconds;
+    };
+    for (Case c : {Case{0.4f, 120, true, 0.4f, 120}, Case{3, 9000, true, 1, 2000},
+                   Case{std::numeric_limits<float>::quiet_NaN(), 100, false, 0, 0},
+                   Case{-1, 100, false, 0, 0}, Case{0.5f, 0, false, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.strength) + " " + std::to_string(c.milliseconds));
+        Haptics::Reset();
+        Haptics::UseTestDevice(true);
+        GameSettings::Vibrate("knock", c.strength, c.milliseconds);
+        const auto played = Haptics::state().played;
+        ASSERT_EQ(played.size(), c.played ? 1u : 0u);
+        if (!c.played) continue;
+        EXPECT_EQ(played[0].cue, "knock");
+        EXPECT_FLOAT_EQ(played[0].strength, c.playedStrength);
+        EXPECT_EQ(played[0].milliseconds, c.playedMilliseconds);
+    }
+    Haptics::Reset();
+    Haptics::UseTestDevice(true);
+    GameSettings::SetVibration(false);
+    GameSettings::Vibrate("knock", 1, 100);
+    EXPECT_TRUE(Haptics::state().played.empty());
+    GameSettings::SetVibration(true);
+    GameSettings::Vibrate("knock", 1, 100);
+    EXPECT_EQ(Haptics::state().played.size(), 1u);
 }
 
 // --quality sets the run's quality over the stored one without storing it, until the player picks one on
