@@ -16,7 +16,17 @@ class GameObject;
 namespace autopilot {
 
 // Fingers that hold something across frames; taps use a finger of their own.
-enum class Finger { Throttle, Brake, Handbrake, SteerLeft, SteerRight, LeftStick, RightStick, Count };
+enum class Finger {
+    Throttle,
+    Brake,
+    Handbrake,
+    SteerLeft,
+    SteerRight,
+    SteerStick,
+    LeftStick,
+    RightStick,
+    Count
+};
 
 class Hands {
 public:

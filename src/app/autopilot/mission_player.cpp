@@ -597,11 +597,18 @@ void MissionPlayer::DriveTo(const DriveGoal& wanted) {
     hands_.Hold(Finger::Handbrake, p.handbrake ? pedal("Canvas/DrivingControls/Handbrake") : nullptr);
     hands_.Hold(Finger::SteerLeft, p.left ? pedal("Canvas/DrivingControls/SteerLeft") : nullptr);
     hands_.Hold(Finger::SteerRight, p.right ? pedal("Canvas/DrivingControls/SteerRight") : nullptr);
+    // With the steering stick chosen on the Settings screen, the thumb pushes it to full lock instead.
+    const GameObject* stick = pedal("Canvas/DrivingControls/SteerStick");
+    const float steer = static_cast<float>(p.right) - static_cast<float>(p.left);
+    if (stick && steer != 0)
+        hands_.Stick(Finger::SteerStick, stick, {steer, 0});
+    else
+        hands_.Lift(Finger::SteerStick);
 }
 
 void MissionPlayer::StopDriving() {
-    for (Finger f :
-         {Finger::Throttle, Finger::Brake, Finger::Handbrake, Finger::SteerLeft, Finger::SteerRight})
+    for (Finger f : {Finger::Throttle, Finger::Brake, Finger::Handbrake, Finger::SteerLeft,
+                     Finger::SteerRight, Finger::SteerStick})
         hands_.Lift(f);
 }
 
