@@ -259,6 +259,19 @@ TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
         ASSERT_TRUE(model) << name << ": " << error;
         EXPECT_GT(model->triangleCount(), 0) << name;
         EXPECT_LE(model->triangleCount(), 3000) << name;
+        // The renderer skips faces turned away from the camera, so each triangle must be wound the way its
+        // normals point; one wound against them vanishes from outside.
+        int against = 0;
+        for (const auto& mesh : model->meshes)
+            for (const ModelPart& part : mesh)
+                for (std::size_t t = 0; t + 2 < part.mesh.indices.size(); t += 3) {
+                    const MeshVertex& a = part.mesh.vertices[part.mesh.indices[t]];
+                    const MeshVertex& b = part.mesh.vertices[part.mesh.indices[t + 1]];
+                    const MeshVertex& c = part.mesh.vertices[part.mesh.indices[t + 2]];
+                    const Vec3 wound = Cross(b.position - a.position, c.position - a.position);
+                    if (Dot(wound, a.normal + b.normal + c.normal) < 0) ++against;
+                }
+        EXPECT_EQ(against, 0) << name;
     }
 }
 
