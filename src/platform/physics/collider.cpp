@@ -12,9 +12,12 @@ Collider::~Collider() {
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (!attached()) return nullptr;
-    for (Transform* t = &transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>())
-            if (rb->isActiveAndEnabled()) return rb;
+    // Asked for every moved collider at every step: walks the components in place rather than listing them.
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        for (std::size_t i = 0, n = g.components().size(); i < n; ++i)
+            if (Rigidbody* rb = g.ComponentAt<Rigidbody>(i); rb && rb->isActiveAndEnabled()) return rb;
+    }
     return nullptr;
 }
 
