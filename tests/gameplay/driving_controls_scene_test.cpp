@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameplay/gameplay_screens_handler.h"
@@ -100,6 +101,13 @@ TEST_F(DrivingSettings, StickSteersInProportionOnEitherHand) {
         const Rect throttle = ScreenRect("Canvas/DrivingControls/Throttle");
         EXPECT_EQ(stick.center().x > width / 2, left);
         EXPECT_EQ(throttle.center().x < width / 2, left);
+        // The first drive's hints point at their controls on either hand.
+        for (auto [hint, control] : {std::pair{"SteerHint", stick}, std::pair{"ThrottleHint", throttle}}) {
+            const float arrow =
+                ScreenRect(std::string("Canvas/Tutorial/Hints/") + hint + "/Arrow").center().x;
+            EXPECT_GT(arrow, control.x) << hint;
+            EXPECT_LT(arrow, control.xMax()) << hint;
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.finger.x) + ", " + std::to_string(c.finger.y));
             Finger(c.finger);
