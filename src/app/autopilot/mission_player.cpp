@@ -385,7 +385,7 @@ bool MissionPlayer::Work(double now) {
     return true;
 }
 
-// Part way through the step that shows the machine's work best: the full bucket coming up out of the
+// Part way through the step that shows the machine's work best: the bucket filling down in the
 // pit, the pipe swung over the trench, the pipe load hanging from the crane's hook.
 void MissionPlayer::WorkMoment(double now) {
     if (workMoment_ || !moment_) return;
@@ -395,7 +395,7 @@ void MissionPlayer::WorkMoment(double now) {
         double after;  // game seconds into the step
         const char* what;
     };
-    static const At kAt[] = {{3, 3, 0.6, "digging with the backhoe"},
+    static const At kAt[] = {{3, 2, 1.2, "digging with the backhoe"},
                              {4, 3, 0.3, "laying the pipe"},
                              {5, 2, 1.0, "loading the pipes with the crane"}};
     for (const At& a : kAt)
