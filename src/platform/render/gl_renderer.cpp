@@ -113,6 +113,10 @@ float SunShadow() {
     if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
 #if SHADOW_TAPS == 1
     return texture(uShadowMap, vShadow);
+#elif SHADOW_TAPS == 2
+    // Each tap already compares and blends 2x2 texels; two diagonal ones give a soft 3x3 edge.
+    float o = uShadowTexel * 0.5;
+    return 0.5 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
 #else
     // Each tap already compares and blends 2x2 texels; four of them give a soft 3x3 edge.
     float o = uShadowTexel * 0.75;
@@ -172,6 +176,32 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Ground shadows: each caster's triangles flattened along the sun onto the ground plane and multiplied
+// into the frame once per pixel (the stencil keeps overlaps from darkening twice). Exact on flat ground,
+// which is where the game's shadows fall, for the price of drawing the casters' outlines.
+constexpr const char* kGroundShadowVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform vec3 uSunDirection;  // towards the sun, above the horizon
+uniform float uGround;
+void main() {
+    vec3 p = (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)).xyz;
+    p.y = max(p.y, uGround);
+    p -= uSunDirection * ((p.y - uGround) / uSunDirection.y);
+    gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+constexpr const char* kGroundShadowFragmentShader = R"(
+uniform vec3 uShade;  // what the sun adds to flat ground, taken away again
+out vec4 fragColor;
+void main() { fragColor = vec4(uShade, 1.0); }
+)";
+
 constexpr const char* kFullScreenVertexShader = R"(
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -220,15 +250,17 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen at the far plane, drawn after the solid objects so only the pixels
-// nothing covers are shaded. The view ray is interpolated from the corners (exact: the far plane
-// unprojects affinely), so each pixel only normalises it.
+// The part of the screen above the horizon, at the far plane, drawn after the solid objects (below the
+// horizon the cleared horizon colour is the sky). Software renderers pay for every pixel a shape covers
+// even where the depth test fails, so the sky is kept off the ground. The view ray is interpolated from
+// the corners (exact: the far plane unprojects affinely), so each pixel only normalises it.
 constexpr const char* kSkyVertexShader = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec2 uCorners[6];
 out vec3 vRay;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec2 p = uCorners[gl_VertexID];
     vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
     vRay = far.xyz / far.w - uCameraPosition;
     gl_Position = vec4(p, 1.0, 1.0);
@@ -323,16 +355,17 @@ Vec3 ToVec3(Color c, float k = 1) {
 
 // What each quality level costs and buys.
 struct QualityLevel {
-    bool fxaa;       // anti-aliasing pass
-    float scale;     // resolution scale of the frame
-    bool textures;   // material textures
-    int shadowMap;   // shadow map side in texels; 0: no sun shadows
-    int shadowTaps;  // 1 or 4 (see the fragment shader)
-    float shadowDistance;
+    bool fxaa;             // anti-aliasing pass
+    float scale;           // resolution scale of the frame
+    bool textures;         // material textures
+    int shadowMap;         // shadow map side in texels; 0: none
+    int shadowTaps;        // 1, 2 or 4 (see the fragment shader)
+    bool groundShadows;    // without a map: casters flattened onto the ground along the sun
+    float shadowDistance;  // casters within this of the camera's view cast
 };
 QualityLevel LevelOf(RenderQuality q) {
-    if (q == RenderQuality::Low) return {false, 1.0f, false, 1024, 1, 40};
-    return {true, 1.0f, true, 1024, 4, 45};
+    if (q == RenderQuality::Low) return {false, 1.0f, false, 0, 0, true, 40};
+    return {true, 1.0f, true, 1024, 2, false, 45};
 }
 
 // The six planes of a view-projection (Gribb and Hartmann), normals inwards and unit length.
@@ -371,6 +404,29 @@ std::pair<Vec3, float> WorldSphere(const MeshInstance& inst, Vec3 centre, float 
 }
 
 }  // namespace
+
+int SkyCorners(const Mat4& inverseViewProjection, Vec3 eye, std::array<Vec2, 6>& out) {
+    // How far above the eye the far-plane point under each screen point lies: affine across the screen,
+    // so the screen clipped to where it is not negative is a convex polygon with straight edges.
+    auto above = [&](Vec2 p) {
+        const float* m = inverseViewProjection.m;
+        float y = m[1] * p.x + m[5] * p.y + m[9] + m[13];
+        float w = m[3] * p.x + m[7] * p.y + m[11] + m[15];
+        return (std::fabs(w) > 1e-12f ? y / w : y) - eye.y;
+    };
+    const Vec2 screen[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 a = screen[i], b = screen[(i + 1) % 4];
+        const float fa = above(a), fb = above(b);
+        if (fa >= 0) out.at(static_cast<std::size_t>(n++)) = a;
+        if ((fa >= 0) != (fb >= 0)) {
+            const float t = fa / (fa - fb);
+            out.at(static_cast<std::size_t>(n++)) = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        }
+    }
+    return n;
+}
 
 int MaterialLayer(const std::string& name) {
     for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
@@ -558,13 +614,19 @@ bool GlRenderer::InitPrograms(std::string& error) {
         }
     }
     depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
-    if (depthProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
+    if (depthProgram_)
+        groundShadowProgram_ = LinkProgram(kGroundShadowVertexShader, kGroundShadowFragmentShader, error);
+    if (groundShadowProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
     if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error);
     if (fxaaProgram_)
         fxaaUpscaleProgram_ =
             LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, "#define UPSCALE\n");
     if (!fxaaUpscaleProgram_) return false;
     uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
+    uGroundViewProjection_ = glGetUniformLocation(groundShadowProgram_, "uViewProjection");
+    uGroundSun_ = glGetUniformLocation(groundShadowProgram_, "uSunDirection");
+    uGroundHeight_ = glGetUniformLocation(groundShadowProgram_, "uGround");
+    uGroundShade_ = glGetUniformLocation(groundShadowProgram_, "uShade");
     auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     uSkyInverse_ = sky("uInverseViewProjection");
     uSkyCamera_ = sky("uCameraPosition");
@@ -572,6 +634,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
     uSkyHorizon_ = sky("uHorizon");
     uSkySun_ = sky("uSunDirection");
     uSkySunColor_ = sky("uSunColor");
+    uSkyCorners_ = sky("uCorners[0]");
     for (std::size_t k = 0; k < 2; ++k) {
         const unsigned id = k == 0 ? fxaaProgram_ : fxaaUpscaleProgram_;
         uFxaaFrame_.at(k) = glGetUniformLocation(id, "uFrame");
@@ -589,8 +652,10 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
         return false;
     }
     glGenBuffers(1, &instanceBuffer_);
-    for (std::size_t k = 0; k < shapes_.size(); ++k)
+    for (std::size_t k = 0; k < shapes_.size(); ++k) {
         UploadShape(shapes_.at(k), ShapeBatchMesh(MakeMesh(static_cast<MeshKind>(k))));
+        shapes_.at(k).closed = static_cast<MeshKind>(k) != MeshKind::Plane;
+    }
     glGenVertexArrays(1, &emptyVao_);
     LoadTextures(textureFolder);
     ready_ = true;
@@ -647,6 +712,7 @@ GlRenderer::ModelShapes& GlRenderer::ShapesOf(const Model* model) {
         MergeModel(*model, solid, glass);
         UploadShape(it->second.solid, solid);
         UploadShape(it->second.glass, glass);
+        it->second.glass.closed = false;
     }
     return it->second;
 }
@@ -740,8 +806,8 @@ bool GlRenderer::PrepareTarget(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     t.ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     return t.ok;
 }
@@ -768,7 +834,8 @@ void GlRenderer::Shutdown() {
             if (p.id) glDeleteProgram(p.id);
             p = MainProgram{};
         }
-    for (unsigned* p : {&depthProgram_, &skyProgram_, &fxaaProgram_, &fxaaUpscaleProgram_}) {
+    for (unsigned* p :
+         {&depthProgram_, &groundShadowProgram_, &skyProgram_, &fxaaProgram_, &fxaaUpscaleProgram_}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
@@ -788,7 +855,18 @@ void GlRenderer::Shutdown() {
 
 void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
     const GLsizei stride = sizeof(MeshInstance);
+    int faces = 0;
     for (const Batch& b : batches) {
+        if (b.faces != faces) {
+            if (b.faces == 0)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            // The camera's view flips z (the world is left-handed), so outward faces wind clockwise on
+            // screen.
+            glFrontFace(b.faces < 0 ? GL_CCW : GL_CW);
+            faces = b.faces;
+        }
         glBindVertexArray(b.shape->vao);
         const std::size_t base = b.first * sizeof(MeshInstance);
         for (GLuint c = 0; c < 4; ++c)
@@ -806,6 +884,8 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
         glDrawElementsInstanced(GL_TRIANGLES, b.shape->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.count));
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 void GlRenderer::Draw(const Scene& scene, int width, int height) {
@@ -854,15 +934,17 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
 
     const bool sunLights = sunColor.x + sunColor.y + sunColor.z > 0.05f && !camera->orthographic;
     const bool shadows = level.shadowMap > 0 && sunLights && PrepareShadowMap(level.shadowMap);
+    // Ground shadows need the sun well above the horizon (they stretch without end as it sets).
+    const bool groundShadows = level.groundShadows && sunLights && towardsSun.y > 0.1f;
     // Without a map this frame, every point lands beyond the box's far side, where nothing is shadowed.
     Mat4 lightViewProjection;
     for (float& v : lightViewProjection.m) v = 0;
     lightViewProjection.m[14] = 4;
     lightViewProjection.m[15] = 1;
-    if (shadows)
+    if (shadows || groundShadows)
         lightViewProjection =
             FitShadowToView(eye, camera->transform().forward(), camera->fieldOfView, aspect, camera->nearClip,
-                            level.shadowDistance, towardsSun, level.shadowMap);
+                            level.shadowDistance, towardsSun, std::max(level.shadowMap, 1024));
 
     // What each pass draws: only instances inside its view (and, under fog, nearer than where the fog is
     // total), packed into one buffer uploaded once. Solid things go front to back so hidden pixels are
@@ -876,56 +958,66 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     const Frustum view(viewProjection), sunBox(lightViewProjection);
     const float fogEnd = settings.fog ? settings.fogEnd : 1e30f;
     enum class Kind { Caster, Solid, Transparent };
+    // Groups of a pass, drawn in this order: solid, mirrored (wound the other way), flat ones likewise.
+    enum Group { kSolid, kMirrored, kFlat, kFlatMirrored };
     auto pack = [&](Shape& shape, const std::vector<MeshInstance>& list, Kind kind, bool alwaysFlat) {
         if (list.empty() || shape.indexCount == 0) return;
         sortKeys_.clear();
-        std::size_t flats = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const MeshInstance& inst = list[i];
             auto [c, r] = WorldSphere(inst, shape.centre, shape.radius);
+            const auto index = static_cast<std::uint32_t>(i);
             if (kind == Kind::Caster) {
-                if (sunBox.Sees(c, r)) sortKeys_.push_back({0.0f, static_cast<std::uint32_t>(i)});
+                if (sunBox.Sees(c, r)) sortKeys_.emplace_back(kSolid, 0.0f, index);
                 continue;
             }
-            if (!view.Sees(c, r) || Distance(c, eye) - r > fogEnd) continue;
             const float d = Distance(c, eye);
-            const bool flat = kind == Kind::Solid &&
-                              (alwaysFlat || inst.model[4] * inst.model[4] + inst.model[5] * inst.model[5] +
-                                                     inst.model[6] * inst.model[6] <
-                                                 0.01f);
-            // Solid: nearest first. Flat: after the solid ones, highest first. See-through: farthest first.
-            float key = kind == Kind::Transparent ? -d : (flat ? 1e20f - c.y : d);
-            flats += flat ? 1 : 0;
-            sortKeys_.push_back({key, static_cast<std::uint32_t>(i)});
+            if (!view.Sees(c, r) || d - r > fogEnd) continue;
+            // See-through: farthest first. Solid: nearest first. Flat: the highest first.
+            if (kind == Kind::Transparent) {
+                sortKeys_.emplace_back(kSolid, -d, index);
+                continue;
+            }
+            const float* m = inst.model;
+            const bool flat = alwaysFlat || m[4] * m[4] + m[5] * m[5] + m[6] * m[6] < 0.01f;
+            const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                              m[8] * (m[1] * m[6] - m[5] * m[2]);
+            const int group = (flat ? kFlat : kSolid) + (det < 0 ? 1 : 0);
+            sortKeys_.emplace_back(group, flat ? -c.y : d, index);
         }
         if (sortKeys_.empty()) return;
         if (kind != Kind::Caster) std::sort(sortKeys_.begin(), sortKeys_.end());
-        auto emit = [&](std::size_t from, std::size_t to, std::vector<Batch>& into) {
-            if (from == to) return;
-            Batch b{&shape, frameInstances_.size(), to - from, sortKeys_[from].first};
-            for (std::size_t k = from; k < to; ++k) frameInstances_.push_back(list[sortKeys_[k].second]);
-            into.push_back(b);
-        };
-        const std::size_t n = sortKeys_.size();
-        if (kind == Kind::Caster)
-            emit(0, n, casterBatches_);
-        else if (kind == Kind::Transparent)
-            emit(0, n, transparentBatches_);
-        else {
-            emit(0, n - flats, solidBatches_);
-            emit(n - flats, n, flatBatches_);
+        std::size_t from = 0;
+        while (from < sortKeys_.size()) {
+            const int group = std::get<0>(sortKeys_[from]);
+            std::size_t to = from;
+            while (to < sortKeys_.size() && std::get<0>(sortKeys_[to]) == group) ++to;
+            Batch b{&shape, frameInstances_.size(), to - from, std::get<1>(sortKeys_[from]), 0};
+            for (std::size_t k = from; k < to; ++k)
+                frameInstances_.push_back(list[std::get<2>(sortKeys_[k])]);
+            // Faces turned away from the camera are hidden behind the object's own front: skip them (a
+            // mirrored instance's front faces are wound the other way).
+            if (kind == Kind::Solid && shape.closed)
+                b.faces = group == kMirrored || group == kFlatMirrored ? -1 : 1;
+            if (kind == Kind::Caster)
+                casterBatches_.push_back(b);
+            else if (kind == Kind::Transparent)
+                transparentBatches_.push_back(b);
+            else
+                (group >= kFlat ? flatBatches_ : solidBatches_).push_back(b);
+            from = to;
         }
     };
     for (std::size_t k = 0; k < shapes_.size(); ++k) {
         const bool plane = static_cast<MeshKind>(k) == MeshKind::Plane;
-        if (shadows) pack(shapes_.at(k), list_.casters.at(k), Kind::Caster, false);
+        if (shadows || groundShadows) pack(shapes_.at(k), list_.casters.at(k), Kind::Caster, false);
         pack(shapes_.at(k), list_.opaque.at(k), Kind::Solid, plane);
         pack(shapes_.at(k), list_.transparent.at(k), Kind::Transparent, false);
     }
     for (const ModelInstances& m : list_.models) {
         if (m.opaque.empty() && m.transparent.empty()) continue;
         ModelShapes& shapes = ShapesOf(m.model);
-        if (shadows) pack(shapes.solid, m.casters, Kind::Caster, false);
+        if (shadows || groundShadows) pack(shapes.solid, m.casters, Kind::Caster, false);
         pack(shapes.solid, m.opaque, Kind::Solid, false);
         pack(shapes.glass, m.opaque, Kind::Transparent, false);
         pack(shapes.solid, m.transparent, Kind::Transparent, false);
@@ -960,14 +1052,18 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     // internal target at the quality's scale.
     const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * level.scale)));
     const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * level.scale)));
-    const bool direct = !level.fxaa && fw == width && fh == height;
+    const bool direct = !level.fxaa && !groundShadows && fw == width && fh == height;
     const bool internal = !direct && PrepareTarget(fw, fh);
     glBindFramebuffer(GL_FRAMEBUFFER, internal ? target_.fbo : static_cast<GLuint>(output));
     const int vw = internal ? fw : width, vh = internal ? fh : height;
     glViewport(0, 0, vw, vh);
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    // The sky covers every pixel nothing else does, so only depth needs clearing under it.
-    glClear(settings.skyColor ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    const Color horizon = settings.horizonColor
+                              ? *settings.horizonColor
+                              : Lerp(clear, Color::White(), settings.skyColor ? 0.35f : 0.0f);
+    // Under a sky the background below the horizon is the horizon's colour; the sky is drawn above it.
+    glClearColor(horizon.r, horizon.g, horizon.b, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (internal ? GL_STENCIL_BUFFER_BIT : 0));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1012,10 +1108,33 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     }
     DrawBatches(solidBatches_);
     DrawBatches(flatBatches_);
-    if (settings.skyColor) {
-        Color horizon =
-            settings.horizonColor ? *settings.horizonColor : Lerp(*settings.skyColor, Color::White(), 0.35f);
-        Mat4 inverse = viewProjection.Inverse();
+    if (groundShadows && internal && !casterBatches_.empty()) {
+        // Flat ground in the sun gets ambient plus sun; in shadow only the ambient: the ratio, per channel.
+        const float lit = towardsSun.y;
+        auto shade = [&](float a, float s) { return a / std::max(a + s * lit, 1e-4f); };
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glDepthMask(GL_FALSE);
+        glUseProgram(groundShadowProgram_);
+        glUniformMatrix4fv(uGroundViewProjection_, 1, GL_FALSE, viewProjection.m);
+        glUniform3f(uGroundSun_, towardsSun.x, towardsSun.y, towardsSun.z);
+        // Just above the roads and their markings, which lie a few centimetres over the ground.
+        glUniform1f(uGroundHeight_, 0.06f);
+        glUniform3f(uGroundShade_, shade(ambient.x, sunColor.x), shade(ambient.y, sunColor.y),
+                    shade(ambient.z, sunColor.z));
+        DrawBatches(casterBatches_);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_STENCIL_TEST);
+        glUseProgram(prog.id);
+    }
+    const Mat4 inverse = viewProjection.Inverse();
+    std::array<Vec2, 6> corners{};
+    const int skyCorners = settings.skyColor ? SkyCorners(inverse, eye, corners) : 0;
+    if (skyCorners >= 3) {
         Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
         glDepthMask(GL_FALSE);
         glUseProgram(skyProgram_);
@@ -1025,8 +1144,9 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
         glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
         glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
+        glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
         glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
         glDepthMask(GL_TRUE);
         glUseProgram(prog.id);
     }

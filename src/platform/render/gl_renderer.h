@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +91,10 @@ void CollectMeshes(const Scene& scene, DrawList3D& out);
 Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float nearClip,
                      float shadowDistance, Vec3 towardsSun, int mapSize);
 
+// The sky's outline on screen, in normalised device coordinates: the screen clipped to where the view looks
+// at or above the horizon (at most five corners, as a fan; fewer than three when the sky is out of view).
+int SkyCorners(const Mat4& inverseViewProjection, Vec3 eye, std::array<Vec2, 6>& out);
+
 class GlRenderer {
 public:
     GlRenderer() = default;
@@ -111,6 +116,7 @@ private:
         int indexCount = 0;
         Vec3 centre;  // bounding sphere of the vertices, for culling
         float radius = 0;
+        bool closed = true;  // wound outwards all round, so faces turned away can be skipped
     };
     struct Target {
         unsigned fbo = 0, color = 0, depth = 0;
@@ -130,6 +136,7 @@ private:
         Shape* shape = nullptr;
         std::size_t first = 0, count = 0;
         float order = 0;  // draw order key within its pass
+        int faces = 0;    // 0 both sides; 1 front faces; -1 front faces of mirrored instances
     };
     bool InitPrograms(std::string& error);
     struct ModelShapes {
@@ -145,9 +152,11 @@ private:
 
     std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][spot lights]
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, fxaaUpscaleProgram_ = 0;
-    int uDepthViewProjection_ = -1;
+    unsigned groundShadowProgram_ = 0;
+    int uDepthViewProjection_ = -1, uGroundViewProjection_ = -1, uGroundSun_ = -1, uGroundHeight_ = -1,
+        uGroundShade_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
-        uSkySunColor_ = -1;
+        uSkySunColor_ = -1, uSkyCorners_ = -1;
     std::array<int, 2> uFxaaFrame_{-1, -1}, uFxaaTexel_{-1, -1}, uFxaaOutput_{-1, -1}, uFxaaScale_{-1, -1},
         uFxaaLast_{-1, -1};
     std::array<Shape, 6> shapes_{};
@@ -163,7 +172,7 @@ private:
     // This frame's visible instances, packed once into instanceBuffer_, and the runs each pass draws.
     std::vector<MeshInstance> frameInstances_;
     std::vector<Batch> casterBatches_, solidBatches_, flatBatches_, transparentBatches_;
-    std::vector<std::pair<float, std::uint32_t>> sortKeys_;
+    std::vector<std::tuple<int, float, std::uint32_t>> sortKeys_;  // group, order, instance
     bool ready_ = false;
 };
 
