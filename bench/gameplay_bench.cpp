@@ -35,6 +35,23 @@ void BM_GameplaySkeletonFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplaySkeletonFrame)->Unit(benchmark::kMicrosecond);
 
+// Unloading the running gameplay scene: its components' OnDisable and OnDestroy hooks, physics and memory.
+void BM_GameplaySceneTeardown(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<gw::bench::GameplayScene> run;
+        run.emplace(state);
+        if (!run->loaded()) return;
+        for (int i = 0; i < 2; ++i) run->engine.Frame(1.0 / 60.0);
+        state.ResumeTiming();
+        run->engine.ActivateScene(std::make_unique<gw::Scene>("Empty"));
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GameplaySceneTeardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
 }  // namespace
 
 namespace {

@@ -63,6 +63,8 @@ std::uint8_t HooksOf(const Behaviour& b, TypeNumber n) {
 }  // namespace detail
 
 Behaviour::~Behaviour() {
+    // A destroyed one let go of its routines and calls then (and the engine starts none for it since).
+    if (destroyed_) return;
     if (Engine* e = Engine::TryGet()) {
         e->StopRoutinesOf(this);
         e->CancelCalls(this, 0);

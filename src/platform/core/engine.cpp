@@ -400,6 +400,20 @@ void Engine::CancelCalls(const Behaviour* owner, std::uintptr_t key) {
         if (t->owner == owner && (key == 0 || t->key == key)) t->cancelled = true;
 }
 
+void Engine::ForgetDestroyedOwners() {
+    for (auto it = routinesByOwner_.begin(); it != routinesByOwner_.end();) {
+        if (!it->first->destroyed()) {
+            ++it;
+            continue;
+        }
+        for (RoutineState* r : it->second) r->stopped = true;
+        anyStopped_ = true;
+        it = routinesByOwner_.erase(it);
+    }
+    for (auto& t : timers_)
+        if (t->token && !t->token->alive) t->cancelled = true;  // the token, as a cancelled one's owner may be gone
+}
+
 bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
     if (!owner->hadCalls_) return false;
     for (auto& t : timers_)

@@ -104,6 +104,9 @@ public:
     int RoutineCount(const Behaviour* owner) const;
     void ScheduleCall(Behaviour& owner, std::uintptr_t key, std::function<void()> fn, double delay, double repeat);
     void CancelCalls(const Behaviour* owner, std::uintptr_t key);
+    // Stops the routines and delayed calls of every component marked destroyed, in one pass over each list:
+    // a whole scene going asks once instead of once per component.
+    void ForgetDestroyedOwners();
     bool HasCalls(const Behaviour* owner, std::uintptr_t key) const;
     void QueueStart(Behaviour* b);
     // A routine that has just set what it waits for goes to sleep until then.

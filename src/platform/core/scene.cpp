@@ -366,13 +366,10 @@ void Scene::MarkAllGone() {
             b.enabledCalled_ = false;
             b.destroyed_ = true;
             b.MarkDead();
-            if (e) {
-                e->StopRoutinesOf(&b);
-                e->CancelCalls(&b, 0);
-            }
         }
         g.MarkDead();
     }
+    if (e) e->ForgetDestroyedOwners();
     anyDead_ = true;
     anyDeadObject_ = true;
     Touch();
