@@ -410,8 +410,9 @@ void Engine::ForgetDestroyedOwners() {
         anyStopped_ = true;
         it = routinesByOwner_.erase(it);
     }
+    // By the token: the owner of a call cancelled earlier may be gone already.
     for (auto& t : timers_)
-        if (t->token && !t->token->alive) t->cancelled = true;  // the token, as a cancelled one's owner may be gone
+        if (t->token && !t->token->alive) t->cancelled = true;
 }
 
 bool Engine::HasCalls(const Behaviour* owner, std::uintptr_t key) const {
