@@ -99,6 +99,7 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
+uniform float uEdgeAlpha;  // 1: alpha carries the luma of the untextured colour, for anti-aliasing
 #ifdef SPOTS
 uniform int uSpotCount;
 uniform vec3 uSpotPosition[4];
@@ -153,11 +154,14 @@ void main() {
     }
 #endif
     vec3 c = base * light;
+    // Texture detail is no edge: anti-aliasing finds edges in the luma of the plain colour.
+    vec3 plain = vColor.rgb * light;
     if (uFog.z > 0.5) {
         float f = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         c = mix(c, uFogColor, f);
+        plain = mix(plain, uFogColor, f);
     }
-    fragColor = vec4(c, vColor.a);
+    fragColor = vec4(c, uEdgeAlpha > 0.5 ? dot(plain, vec3(0.299, 0.587, 0.114)) : vColor.a);
 }
 )";
 
@@ -219,17 +223,18 @@ uniform vec2 uOutput;  // one pixel of the output
 uniform vec2 uScale;   // frame texels per output pixel
 uniform ivec2 uLast;   // the frame's last texel
 out vec4 fragColor;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-float LumaAt(ivec2 p) { return Luma(texelFetch(uFrame, clamp(p, ivec2(0), uLast), 0).rgb); }
+// The frame's alpha holds the luma of its plain colours (see the lit pass).
+float LumaAt(ivec2 p) { return texelFetch(uFrame, clamp(p, ivec2(0), uLast), 0).a; }
 void main() {
     vec2 uv = gl_FragCoord.xy * uOutput;
     ivec2 p = ivec2(gl_FragCoord.xy * uScale);
 #ifdef UPSCALE
-    vec3 m = texture(uFrame, uv).rgb;
+    vec4 centre = texture(uFrame, uv);
 #else
-    vec3 m = texelFetch(uFrame, p, 0).rgb;
+    vec4 centre = texelFetch(uFrame, p, 0);
 #endif
-    float lm = Luma(m);
+    vec3 m = centre.rgb;
+    float lm = centre.a;
     float nw = LumaAt(p + ivec2(-1, -1));
     float ne = LumaAt(p + ivec2(1, -1));
     float sw = LumaAt(p + ivec2(-1, 1));
@@ -243,10 +248,9 @@ void main() {
     vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
     float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-    vec3 a = 0.5 * (texture(uFrame, uv - dir / 6.0).rgb + texture(uFrame, uv + dir / 6.0).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uFrame, uv - dir * 0.5).rgb + texture(uFrame, uv + dir * 0.5).rgb);
-    float lb = Luma(b);
-    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+    vec4 a = 0.5 * (texture(uFrame, uv - dir / 6.0) + texture(uFrame, uv + dir / 6.0));
+    vec4 b = a * 0.5 + 0.25 * (texture(uFrame, uv - dir * 0.5) + texture(uFrame, uv + dir * 0.5));
+    fragColor = vec4(b.a < lo || b.a > hi ? a.rgb : b.rgb, 1.0);
 }
 )";
 
@@ -273,6 +277,7 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;      // zero when the sun is down
+uniform float uEdgeAlpha;    // as in the lit pass
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vRay);
@@ -282,7 +287,7 @@ void main() {
     // The glow is s^48, by squaring (pow costs a log and an exp per pixel).
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     c += uSunColor * (smoothstep(0.9990, 0.9994, s) * 2.0 + s16 * s16 * s16 * 0.35);
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(c, uEdgeAlpha > 0.5 ? dot(c, vec3(0.299, 0.587, 0.114)) : 1.0);
 }
 )";
 
@@ -365,7 +370,7 @@ struct QualityLevel {
 };
 QualityLevel LevelOf(RenderQuality q) {
     if (q == RenderQuality::Low) return {false, 1.0f, false, 0, 0, true, 40};
-    return {true, 1.0f, true, 1024, 2, false, 45};
+    return {true, 0.8f, true, 1024, 2, false, 45};
 }
 
 // The six planes of a view-projection (Gribb and Hartmann), normals inwards and unit length.
@@ -611,6 +616,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
             p.uSpotShape = at("uSpotShape");
             p.uAlbedo = at("uAlbedo");
             p.uShadowMap = at("uShadowMap");
+            p.uEdgeAlpha = at("uEdgeAlpha");
         }
     }
     depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
@@ -634,6 +640,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
     uSkyHorizon_ = sky("uHorizon");
     uSkySun_ = sky("uSunDirection");
     uSkySunColor_ = sky("uSunColor");
+    uSkyEdgeAlpha_ = sky("uEdgeAlpha");
     uSkyCorners_ = sky("uCorners[0]");
     for (std::size_t k = 0; k < 2; ++k) {
         const unsigned id = k == 0 ? fxaaProgram_ : fxaaUpscaleProgram_;
@@ -1061,7 +1068,10 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
                               ? *settings.horizonColor
                               : Lerp(clear, Color::White(), settings.skyColor ? 0.35f : 0.0f);
     // Under a sky the background below the horizon is the horizon's colour; the sky is drawn above it.
-    glClearColor(horizon.r, horizon.g, horizon.b, 1);
+    // With anti-aliasing, alpha carries the luma it finds edges in.
+    const float edgeAlpha = internal && level.fxaa ? 1.0f : 0.0f;
+    glClearColor(horizon.r, horizon.g, horizon.b,
+                 edgeAlpha > 0 ? 0.299f * horizon.r + 0.587f * horizon.g + 0.114f * horizon.b : 1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (internal ? GL_STENCIL_BUFFER_BIT : 0));
 
@@ -1089,6 +1099,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glUniform3f(prog.uCameraPosition, eye.x, eye.y, eye.z);
     glUniform3f(prog.uFog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(prog.uFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glUniform1f(prog.uEdgeAlpha, edgeAlpha);
     if (spots > 0) {
         float spot[4][4][3] = {};
         for (int i = 0; i < spots; ++i) {
@@ -1145,6 +1156,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
         glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
         glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
+        glUniform1f(uSkyEdgeAlpha_, edgeAlpha);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
         glDepthMask(GL_TRUE);
@@ -1154,7 +1166,9 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     // See-through objects after the solid ones, without writing depth so they do not hide each other.
     if (!transparentBatches_.empty()) {
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Alpha is the see-through amount here; the frame's alpha (the edge luma) is kept.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glUniform1f(prog.uEdgeAlpha, 0.0f);
         glDepthMask(GL_FALSE);
         DrawBatches(transparentBatches_);
         glDepthMask(GL_TRUE);

@@ -1,10 +1,11 @@
 #pragma once
-// The 3D pass: every shown MeshRenderer of the scene, drawn instanced per shape. One sun (with a shadow
-// map fitted to the view, soft-edged by percentage-closer filtering), ambient light, up to four spot
-// lights (headlights), material textures, a gradient sky with the sun and distance fog. The frame is drawn
-// into an internal target at the quality's resolution scale and copied into the framebuffer that is bound
-// when Draw is called, through an anti-aliasing pass on high quality. Needs a current OpenGL 3.3 core
-// context.
+// The 3D pass: every shown MeshRenderer and ModelRenderer of the scene, instanced per shape and per model,
+// culled to the view and drawn front to back. One sun (a shadow map fitted to the view with filtered
+// edges on high, flattened ground shadows on low), ambient light, up to four spot lights (headlights),
+// material textures, a gradient sky with the sun and distance fog. Low quality draws at full size (into an
+// internal target with a stencil while ground shadows are on, copied 1:1; else straight into the
+// framebuffer bound when Draw is called); high draws into the target at its resolution scale and scales it
+// up through an anti-aliasing pass. Needs a current OpenGL 3.3 core context.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -129,7 +130,7 @@ private:
         int uViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1, uCameraPosition = -1,
             uFog = -1, uFogColor = -1, uLightViewProjection = -1, uShadowTexel = -1, uShadowBias = -1,
             uSpotCount = -1, uSpotPosition = -1, uSpotDirection = -1, uSpotColor = -1, uSpotShape = -1,
-            uAlbedo = -1, uShadowMap = -1;
+            uAlbedo = -1, uShadowMap = -1, uEdgeAlpha = -1;
     };
     // A run of this frame's instance buffer drawn with one shape.
     struct Batch {
@@ -156,7 +157,7 @@ private:
     int uDepthViewProjection_ = -1, uGroundViewProjection_ = -1, uGroundSun_ = -1, uGroundHeight_ = -1,
         uGroundShade_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
-        uSkySunColor_ = -1, uSkyCorners_ = -1;
+        uSkySunColor_ = -1, uSkyCorners_ = -1, uSkyEdgeAlpha_ = -1;
     std::array<int, 2> uFxaaFrame_{-1, -1}, uFxaaTexel_{-1, -1}, uFxaaOutput_{-1, -1}, uFxaaScale_{-1, -1},
         uFxaaLast_{-1, -1};
     std::array<Shape, 6> shapes_{};

@@ -7,8 +7,9 @@
 
 namespace gw {
 
-// Low: no anti-aliasing, a smaller shadow map with one filtered tap, a 0.5 resolution scale. High: an
-// anti-aliasing pass (FXAA, cheap enough for software renderers) over a 0.8 scale frame, softer shadows.
+// Low: drawn at full size in plain colours (no material textures), shadows as the
+// casters flattened onto the ground, no anti-aliasing. High: material textures, a sun shadow map with soft
+// edges, a 0.8 scale frame scaled up by an anti-aliasing pass (FXAA, cheap enough for software renderers).
 enum class RenderQuality { Low, High };
 
 struct RenderSettings {
