@@ -105,6 +105,23 @@ void LightingScenes(const fs::path& dir) {
     point("centre", cam, {0, 0, 0});
     pole.gameObject().Hide();
 
+    // Two blocks whose shadows overlap: where both fall the ground is no darker than under one.
+    auto& a = world.Add<MeshRenderer>("BlockA");
+    a.transform().SetPosition({0, 2, -0.5f});
+    a.transform().SetLocalScale({2, 4, 3});
+    auto& b = world.Add<MeshRenderer>("BlockB");
+    b.transform().SetPosition({0, 2, 0.5f});
+    b.transform().SetLocalScale({2, 4, 3});
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        RenderSettings::Quality() = q;
+        capture(q == RenderQuality::Low ? "overlap_low.png" : "overlap_high.png");
+    }
+    point("both", cam, {3, 0, 0});
+    point("onlyA", cam, {3, 0, -1.5f});
+    point("onlyB", cam, {3, 0, 1.5f});
+    a.gameObject().Hide();
+    b.gameObject().Hide();
+
     // The same ground with a material: the texture's detail shows.
     ground.material = "gravel";
     ground.tiling = 2;
@@ -147,6 +164,19 @@ TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
         auto [wx, wy] = p.at("west");
         // East of the pole lies in its shadow, west of it is in the sun.
         EXPECT_LT(Mean(img, ex, ey), Mean(img, wx, wy) * 0.75);
+    }
+
+    for (const char* file : {"overlap_low.png", "overlap_high.png"}) {
+        SCOPED_TRACE(file);
+        DecodedImage img = ReadPng(shots / file);
+        auto [bx, by] = p.at("both");
+        auto [ax, ay] = p.at("onlyA");
+        auto [cx, cy] = p.at("onlyB");
+        auto [wx, wy] = p.at("west");
+        const double both = Mean(img, bx, by, 2), onlyA = Mean(img, ax, ay, 2), onlyB = Mean(img, cx, cy, 2);
+        EXPECT_LT(onlyA, Mean(img, wx, wy) * 0.75);
+        EXPECT_NEAR(both, onlyA, 3);
+        EXPECT_NEAR(both, onlyB, 3);
     }
 
     DecodedImage plain = ReadPng(shots / "shadow_high.png");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/render/camera.h"
@@ -101,7 +103,8 @@ TEST(RenderComponents, MaterialsShadowCastersAndTheShadowBox) {
     world.Step();
     DrawList3D list;
     CollectMeshes(world.scene(), list);
-    EXPECT_EQ(list.opaque.at(static_cast<std::size_t>(MeshKind::Plane)).at(0).material[0], MaterialLayer("grass"));
+    EXPECT_EQ(list.opaque.at(static_cast<std::size_t>(MeshKind::Plane)).at(0).material[0],
+              MaterialLayer("grass"));
     const auto& boxes = list.opaque.at(static_cast<std::size_t>(MeshKind::Box));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes.at(0).material[0], -1);  // unknown names draw in the plain colour
@@ -125,6 +128,35 @@ TEST(RenderComponents, MaterialsShadowCastersAndTheShadowBox) {
         EXPECT_LT(std::fabs(z), 1) << d;
     }
     EXPECT_NEAR(vp.m[12] * 512, std::round(vp.m[12] * 512), 1e-2);
+}
+
+TEST(RenderComponents, TheSkyIsDrawnOnlyAboveTheHorizon) {
+    test::TestWorld world;
+    auto& cam = world.Add<Camera>("Cam");
+    cam.transform().SetPosition({0, 3, 0});
+    world.Step();
+    struct Case {
+        float pitch;  // degrees, down positive
+        int corners;
+        float lowest;  // lowest corner's height on screen (-1 bottom, 1 top)
+    };
+    // Level: the upper half. Looking up past half the view: all of the screen. Looking steeply down: none.
+    for (Case c : {Case{0, 4, 0}, Case{-40, 4, -1}, Case{80, 0, 0}, Case{20, 4, 0.63f}}) {
+        cam.transform().SetLocalEulerAngles({c.pitch, 30, 0});
+        const Mat4 inverse = (cam.ProjectionMatrix(16.0f / 9) * cam.ViewMatrix()).Inverse();
+        std::array<Vec2, 6> corners{};
+        const int n = SkyCorners(inverse, cam.transform().position(), corners);
+        ASSERT_EQ(n, c.corners) << c.pitch;
+        if (n == 0) continue;
+        float lowest = 1;
+        for (int i = 0; i < n; ++i) lowest = std::min(lowest, corners.at(static_cast<std::size_t>(i)).y);
+        EXPECT_NEAR(lowest, c.lowest, 0.02f) << c.pitch;
+    }
+    // Rolled, the horizon crosses the screen at a slant: the two top corners and the two crossings.
+    cam.transform().SetLocalEulerAngles({0, 0, 20});
+    const Mat4 inverse = (cam.ProjectionMatrix(16.0f / 9) * cam.ViewMatrix()).Inverse();
+    std::array<Vec2, 6> corners{};
+    EXPECT_EQ(SkyCorners(inverse, cam.transform().position(), corners), 4);
 }
 
 TEST(RenderComponents, TextsUseTheSmallestBakedFontAtLeastTheirSize) {
