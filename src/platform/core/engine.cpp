@@ -10,7 +10,7 @@ namespace gw {
 
 namespace {
 Engine* g_current = nullptr;
-// Components and routines are visited in order but lie anywhere in memory: the loops ask for the ones a
+// Waking routines are visited in wake order but lie anywhere in their blocks: the loop asks for the ones a
 // few steps ahead. Null is fine: a prefetch never faults. GCC drops __builtin_prefetch next to the hooks'
 // exception handlers, so x86 gets the instruction itself.
 constexpr std::size_t kPrefetchAhead = 8;
@@ -20,9 +20,6 @@ inline void Prefetch(const void* p) {
 #else
     __builtin_prefetch(p);
 #endif
-}
-inline void PrefetchAhead(const std::vector<Behaviour*>& list, std::size_t i) {
-    if (i + kPrefetchAhead < list.size()) Prefetch(list[i + kPrefetchAhead]);
 }
 // Waits that end within this much of now count as ended: frame times do not sum exactly.
 constexpr double kEpsilon = 1e-6;
@@ -97,6 +94,12 @@ void Engine::ActivateScene(std::unique_ptr<Scene> next) {
     for (EngineSystem* s : systems_) s->OnSceneLoaded(*scene_);
 }
 
+// Started, enabled, shown and not destroyed, tested without a branch per flag: the hook loops ask this of
+// every listed component. The loops walk no prefetch: behaviours lie in their blocks in list order.
+inline bool Engine::RunsHooks(const Behaviour& b) {
+    return b.started_ & b.enabled_ & b.ownerShown_ & !b.destroyed_;
+}
+
 void Engine::QueueStart(Behaviour* b) { pendingStarts_.emplace_back(b, b->token()); }
 
 void Engine::RunStarts() {
@@ -143,9 +146,8 @@ void Engine::Frame(double unscaledDelta) {
         inPhysicsStep_ = true;
         const auto& list = scene_->withHook(Scene::Hook::PhysicsStep);
         for (size_t i = 0, n = list.size(); i < n; ++i) {
-            PrefetchAhead(list, i);
             Behaviour* b = list[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
+            if (b && RunsHooks(*b)) Guard(b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
         }
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(kFixedDeltaTime);
         inPhysicsStep_ = false;
@@ -160,18 +162,16 @@ void Engine::Frame(double unscaledDelta) {
     {
         const auto& list = scene_->withHook(Scene::Hook::Frame);
         for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
-            PrefetchAhead(list, i);
             Behaviour* b = list[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnFrame", [&] { b->OnFrame(); });
+            if (b && RunsHooks(*b)) Guard(b, "OnFrame", [&] { b->OnFrame(); });
         }
     }
     RunScheduled();
     {
         const auto& list = scene_->withHook(Scene::Hook::AfterFrame);
         for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
-            PrefetchAhead(list, i);
             Behaviour* b = list[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) Guard(b, "OnAfterFrame", [&] { b->OnAfterFrame(); });
+            if (b && RunsHooks(*b)) Guard(b, "OnAfterFrame", [&] { b->OnAfterFrame(); });
         }
     }
     if (!endOfFrame_.empty()) {

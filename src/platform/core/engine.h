@@ -118,6 +118,7 @@ public:
 private:
     struct Timer;
     void RunStarts();
+    static bool RunsHooks(const Behaviour& b);
     void RunScheduled();
     void Resume(RoutineState& s);
     void CollectRoutines();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +285,63 @@ TEST(Engine, FrameLoopsCallOverriddenHooksInAttachOrderAcrossMidFrameChanges) {
               (std::vector<std::string>{"a:frame", "destroyer:frame", "c:frame", "late:frame", "after"}));
     for (Behaviour* x : world.scene().behaviours()) EXPECT_NE(x, nullptr);  // compacted at the frame end
     EXPECT_EQ(world.scene().behaviours().size(), 6u);
+}
+
+class Changer : public Behaviour {
+public:
+    std::function<void()> change;
+    void OnFrame() override {
+        if (change) std::exchange(change, nullptr)();
+    }
+};
+
+// A component earlier in the list changes a later one during the frame step: the later one's turn follows
+// the change at once, in the same step.
+TEST(Engine, FrameStepSeesStateChangedEarlierInTheSameStep) {
+    struct Case {
+        const char* what;
+        void (*before)(FrameOnly&);  // between frames, after the first
+        void (*during)(FrameOnly&);  // from the earlier component's OnFrame
+        bool runs;
+    };
+    const Case cases[] = {
+        {"disabled", nullptr, [](FrameOnly& f) { f.SetEnabled(false); }, false},
+        {"hidden", nullptr, [](FrameOnly& f) { f.gameObject().Hide(); }, false},
+        {"parent hidden", nullptr, [](FrameOnly& f) { f.transform().parent()->gameObject().Hide(); }, false},
+        {"enabled again", [](FrameOnly& f) { f.SetEnabled(false); }, [](FrameOnly& f) { f.SetEnabled(true); },
+         true},
+        {"shown again", [](FrameOnly& f) { f.gameObject().Hide(); },
+         [](FrameOnly& f) { f.gameObject().Show(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceScope scope;
+        test::TestWorld world;
+        auto& changer = world.Add<Changer>("Changer");
+        auto& parent = world.Create("Parent");
+        auto& later = world.Create("Later", &parent.transform()).AddComponent<FrameOnly>();
+        later.id = "later";
+        world.Step();
+        if (c.before) c.before(later);
+        world.Step();
+        scope.trace.clear();
+        changer.change = [&] { c.during(later); };
+        world.Step();
+        EXPECT_EQ(scope.trace, c.runs ? std::vector<std::string>{"later:frame"} : std::vector<std::string>{});
+    }
+    // Enabled for the first time by an earlier component: it starts, and first runs, in the next frame.
+    TraceScope scope;
+    test::TestWorld world;
+    auto& changer = world.Add<Changer>("Changer");
+    auto& fresh = world.Create("Fresh").AddComponent<FrameOnly>();
+    fresh.id = "fresh";
+    fresh.SetEnabled(false);
+    world.Step();
+    changer.change = [&] { fresh.SetEnabled(true); };
+    world.Step();
+    EXPECT_TRUE(scope.trace.empty());
+    world.Step();
+    EXPECT_EQ(scope.trace, std::vector<std::string>{"fresh:frame"});
 }
 
 class Looper : public Behaviour {
