@@ -181,8 +181,10 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // Ground shadows: each caster's triangles flattened along the sun onto the ground plane and multiplied
-// into the frame once per pixel (the stencil keeps overlaps from darkening twice). Exact on flat ground,
-// which is where the game's shadows fall, for the price of drawing the casters' outlines.
+// into the frame. Exact on flat ground, which is where the game's shadows fall, for the price of drawing
+// the casters' outlines. Each pixel is darkened once however many triangles cover it: every fragment
+// writes the plane's depth worked out from its pixel alone (the same bits for every triangle), and a
+// second one at that depth fails the depth test.
 constexpr const char* kGroundShadowVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aModel0;
@@ -201,9 +203,13 @@ void main() {
 )";
 
 constexpr const char* kGroundShadowFragmentShader = R"(
-uniform vec3 uShade;  // what the sun adds to flat ground, taken away again
+uniform vec3 uShade;       // what the sun adds to flat ground, taken away again
+uniform vec3 uPlaneDepth;  // the plane's window depth at pixel (x, y): dot(uPlaneDepth, (x, y, 1))
 out vec4 fragColor;
-void main() { fragColor = vec4(uShade, 1.0); }
+void main() {
+    gl_FragDepth = clamp(dot(uPlaneDepth, vec3(gl_FragCoord.xy, 1.0)), 0.0, 1.0);
+    fragColor = vec4(uShade, 1.0);
+}
 )";
 
 constexpr const char* kFullScreenVertexShader = R"(
@@ -433,6 +439,46 @@ int SkyCorners(const Mat4& inverseViewProjection, Vec3 eye, std::array<Vec2, 6>&
     return n;
 }
 
+bool PlaneDepth(const Mat4& viewProjection, Vec3 eye, Vec3 forward, float planeY, int width, int height,
+                Vec3& out) {
+    if (!(eye.y > planeY + 0.01f)) return false;
+    // Three points of the plane ahead of the camera, in window coordinates; depth is affine across the
+    // window for a plane, so they fix it everywhere.
+    Vec3 ahead{forward.x, 0, forward.z};
+    ahead = ahead.length() > 1e-3f ? ahead.normalized() : Vec3{0, 0, 1};
+    const Vec3 side{ahead.z, 0, -ahead.x};
+    const Vec3 base{eye.x, planeY, eye.z};
+    const Vec3 world[3] = {base + ahead * 10, base + ahead * 30, base + ahead * 10 + side * 10};
+    double m[3][4];
+    for (int i = 0; i < 3; ++i) {
+        const float* v = viewProjection.m;
+        const Vec3 p = world[i];
+        const double x = v[0] * p.x + v[4] * p.y + v[8] * p.z + v[12];
+        const double y = v[1] * p.x + v[5] * p.y + v[9] * p.z + v[13];
+        const double z = v[2] * p.x + v[6] * p.y + v[10] * p.z + v[14];
+        const double w = v[3] * p.x + v[7] * p.y + v[11] * p.z + v[15];
+        if (!(w > 1e-6)) return false;
+        m[i][0] = (x / w * 0.5 + 0.5) * width;
+        m[i][1] = (y / w * 0.5 + 0.5) * height;
+        m[i][2] = 1;
+        m[i][3] = z / w * 0.5 + 0.5;
+    }
+    // Solve [sx sy 1] . (a, b, c) = depth for the three points (Cramer's rule).
+    auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double d = det3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+    if (std::fabs(d) < 1e-9) return false;
+    const double a =
+        det3(m[0][3], m[0][1], m[0][2], m[1][3], m[1][1], m[1][2], m[2][3], m[2][1], m[2][2]) / d;
+    const double b =
+        det3(m[0][0], m[0][3], m[0][2], m[1][0], m[1][3], m[1][2], m[2][0], m[2][3], m[2][2]) / d;
+    const double c =
+        det3(m[0][0], m[0][1], m[0][3], m[1][0], m[1][1], m[1][3], m[2][0], m[2][1], m[2][3]) / d;
+    out = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)};
+    return true;
+}
+
 int MaterialLayer(const std::string& name) {
     for (std::size_t i = 0; i < kMaterialNames.size(); ++i)
         if (name == kMaterialNames.at(i)) return static_cast<int>(i);
@@ -633,6 +679,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
     uGroundSun_ = glGetUniformLocation(groundShadowProgram_, "uSunDirection");
     uGroundHeight_ = glGetUniformLocation(groundShadowProgram_, "uGround");
     uGroundShade_ = glGetUniformLocation(groundShadowProgram_, "uShade");
+    uGroundDepth_ = glGetUniformLocation(groundShadowProgram_, "uPlaneDepth");
     auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     uSkyInverse_ = sky("uInverseViewProjection");
     uSkyCamera_ = sky("uCameraPosition");
@@ -813,8 +860,8 @@ bool GlRenderer::PrepareTarget(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     t.ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     return t.ok;
 }
@@ -964,6 +1011,12 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     transparentBatches_.clear();
     const Frustum view(viewProjection), sunBox(lightViewProjection);
     const float fogEnd = settings.fog ? settings.fogEnd : 1e30f;
+    // Things smaller than about a pixel on screen are left out: each would still cost its triangles.
+    const float pixel = camera->orthographic
+                            ? 0.0f
+                            : 2.0f *
+                                  std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad) /
+                                  static_cast<float>(height);
     enum class Kind { Caster, Solid, Transparent };
     // Groups of a pass, drawn in this order: solid, mirrored (wound the other way), flat ones likewise.
     enum Group { kSolid, kMirrored, kFlat, kFlatMirrored };
@@ -979,7 +1032,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
                 continue;
             }
             const float d = Distance(c, eye);
-            if (!view.Sees(c, r) || d - r > fogEnd) continue;
+            if (!view.Sees(c, r) || d - r > fogEnd || r < d * pixel * 0.5f) continue;
             // See-through: farthest first. Solid: nearest first. Flat: the highest first.
             if (kind == Kind::Transparent) {
                 sortKeys_.emplace_back(kSolid, -d, index);
@@ -1059,7 +1112,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     // internal target at the quality's scale.
     const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * level.scale)));
     const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * level.scale)));
-    const bool direct = !level.fxaa && !groundShadows && fw == width && fh == height;
+    const bool direct = !level.fxaa && fw == width && fh == height;
     const bool internal = !direct && PrepareTarget(fw, fh);
     glBindFramebuffer(GL_FRAMEBUFFER, internal ? target_.fbo : static_cast<GLuint>(output));
     const int vw = internal ? fw : width, vh = internal ? fh : height;
@@ -1072,8 +1125,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     const float edgeAlpha = internal && level.fxaa ? 1.0f : 0.0f;
     glClearColor(horizon.r, horizon.g, horizon.b,
                  edgeAlpha > 0 ? 0.299f * horizon.r + 0.587f * horizon.g + 0.114f * horizon.b : 1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (internal ? GL_STENCIL_BUFFER_BIT : 0));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1119,27 +1171,27 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     }
     DrawBatches(solidBatches_);
     DrawBatches(flatBatches_);
-    if (groundShadows && internal && !casterBatches_.empty()) {
+    // Just above the roads and their markings, which lie a few centimetres over the ground.
+    constexpr float kGround = 0.06f;
+    Vec3 planeDepth;
+    if (groundShadows && !casterBatches_.empty() &&
+        PlaneDepth(viewProjection, eye, camera->transform().forward(), kGround, vw, vh, planeDepth)) {
         // Flat ground in the sun gets ambient plus sun; in shadow only the ambient: the ratio, per channel.
         const float lit = towardsSun.y;
         auto shade = [&](float a, float s) { return a / std::max(a + s * lit, 1e-4f); };
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 0, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LESS);
         glUseProgram(groundShadowProgram_);
+        glUniform3f(uGroundDepth_, planeDepth.x, planeDepth.y, planeDepth.z);
         glUniformMatrix4fv(uGroundViewProjection_, 1, GL_FALSE, viewProjection.m);
         glUniform3f(uGroundSun_, towardsSun.x, towardsSun.y, towardsSun.z);
-        // Just above the roads and their markings, which lie a few centimetres over the ground.
-        glUniform1f(uGroundHeight_, 0.06f);
+        glUniform1f(uGroundHeight_, kGround);
         glUniform3f(uGroundShade_, shade(ambient.x, sunColor.x), shade(ambient.y, sunColor.y),
                     shade(ambient.z, sunColor.z));
         DrawBatches(casterBatches_);
-        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        glDisable(GL_STENCIL_TEST);
         glUseProgram(prog.id);
     }
     const Mat4 inverse = viewProjection.Inverse();

@@ -2,10 +2,10 @@
 // The 3D pass: every shown MeshRenderer and ModelRenderer of the scene, instanced per shape and per model,
 // culled to the view and drawn front to back. One sun (a shadow map fitted to the view with filtered
 // edges on high, flattened ground shadows on low), ambient light, up to four spot lights (headlights),
-// material textures, a gradient sky with the sun and distance fog. Low quality draws at full size (into an
-// internal target with a stencil while ground shadows are on, copied 1:1; else straight into the
-// framebuffer bound when Draw is called); high draws into the target at its resolution scale and scales it
-// up through an anti-aliasing pass. Needs a current OpenGL 3.3 core context.
+// material textures, a gradient sky with the sun and distance fog. Low quality draws at full size straight
+// into the framebuffer bound when Draw is called; high draws into an internal target at its resolution
+// scale and scales it up into that framebuffer through an anti-aliasing pass. Needs a current OpenGL 3.3
+// core context.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +96,11 @@ Mat4 FitShadowToView(Vec3 eye, Vec3 forward, float fovYDeg, float aspect, float 
 // at or above the horizon (at most five corners, as a fan; fewer than three when the sky is out of view).
 int SkyCorners(const Mat4& inverseViewProjection, Vec3 eye, std::array<Vec2, 6>& out);
 
+// The window depth of the horizontal plane y = planeY as dot(out, (x, y, 1)) at pixel (x, y) of a
+// width × height window; false when the camera is not above it.
+bool PlaneDepth(const Mat4& viewProjection, Vec3 eye, Vec3 forward, float planeY, int width, int height,
+                Vec3& out);
+
 class GlRenderer {
 public:
     GlRenderer() = default;
@@ -155,7 +160,7 @@ private:
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, fxaaUpscaleProgram_ = 0;
     unsigned groundShadowProgram_ = 0;
     int uDepthViewProjection_ = -1, uGroundViewProjection_ = -1, uGroundSun_ = -1, uGroundHeight_ = -1,
-        uGroundShade_ = -1;
+        uGroundShade_ = -1, uGroundDepth_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
         uSkySunColor_ = -1, uSkyCorners_ = -1, uSkyEdgeAlpha_ = -1;
     std::array<int, 2> uFxaaFrame_{-1, -1}, uFxaaTexel_{-1, -1}, uFxaaOutput_{-1, -1}, uFxaaScale_{-1, -1},

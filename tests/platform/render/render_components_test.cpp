@@ -159,6 +159,30 @@ TEST(RenderComponents, TheSkyIsDrawnOnlyAboveTheHorizon) {
     EXPECT_EQ(SkyCorners(inverse, cam.transform().position(), corners), 4);
 }
 
+TEST(RenderComponents, GroundShadowsKnowTheGroundsDepthAtEveryPixel) {
+    test::TestWorld world;
+    auto& cam = world.Add<Camera>("Cam");
+    cam.transform().SetPosition({4, 3, -2});
+    cam.transform().SetLocalEulerAngles({25, 40, 0});
+    world.Step();
+    const Mat4 vp = cam.ProjectionMatrix(16.0f / 9) * cam.ViewMatrix();
+    const Vec3 eye = cam.transform().position();
+    Vec3 plane;
+    ASSERT_TRUE(PlaneDepth(vp, eye, cam.transform().forward(), 0.06f, 1280, 720, plane));
+    // Points of the plane anywhere in view: their window depth is what the plane's formula gives.
+    for (Vec3 p : {Vec3{4, 0.06f, 5}, Vec3{10, 0.06f, 12}, Vec3{-3, 0.06f, 30}, Vec3{20, 0.06f, 3}}) {
+        const float* m = vp.m;
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        const float sx = (x / w * 0.5f + 0.5f) * 1280, sy = (y / w * 0.5f + 0.5f) * 720;
+        EXPECT_NEAR(plane.x * sx + plane.y * sy + plane.z, z / w * 0.5f + 0.5f, 2e-6f) << p.x << " " << p.z;
+    }
+    // From below the plane there is no ground to shadow.
+    EXPECT_FALSE(PlaneDepth(vp, {0, -1, 0}, cam.transform().forward(), 0.06f, 1280, 720, plane));
+}
+
 TEST(RenderComponents, TextsUseTheSmallestBakedFontAtLeastTheirSize) {
     struct Case {
         float px;
