@@ -260,10 +260,10 @@ void main() {
 }
 )";
 
-// The part of the screen above the horizon, at the far plane, drawn after the solid objects (below the
-// horizon the cleared horizon colour is the sky). Software renderers pay for every pixel a shape covers
-// even where the depth test fails, so the sky is kept off the ground. The view ray is interpolated from
-// the corners (exact: the far plane unprojects affinely), so each pixel only normalises it.
+// The part of the screen above the horizon, drawn first without the depth test, under everything (below the
+// horizon the cleared horizon colour is the sky). Software renderers pay for every pixel a shape covers,
+// so the sky is kept off the ground and spared a depth test. The view ray is interpolated from the corners
+// (exact: the far plane unprojects affinely), so each pixel only normalises it.
 constexpr const char* kSkyVertexShader = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
@@ -1169,6 +1169,29 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glUniform3fv(prog.uSpotColor, kMaxSpotLights, &spot[2][0][0]);
         glUniform3fv(prog.uSpotShape, kMaxSpotLights, &spot[3][0][0]);
     }
+    const Mat4 inverse = viewProjection.Inverse();
+    std::array<Vec2, 6> corners{};
+    const int skyCorners = settings.skyColor ? SkyCorners(inverse, eye, corners) : 0;
+    if (skyCorners >= 3) {
+        Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram_);
+        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
+        glUniform3f(uSkyCamera_, eye.x, eye.y, eye.z);
+        glUniform3f(uSkyZenith_, clear.r, clear.g, clear.b);
+        glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
+        glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
+        glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
+        glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
+        glUniform1f(uSkyEdgeAlpha_, edgeAlpha);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(prog.id);
+    }
+
     DrawBatches(solidBatches_);
     DrawBatches(flatBatches_);
     // Just above the roads and their markings, which lie a few centimetres over the ground.
@@ -1194,27 +1217,6 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glDisable(GL_BLEND);
         glUseProgram(prog.id);
     }
-    const Mat4 inverse = viewProjection.Inverse();
-    std::array<Vec2, 6> corners{};
-    const int skyCorners = settings.skyColor ? SkyCorners(inverse, eye, corners) : 0;
-    if (skyCorners >= 3) {
-        Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
-        glDepthMask(GL_FALSE);
-        glUseProgram(skyProgram_);
-        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
-        glUniform3f(uSkyCamera_, eye.x, eye.y, eye.z);
-        glUniform3f(uSkyZenith_, clear.r, clear.g, clear.b);
-        glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
-        glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
-        glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
-        glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
-        glUniform1f(uSkyEdgeAlpha_, edgeAlpha);
-        glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
-        glDepthMask(GL_TRUE);
-        glUseProgram(prog.id);
-    }
-
     // See-through objects after the solid ones, without writing depth so they do not hide each other.
     if (!transparentBatches_.empty()) {
         glEnable(GL_BLEND);
