@@ -581,6 +581,10 @@ void MergeModel(const Model& model, BatchMesh& solid, BatchMesh& glass) {
         if (node.mesh < 0 || static_cast<std::size_t>(node.mesh) >= model.meshes.size()) continue;
         float normal[9];
         if (!NormalMatrix(node.world.m, normal)) continue;
+        const float* w = node.world.m;
+        const bool mirrored = w[0] * (w[5] * w[10] - w[9] * w[6]) - w[4] * (w[1] * w[10] - w[9] * w[2]) +
+                                  w[8] * (w[1] * w[6] - w[5] * w[2]) <
+                              0;
         for (const ModelPart& part : model.meshes.at(static_cast<std::size_t>(node.mesh))) {
             BatchMesh& into = part.color.a < 0.999f ? glass : solid;
             const auto base = static_cast<std::uint32_t>(into.vertices.size());
@@ -597,8 +601,13 @@ void MergeModel(const Model& model, BatchMesh& solid, BatchMesh& glass) {
                                          {part.color.r, part.color.g, part.color.b, part.color.a},
                                          {layer, paint}});
             }
+            // A mirrored node turns its triangles' winding over; wind them back so outward faces stay front.
+            const std::size_t first = into.indices.size();
             for (std::uint32_t i : part.mesh.indices)
                 if (i < part.mesh.vertices.size()) into.indices.push_back(base + i);
+            if (mirrored)
+                for (std::size_t k = first; k + 2 < into.indices.size(); k += 3)
+                    std::swap(into.indices[k + 1], into.indices[k + 2]);
         }
     }
     // A bad index above drops one corner; keep whole triangles only.

@@ -227,6 +227,30 @@ TEST(Model, ModelRenderersAreCollectedPerModelWithThePaintMarked) {
     for (std::uint32_t i : solid.indices) EXPECT_LT(i, solid.vertices.size());
 }
 
+TEST(Model, MergedModelsKeepOutwardFacesFrontUnderMirroredNodes) {
+    // One triangle facing +z, placed once as it is and once through a node mirrored in x.
+    Model model;
+    ModelPart part;
+    part.mesh.vertices = {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}}};
+    part.mesh.indices = {0, 1, 2};
+    model.meshes.push_back({part});
+    ModelNode plain;
+    plain.mesh = 0;
+    ModelNode mirrored = plain;
+    mirrored.world = Mat4::TRS({0, 0, 0}, Quat{}, {-1, 1, 1});
+    model.nodes = {plain, mirrored};
+    BatchMesh solid, glass;
+    MergeModel(model, solid, glass);
+    ASSERT_EQ(solid.indices.size(), 6u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        const BatchVertex& a = solid.vertices.at(solid.indices.at(t * 3));
+        const BatchVertex& b = solid.vertices.at(solid.indices.at(t * 3 + 1));
+        const BatchVertex& c = solid.vertices.at(solid.indices.at(t * 3 + 2));
+        EXPECT_GT(Dot(Cross(b.position - a.position, c.position - a.position), a.normal), 0) << t;
+    }
+    EXPECT_TRUE(glass.vertices.empty());
+}
+
 // Scenes and prefabs name their models by path; a misspelt or missing file would only be logged and the
 // object drawn as nothing, so every name is read here. The renderer draws on a software rasteriser on many
 // phones: no single model may grow past a building's budget.
