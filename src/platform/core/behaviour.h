@@ -39,8 +39,9 @@ public:
         detail::PoolFree(detail::Pool::Behaviours, p, size);
     }
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
+    // The unsized form: clang only declares the sized aligned one with -fsized-deallocation.
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+        ::operator delete(p, a);
     }
 
     // Called once, when the object is first shown in the hierarchy, before any OnStart.
