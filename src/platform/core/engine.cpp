@@ -13,7 +13,6 @@ Engine* g_current = nullptr;
 // Waking routines are visited in wake order but lie anywhere in their blocks: the loop asks for the ones a
 // few steps ahead. Null is fine: a prefetch never faults. GCC drops __builtin_prefetch next to the hooks'
 // exception handlers, so x86 gets the instruction itself.
-constexpr std::size_t kPrefetchAhead = 8;
 inline void Prefetch(const void* p) {
 #if defined(__x86_64__)
     asm volatile("prefetcht0 (%0)" : : "r"(p));
