@@ -505,20 +505,31 @@ int DrawList3D::count() const {
     return static_cast<int>(n);
 }
 
+namespace {
+// What a mesh and a model instance share: placement, normals, colour, texture layer and tiling (an unset
+// or broken tiling takes the kind's default). False where the transform has no inverse (a zero scale).
+bool FillInstance(const Transform& t, const Color& color, float layer, float tiling, float defaultTiling,
+                  MeshInstance& inst) {
+    const Mat4& m = t.localToWorld();
+    for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
+    if (!NormalMatrix(m.m, inst.normal)) return false;
+    inst.color[0] = color.r;
+    inst.color[1] = color.g;
+    inst.color[2] = color.b;
+    inst.color[3] = color.a;
+    inst.material[0] = layer;
+    inst.material[1] = std::isfinite(tiling) && tiling > 0.01f ? tiling : defaultTiling;
+    return true;
+}
+}  // namespace
+
 void CollectMeshes(const Scene& scene, DrawList3D& out) {
     out.Clear();
     for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
         MeshInstance inst;
-        const Mat4& m = r->transform().localToWorld();
-        for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
-        if (!NormalMatrix(m.m, inst.normal)) continue;
-        inst.color[0] = r->color.r;
-        inst.color[1] = r->color.g;
-        inst.color[2] = r->color.b;
-        inst.color[3] = r->color.a;
-        inst.material[0] = static_cast<float>(MaterialLayer(r->material));
-        inst.material[1] = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 4.0f;
+        const float layer = static_cast<float>(MaterialLayer(r->material));
+        if (!FillInstance(r->transform(), r->color, layer, r->tiling, 4.0f, inst)) continue;
         const auto kind = static_cast<std::size_t>(r->mesh);
         if (kind >= out.opaque.size()) continue;  // a value outside the enum read from a bad file
         const bool seeThrough = r->color.a < 0.999f;
@@ -533,15 +544,7 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         const Model* model = ModelLibrary::Get(r->model);
         if (!model) continue;
         MeshInstance inst;
-        const Mat4& m = r->transform().localToWorld();
-        for (int k = 0; k < 16; ++k) inst.model[k] = m.m[k];
-        if (!NormalMatrix(m.m, inst.normal)) continue;
-        inst.color[0] = r->color.r;
-        inst.color[1] = r->color.g;
-        inst.color[2] = r->color.b;
-        inst.color[3] = r->color.a;
-        inst.material[0] = -1;
-        inst.material[1] = std::isfinite(r->tiling) && r->tiling > 0.01f ? r->tiling : 2.0f;
+        if (!FillInstance(r->transform(), r->color, -1, r->tiling, 2.0f, inst)) continue;
         auto [it, added] = out.modelIndex.try_emplace(model, out.models.size());
         if (added) out.models.push_back({model, {}, {}, {}});
         ModelInstances& lists = out.models.at(it->second);
