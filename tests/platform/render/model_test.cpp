@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -251,11 +253,9 @@ TEST(Model, MergedModelsKeepOutwardFacesFrontUnderMirroredNodes) {
     EXPECT_TRUE(glass.vertices.empty());
 }
 
-// Scenes and prefabs name their models by path; a misspelt or missing file would only be logged and the
-// object drawn as nothing, so every name is read here. The renderer draws on a software rasteriser on many
-// phones: no single model may grow past a building's budget.
-TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
-    // Plain text search for "model": "<path>" (std::regex trips a false warning under the sanitizer build).
+// Every "model": "<path>" the scenes and prefabs name.
+std::set<std::string> ModelNamesInScenesAndPrefabs() {
+    // Plain text search (std::regex trips a false warning under the sanitizer build).
     std::set<std::string> names;
     for (const char* folder : {"scenes", "prefabs"})
         for (const auto& entry : std::filesystem::directory_iterator(kAssets / folder)) {
@@ -271,6 +271,30 @@ TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
                 names.insert(text.substr(open + 1, close - open - 1));
             }
         }
+    return names;
+}
+
+// The renderer skips faces turned away from the camera, so each triangle must be wound the way its normals
+// point; one wound against them vanishes from outside. Counts the ones that are not.
+int TrianglesWoundAgainstTheirNormals(const Model& model) {
+    int against = 0;
+    for (const auto& mesh : model.meshes)
+        for (const ModelPart& part : mesh)
+            for (std::size_t t = 0; t + 2 < part.mesh.indices.size(); t += 3) {
+                const MeshVertex& a = part.mesh.vertices[part.mesh.indices[t]];
+                const MeshVertex& b = part.mesh.vertices[part.mesh.indices[t + 1]];
+                const MeshVertex& c = part.mesh.vertices[part.mesh.indices[t + 2]];
+                const Vec3 wound = Cross(b.position - a.position, c.position - a.position);
+                if (Dot(wound, a.normal + b.normal + c.normal) < 0) ++against;
+            }
+    return against;
+}
+
+// Scenes and prefabs name their models by path; a misspelt or missing file would only be logged and the
+// object drawn as nothing, so every name is read here. The renderer draws on a software rasteriser on many
+// phones: no single model may grow past a building's budget.
+TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
+    const std::set<std::string> names = ModelNamesInScenesAndPrefabs();
     // The machines, the truck, the site, the houses and the two shops of the levels at least.
     EXPECT_GE(names.size(), 40u);
     for (const char* expected :
@@ -283,20 +307,81 @@ TEST(Model, EveryModelTheScenesAndPrefabsNameLoadsWithinTheTriangleBudget) {
         ASSERT_TRUE(model) << name << ": " << error;
         EXPECT_GT(model->triangleCount(), 0) << name;
         EXPECT_LE(model->triangleCount(), 3000) << name;
-        // The renderer skips faces turned away from the camera, so each triangle must be wound the way its
-        // normals point; one wound against them vanishes from outside.
-        int against = 0;
-        for (const auto& mesh : model->meshes)
-            for (const ModelPart& part : mesh)
-                for (std::size_t t = 0; t + 2 < part.mesh.indices.size(); t += 3) {
-                    const MeshVertex& a = part.mesh.vertices[part.mesh.indices[t]];
-                    const MeshVertex& b = part.mesh.vertices[part.mesh.indices[t + 1]];
-                    const MeshVertex& c = part.mesh.vertices[part.mesh.indices[t + 2]];
-                    const Vec3 wound = Cross(b.position - a.position, c.position - a.position);
-                    if (Dot(wound, a.normal + b.normal + c.normal) < 0) ++against;
-                }
-        EXPECT_EQ(against, 0) << name;
+        EXPECT_EQ(TrianglesWoundAgainstTheirNormals(*model), 0) << name;
     }
+}
+
+// The box round a model's triangles, placed by its nodes, in model space.
+struct Box {
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+};
+Box ModelBox(const Model& model) {
+    Box box;
+    for (const ModelNode& node : model.nodes) {
+        if (node.mesh < 0) continue;
+        for (const ModelPart& part : model.meshes.at(static_cast<std::size_t>(node.mesh)))
+            for (const MeshVertex& v : part.mesh.vertices) {
+                const Vec3 p = node.world.MultiplyPoint(v.position);
+                box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
+                box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
+            }
+    }
+    return box;
+}
+
+// Instances small on screen and shadow casters draw models/lod1/<name>.glb in place of the model, so each
+// one must swap in unnoticed: the same nodes where they were, the same box, no colour the model does not
+// have, faces wound outwards, and far fewer triangles (small models may keep their own).
+TEST(Model, EveryNamedModelHasALowDetailVersionThatKeepsItsNodesAndBox) {
+    ModelLibrary::SetRoot(kAssets);
+    LogCapture log;
+    for (const std::string& name : ModelNamesInScenesAndPrefabs()) {
+        const std::filesystem::path path(name);
+        const std::string lowName = (path.parent_path() / "lod1" / path.filename()).generic_string();
+        const Model* full = ModelLibrary::Get(name);
+        const Model* low = ModelLibrary::Get(lowName);
+        ASSERT_NE(full, nullptr) << name;
+        ASSERT_NE(low, nullptr) << lowName << " is missing or unreadable";
+
+        const int fullCount = full->triangleCount(), lowCount = low->triangleCount();
+        EXPECT_GT(lowCount, 0) << lowName;
+        EXPECT_LE(lowCount, fullCount) << lowName;
+        if (fullCount > 120) {
+            EXPECT_LE(lowCount * 100, fullCount * 35) << lowName << ": " << lowCount << " of " << fullCount;
+        }
+        EXPECT_EQ(TrianglesWoundAgainstTheirNormals(*low), 0) << lowName;
+
+        ASSERT_EQ(low->nodes.size(), full->nodes.size()) << lowName;
+        for (std::size_t n = 0; n < full->nodes.size(); ++n) {
+            EXPECT_EQ(low->nodes[n].name, full->nodes[n].name) << lowName;
+            EXPECT_EQ(low->nodes[n].parent, full->nodes[n].parent) << lowName;
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(low->nodes[n].local.m[k], full->nodes[n].local.m[k], 1e-5f)
+                    << lowName << " node " << n;
+        }
+
+        const Box a = ModelBox(*full), b = ModelBox(*low);
+        const float fullLo[3] = {a.lo.x, a.lo.y, a.lo.z}, fullHi[3] = {a.hi.x, a.hi.y, a.hi.z};
+        const float lowLo[3] = {b.lo.x, b.lo.y, b.lo.z}, lowHi[3] = {b.hi.x, b.hi.y, b.hi.z};
+        for (int k = 0; k < 3; ++k) {
+            const float slack = 0.03f * (fullHi[k] - fullLo[k]) + 1e-4f;
+            EXPECT_NEAR(lowLo[k], fullLo[k], slack) << lowName << " axis " << k;
+            EXPECT_NEAR(lowHi[k], fullHi[k], slack) << lowName << " axis " << k;
+        }
+
+        using Paint = std::pair<std::string, std::vector<float>>;
+        auto paint = [](const ModelPart& p) {
+            return Paint{p.material, {p.color.r, p.color.g, p.color.b, p.color.a}};
+        };
+        std::set<Paint> colours;
+        for (const auto& mesh : full->meshes)
+            for (const ModelPart& part : mesh) colours.insert(paint(part));
+        for (const auto& mesh : low->meshes)
+            for (const ModelPart& part : mesh)
+                EXPECT_TRUE(colours.count(paint(part)))
+                    << lowName << " has a colour its model has not: " << part.material;
+    }
+    EXPECT_FALSE(log.ContainsPart("not drawn"));
 }
 
 }  // namespace
