@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -220,8 +221,10 @@ void main() {
 )";
 
 // Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction. The
-// neighbourhood is read texel by texel (far cheaper than filtered reads on a software renderer); only
-// edge pixels take filtered samples. With UPSCALE the frame is smaller than the output and scaled up here.
+// luma of the centre, its four neighbours and two diagonals decide; with GATHER they come in two 2x2
+// gathers, else texel by texel (both far cheaper than filtered reads on a software renderer). Only edge
+// pixels take two filtered samples across the edge. With UPSCALE the frame is smaller than the output and
+// scaled up here.
 constexpr const char* kFxaaFragmentShader = R"(
 uniform sampler2D uFrame;
 uniform vec2 uTexel;   // one texel of the frame
@@ -241,22 +244,27 @@ void main() {
 #endif
     vec3 m = centre.rgb;
     float lm = centre.a;
-    float nw = LumaAt(p + ivec2(-1, -1));
-    float ne = LumaAt(p + ivec2(1, -1));
-    float sw = LumaAt(p + ivec2(-1, 1));
-    float se = LumaAt(p + ivec2(1, 1));
-    float lo = min(lm, min(min(nw, ne), min(sw, se)));
-    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+#ifdef GATHER
+    // At a texel corner a gather returns the 2x2 texels around it: (-1,0) (0,0) (0,-1) (-1,-1) for the
+    // corner before p, (0,1) (1,1) (1,0) (0,0) for the one after.
+    vec4 before = textureGather(uFrame, vec2(p) * uTexel, 3);
+    vec4 after = textureGather(uFrame, vec2(p + 1) * uTexel, 3);
+    float w = before.x, n = before.z, nw = before.w, s = after.x, se = after.y, e = after.z;
+#else
+    float w = LumaAt(p + ivec2(-1, 0)), n = LumaAt(p + ivec2(0, -1)), nw = LumaAt(p + ivec2(-1, -1));
+    float s = LumaAt(p + ivec2(0, 1)), se = LumaAt(p + ivec2(1, 1)), e = LumaAt(p + ivec2(1, 0));
+#endif
+    float lo = min(min(lm, min(nw, se)), min(min(n, s), min(w, e)));
+    float hi = max(max(lm, max(nw, se)), max(max(n, s), max(w, e)));
     if (hi - lo < max(0.04, hi * 0.125)) {
         fragColor = vec4(m, 1.0);
         return;
     }
-    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    // Along the edge: across the luma's gradient, the diagonals leaning it the way they point.
+    vec2 dir = vec2(-((n + nw) - (s + se)), (w + nw) - (e + se));
+    float reduce = max((n + s + w + e) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-    vec4 a = 0.5 * (texture(uFrame, uv - dir / 6.0) + texture(uFrame, uv + dir / 6.0));
-    vec4 b = a * 0.5 + 0.25 * (texture(uFrame, uv - dir * 0.5) + texture(uFrame, uv + dir * 0.5));
-    fragColor = vec4(b.a < lo || b.a > hi ? a.rgb : b.rgb, 1.0);
+    fragColor = vec4(0.5 * (texture(uFrame, uv - dir / 6.0).rgb + texture(uFrame, uv + dir / 6.0).rgb), 1.0);
 }
 )";
 
@@ -307,6 +315,16 @@ bool Compile(GLuint shader, const char* defines, const char* body, std::string& 
     char log[1024] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
     error = std::string("shader did not compile: ") + log;
+    return false;
+}
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (ext && std::strcmp(ext, name) == 0) return true;
+    }
     return false;
 }
 
@@ -376,7 +394,7 @@ struct QualityLevel {
 };
 QualityLevel LevelOf(RenderQuality q) {
     if (q == RenderQuality::Low) return {false, 1.0f, false, 0, 0, true, 40};
-    return {true, 0.8f, true, 1024, 2, false, 45};
+    return {true, 0.75f, true, 1024, 1, false, 45};
 }
 
 // The six planes of a view-projection (Gribb and Hartmann), normals inwards and unit length.
@@ -546,7 +564,7 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         MeshInstance inst;
         if (!FillInstance(r->transform(), r->color, -1, r->tiling, 2.0f, inst)) continue;
         auto [it, added] = out.modelIndex.try_emplace(model, out.models.size());
-        if (added) out.models.push_back({model, {}, {}, {}});
+        if (added) out.models.push_back({model, ModelLibrary::GetLowDetail(r->model), {}, {}, {}});
         ModelInstances& lists = out.models.at(it->second);
         const bool seeThrough = r->color.a < 0.999f;
         (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
@@ -681,10 +699,15 @@ bool GlRenderer::InitPrograms(std::string& error) {
     if (depthProgram_)
         groundShadowProgram_ = LinkProgram(kGroundShadowVertexShader, kGroundShadowFragmentShader, error);
     if (groundShadowProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
-    if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error);
+    // Gathering one channel of four texels at once needs two extensions (core from GL 4.0).
+    const std::string gather = HasExtension("GL_ARB_texture_gather") && HasExtension("GL_ARB_gpu_shader5")
+                                   ? "#extension GL_ARB_texture_gather : require\n"
+                                     "#extension GL_ARB_gpu_shader5 : require\n#define GATHER\n"
+                                   : "";
+    if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, gather);
     if (fxaaProgram_)
         fxaaUpscaleProgram_ =
-            LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, "#define UPSCALE\n");
+            LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, gather + "#define UPSCALE\n");
     if (!fxaaUpscaleProgram_) return false;
     uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
     uGroundViewProjection_ = glGetUniformLocation(groundShadowProgram_, "uViewProjection");
@@ -1029,14 +1052,25 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
                             : 2.0f *
                                   std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad) /
                                   static_cast<float>(height);
+    // A model whose bounding sphere is under this many pixels in radius draws its low-detail version.
+    constexpr float kLowDetailPixels = 40;
     enum class Kind { Caster, Solid, Transparent };
+    // Which instances of a list a call packs: all, or only those the full or the low-detail model draws
+    // (judged by the full model's sphere, so each instance is in exactly one).
+    enum class Detail { All, Full, Low };
     // Groups of a pass, drawn in this order: solid, mirrored (wound the other way), flat ones likewise.
     enum Group { kSolid, kMirrored, kFlat, kFlatMirrored };
-    auto pack = [&](Shape& shape, const std::vector<MeshInstance>& list, Kind kind, bool alwaysFlat) {
+    auto pack = [&](Shape& shape, const std::vector<MeshInstance>& list, Kind kind, bool alwaysFlat,
+                    Detail detail = Detail::All, const Shape* full = nullptr) {
         if (list.empty() || shape.indexCount == 0) return;
         sortKeys_.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
             const MeshInstance& inst = list[i];
+            if (detail != Detail::All) {
+                auto [fc, fr] = WorldSphere(inst, full->centre, full->radius);
+                const bool small = fr < Distance(fc, eye) * pixel * kLowDetailPixels;
+                if (small != (detail == Detail::Low)) continue;
+            }
             auto [c, r] = WorldSphere(inst, shape.centre, shape.radius);
             const auto index = static_cast<std::uint32_t>(i);
             if (kind == Kind::Caster) {
@@ -1089,11 +1123,22 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     for (const ModelInstances& m : list_.models) {
         if (m.opaque.empty() && m.transparent.empty()) continue;
         ModelShapes& shapes = ShapesOf(m.model);
-        if (shadows || groundShadows) pack(shapes.solid, m.casters, Kind::Caster, false);
-        pack(shapes.solid, m.opaque, Kind::Solid, false);
-        pack(shapes.glass, m.opaque, Kind::Transparent, false);
-        pack(shapes.solid, m.transparent, Kind::Transparent, false);
-        pack(shapes.glass, m.transparent, Kind::Transparent, false);
+        ModelShapes* low = m.lowDetail ? &ShapesOf(m.lowDetail) : nullptr;
+        // Shadows are soft and a few texels across a part: the low-detail outline casts the same one.
+        if (shadows || groundShadows) pack(low ? low->solid : shapes.solid, m.casters, Kind::Caster, false);
+        if (!low) {
+            pack(shapes.solid, m.opaque, Kind::Solid, false);
+            pack(shapes.glass, m.opaque, Kind::Transparent, false);
+            pack(shapes.solid, m.transparent, Kind::Transparent, false);
+            pack(shapes.glass, m.transparent, Kind::Transparent, false);
+            continue;
+        }
+        for (auto [set, detail] : {std::pair{&shapes, Detail::Full}, std::pair{low, Detail::Low}}) {
+            pack(set->solid, m.opaque, Kind::Solid, false, detail, &shapes.solid);
+            pack(set->glass, m.opaque, Kind::Transparent, false, detail, &shapes.solid);
+            pack(set->solid, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
+            pack(set->glass, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
+        }
     }
     auto byOrder = [](const Batch& a, const Batch& b) { return a.order < b.order; };
     std::sort(solidBatches_.begin(), solidBatches_.end(), byOrder);

@@ -69,6 +69,7 @@ void MergeModel(const Model& model, BatchMesh& solid, BatchMesh& glass);
 // whole in it.
 struct ModelInstances {
     const Model* model = nullptr;
+    const Model* lowDetail = nullptr;  // drawn where the model is small on screen, and for its shadow
     std::vector<MeshInstance> opaque, transparent, casters;
 };
 

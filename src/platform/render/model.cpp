@@ -340,6 +340,7 @@ struct Library {
     std::mutex mutex;
     std::filesystem::path root;
     std::map<std::string, std::unique_ptr<Model>> models;  // null: failed, logged once
+    std::map<std::string, std::unique_ptr<Model>> lowDetail;  // null: none, or failed and logged once
     int generation = 0;
 };
 Library& Lib() {
@@ -363,12 +364,14 @@ void ModelLibrary::SetRoot(const std::filesystem::path& assets) {
     if (Lib().root == assets) return;
     Lib().root = assets;
     Lib().models.clear();
+    Lib().lowDetail.clear();
     ++Lib().generation;
 }
 
 void ModelLibrary::Clear() {
     std::lock_guard lock(Lib().mutex);
     Lib().models.clear();
+    Lib().lowDetail.clear();
     ++Lib().generation;
 }
 
@@ -391,6 +394,32 @@ const Model* ModelLibrary::Get(const std::string& name) {
     }
     if (!model) log::Error("Model {}: {}; not drawn", log::Quote(name), why);
     return lib.models.emplace(name, std::move(model)).first->second.get();
+}
+
+std::string ModelLibrary::LowDetailName(const std::string& name) {
+    std::filesystem::path p(name);
+    return (p.parent_path() / "lod1" / p.filename()).generic_string();
+}
+
+const Model* ModelLibrary::GetLowDetail(const std::string& name) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    auto it = lib.lowDetail.find(name);
+    if (it != lib.lowDetail.end()) return it->second.get();
+    std::unique_ptr<Model> model;
+    if (SafeName(name)) {
+        const std::string low = LowDetailName(name);
+        std::error_code ec;
+        // Not every model needs one: a missing file is no fault, a damaged one is.
+        if (std::filesystem::is_regular_file(lib.root / low, ec)) {
+            std::string why;
+            if (auto m = LoadModelFile(lib.root / low, why))
+                model = std::make_unique<Model>(std::move(*m));
+            else
+                log::Error("Model {}: {}; the full model is drawn at every distance", log::Quote(low), why);
+        }
+    }
+    return lib.lowDetail.emplace(name, std::move(model)).first->second.get();
 }
 
 }  // namespace gw

@@ -56,6 +56,10 @@ class ModelLibrary {
 public:
     static void SetRoot(const std::filesystem::path& assets);
     static const Model* Get(const std::string& name);
+    // The low-detail version of a model ("models/lod1/<name>.glb"), drawn where the model is small on
+    // screen and for its shadow; null when it has none (or it is damaged, which is logged once).
+    static const Model* GetLowDetail(const std::string& name);
+    static std::string LowDetailName(const std::string& name);
     static void Clear();
     // Changes whenever loaded models are let go, so whoever holds pointers into them knows.
     static int Generation();

@@ -9,7 +9,7 @@ namespace gw {
 
 // Low: drawn at full size in plain colours (no material textures), shadows as the
 // casters flattened onto the ground, no anti-aliasing. High: material textures, a sun shadow map with soft
-// edges, a 0.8 scale frame scaled up by an anti-aliasing pass (FXAA, cheap enough for software renderers).
+// edges, a 0.75 scale frame scaled up by an anti-aliasing pass (FXAA, cheap enough for software renderers).
 enum class RenderQuality { Low, High };
 
 struct RenderSettings {

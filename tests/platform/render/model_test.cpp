@@ -169,6 +169,38 @@ TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Model, ALowDetailVersionIsOptionalAndADamagedOneIsLoggedOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gw-lod-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "models" / "lod1");
+    for (const char* name : {"cone.glb", "barrier.glb", "pipe.glb"})
+        std::filesystem::copy_file(kAssets / "models" / name, dir / "models" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kAssets / "models" / "lod1" / "cone.glb", dir / "models" / "lod1" / "cone.glb",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "models" / "lod1" / "barrier.glb", std::ios::binary) << "glTF broken";
+    ModelLibrary::SetRoot(dir);
+    LogCapture log;
+    EXPECT_EQ(ModelLibrary::LowDetailName("models/cone.glb"), "models/lod1/cone.glb");
+    const Model* cone = ModelLibrary::GetLowDetail("models/cone.glb");
+    ASSERT_NE(cone, nullptr);
+    EXPECT_NE(cone, ModelLibrary::Get("models/cone.glb"));
+    EXPECT_EQ(ModelLibrary::GetLowDetail("models/cone.glb"), cone);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ModelLibrary::GetLowDetail("models/barrier.glb"), nullptr);
+        EXPECT_EQ(ModelLibrary::GetLowDetail("models/pipe.glb"), nullptr);
+        EXPECT_EQ(ModelLibrary::GetLowDetail("../outside.glb"), nullptr);
+    }
+    int damaged = 0;
+    for (const std::string& line : log.texts()) {
+        if (line.rfind("Model \"models/lod1/barrier.glb\": ", 0) == 0) ++damaged;
+        EXPECT_EQ(line.find("pipe"), std::string::npos) << "a model without a low-detail version is no fault";
+    }
+    EXPECT_EQ(damaged, 1);
+    EXPECT_NE(ModelLibrary::Get("models/barrier.glb"), nullptr) << "the full model still draws";
+    ModelLibrary::SetRoot(kAssets);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Model, ModelRenderersAreCollectedPerModelWithThePaintMarked) {
     ModelLibrary::SetRoot(kAssets);
     test::TestWorld world;

@@ -1,5 +1,6 @@
 // Models on real GL (SDL's off-screen driver): a model is drawn with its paint tinted, casts a shadow, and
-// one whose file is damaged draws nothing while the frame goes on.
+// one whose file is damaged draws nothing while the frame goes on; small on screen, its low-detail version
+// is drawn instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,17 @@ void ModelScenes(const fs::path& dir) {
     fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "block.glb");
     std::ofstream(assets / "models" / "broken.glb", std::ios::binary)
         << "glTF\x02\0\0\0garbage that is no model";
+    // A model whose low-detail version keeps its own white where the full one takes the renderer's paint.
+    fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "pair.glb");
+    {
+        std::ifstream in(config.assets / "models" / "counterweight.glb", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto at = bytes.find("\"name\":\"paint\"");
+        if (at == std::string::npos) _exit(4);
+        bytes.replace(at, 14, "\"name\":\"white\"");  // same length: the chunk sizes stay right
+        fs::create_directories(assets / "models" / "lod1");
+        std::ofstream(assets / "models" / "lod1" / "pair.glb", std::ios::binary) << bytes;
+    }
     test::TestWorld world;
     log::SetConsole(false);
     RenderSystem renderer(config);
@@ -95,11 +107,30 @@ void ModelScenes(const fs::path& dir) {
     for (const std::string& line : log.texts())
         if (line.rfind("Model \"models/broken.glb\": ", 0) == 0) ++logged;
     points << "logged " << logged << " 0\n";
+    // The same model large and small on screen: the small one draws its low-detail version.
+    block.SetEnabled(false);
+    broken.SetEnabled(false);
+    auto& large = world.Add<ModelRenderer>("Large");
+    large.model = "models/pair.glb";
+    large.color = {1, 0, 0, 1};
+    large.transform().SetPosition({-6, 0.5f, 0});
+    large.transform().SetLocalScale({6, 1, 6});
+    auto& small = world.Add<ModelRenderer>("Small");
+    small.model = "models/pair.glb";
+    small.color = {1, 0, 0, 1};
+    small.transform().SetPosition({6, 0.5f, 0});
+    small.transform().SetLocalScale({1.5f, 1, 1.5f});
+    point("large", {-6, 1, 0});
+    point("small", {6, 1, 0});
+    for (int i = 0; i < 2; ++i) world.Step();
+    ScreenCapture::CaptureScreenshot("lod.png");
+    world.Step();
+    world.Step();
     world.engine().RemoveSystem(&renderer);
     ModelLibrary::SetRoot(config.assets);
 }
 
-TEST(ModelRendering, AModelIsDrawnTintedAndShadowedAndABrokenOneIsSkipped) {
+TEST(ModelRendering, AModelIsDrawnTintedAndShadowedABrokenOneSkippedAndASmallOneInLowDetail) {
     fs::path dir = test::FreshDir("models");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(test::RunInChild([&] { ModelScenes(dir); }), 0) << "3: no off-screen context";
@@ -118,6 +149,14 @@ TEST(ModelRendering, AModelIsDrawnTintedAndShadowedAndABrokenOneIsSkipped) {
     auto [bx, by] = at.at("broken");
     EXPECT_NEAR(Brightness(MeanPixel(img, bx, by)), Brightness(MeanPixel(img, wx, wy)), 6);
     EXPECT_EQ(at.at("logged").first, 1) << "the damaged file is logged once, over several frames";
+    DecodedImage lod = ReadPng(dir / "screenshots" / "lod.png");
+    ASSERT_EQ(lod.width, kW);
+    auto [lx, ly] = at.at("large");
+    auto [sx, sy] = at.at("small");
+    test::Pixel large = MeanPixel(lod, lx, ly, 1), small = MeanPixel(lod, sx, sy, 1);
+    EXPECT_GT(large.r, large.g + 40) << "large on screen: the full model, painted red";
+    EXPECT_LT(std::abs(small.r - small.g), 25) << "small on screen: the low-detail version, white";
+    EXPECT_GT(Brightness(small), 100);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
