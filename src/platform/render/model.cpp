@@ -380,20 +380,32 @@ int ModelLibrary::Generation() {
     return Lib().generation;
 }
 
-const Model* ModelLibrary::Get(const std::string& name) {
+namespace {
+// A model from the cache, or read with load (under the library's lock) and kept, null included.
+template <typename Load>
+const Model* Cached(std::map<std::string, std::unique_ptr<Model>> Library::*cache, const std::string& name,
+                    Load load) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
-    auto it = lib.models.find(name);
-    if (it != lib.models.end()) return it->second.get();
-    std::unique_ptr<Model> model;
-    std::string why;
-    if (!SafeName(name)) {
-        why = "it is not a relative .glb path inside the asset folder";
-    } else if (auto m = LoadModelFile(lib.root / name, why)) {
-        model = std::make_unique<Model>(std::move(*m));
-    }
-    if (!model) log::Error("Model {}: {}; not drawn", log::Quote(name), why);
-    return lib.models.emplace(name, std::move(model)).first->second.get();
+    auto& models = lib.*cache;
+    auto it = models.find(name);
+    if (it != models.end()) return it->second.get();
+    return models.emplace(name, load(lib.root)).first->second.get();
+}
+
+std::unique_ptr<Model> Read(const std::filesystem::path& file, std::string& why) {
+    auto m = LoadModelFile(file, why);
+    return m ? std::make_unique<Model>(std::move(*m)) : nullptr;
+}
+}  // namespace
+
+const Model* ModelLibrary::Get(const std::string& name) {
+    return Cached(&Library::models, name, [&](const std::filesystem::path& root) {
+        std::string why = "it is not a relative .glb path inside the asset folder";
+        auto model = SafeName(name) ? Read(root / name, why) : nullptr;
+        if (!model) log::Error("Model {}: {}; not drawn", log::Quote(name), why);
+        return model;
+    });
 }
 
 std::string ModelLibrary::LowDetailName(const std::string& name) {
@@ -402,24 +414,19 @@ std::string ModelLibrary::LowDetailName(const std::string& name) {
 }
 
 const Model* ModelLibrary::GetLowDetail(const std::string& name) {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    auto it = lib.lowDetail.find(name);
-    if (it != lib.lowDetail.end()) return it->second.get();
-    std::unique_ptr<Model> model;
-    if (SafeName(name)) {
+    return Cached(&Library::lowDetail, name, [&](const std::filesystem::path& root) {
+        std::unique_ptr<Model> model;
         const std::string low = LowDetailName(name);
         std::error_code ec;
         // Not every model needs one: a missing file is no fault, a damaged one is.
-        if (std::filesystem::is_regular_file(lib.root / low, ec)) {
+        if (SafeName(name) && std::filesystem::is_regular_file(root / low, ec)) {
             std::string why;
-            if (auto m = LoadModelFile(lib.root / low, why))
-                model = std::make_unique<Model>(std::move(*m));
-            else
+            model = Read(root / low, why);
+            if (!model)
                 log::Error("Model {}: {}; the full model is drawn at every distance", log::Quote(low), why);
         }
-    }
-    return lib.lowDetail.emplace(name, std::move(model)).first->second.get();
+        return model;
+    });
 }
 
 }  // namespace gw
