@@ -1053,7 +1053,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
                                   std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad) /
                                   static_cast<float>(height);
     // A model whose bounding sphere is under this many pixels in radius draws its low-detail version.
-    constexpr float kLowDetailPixels = 40;
+    constexpr float kLowDetailPixels = 80;
     enum class Kind { Caster, Solid, Transparent };
     // Which instances of a list a call packs: all, or only those the full or the low-detail model draws
     // (judged by the full model's sphere, so each instance is in exactly one).

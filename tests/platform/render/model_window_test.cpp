@@ -113,14 +113,14 @@ void ModelScenes(const fs::path& dir) {
     auto& large = world.Add<ModelRenderer>("Large");
     large.model = "models/pair.glb";
     large.color = {1, 0, 0, 1};
-    large.transform().SetPosition({-6, 0.5f, 0});
-    large.transform().SetLocalScale({6, 1, 6});
+    large.transform().SetPosition({-7, 0.5f, 0});
+    large.transform().SetLocalScale({10, 1, 10});
     auto& small = world.Add<ModelRenderer>("Small");
     small.model = "models/pair.glb";
     small.color = {1, 0, 0, 1};
     small.transform().SetPosition({6, 0.5f, 0});
     small.transform().SetLocalScale({1.5f, 1, 1.5f});
-    point("large", {-6, 1, 0});
+    point("large", {-7, 1, 0});
     point("small", {6, 1, 0});
     for (int i = 0; i < 2; ++i) world.Step();
     ScreenCapture::CaptureScreenshot("lod.png");
