@@ -368,10 +368,10 @@ TEST(Model, EveryNamedModelHasALowDetailVersionThatKeepsItsNodesAndBox) {
     ModelLibrary::SetRoot(kAssets);
     LogCapture log;
     for (const std::string& name : ModelNamesInScenesAndPrefabs()) {
-        const std::filesystem::path path(name);
-        const std::string lowName = (path.parent_path() / "lod1" / path.filename()).generic_string();
+        // The file the renderer reads for it.
+        const std::string lowName = ModelLibrary::LowDetailName(name);
         const Model* full = ModelLibrary::Get(name);
-        const Model* low = ModelLibrary::Get(lowName);
+        const Model* low = ModelLibrary::GetLowDetail(name);
         ASSERT_NE(full, nullptr) << name;
         ASSERT_NE(low, nullptr) << lowName << " is missing or unreadable";
 
