@@ -33,7 +33,7 @@ constexpr int kTextureSize = 256;
 // The lit pass is compiled once per quality level (and with or without spot lights) so software
 // renderers, which run both sides of every branch a group of pixels disagrees on, only run what is on:
 // SHADOW_TAPS 0, 1 or 4 filtered taps of the sun's shadow map, TEXTURES for the material layers, SPOTS for
-// the headlamp loop.
+// the headlamp loop. The sky's and the sun's light are worked out per vertex, only the shadow per pixel.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -51,9 +51,18 @@ layout(location = 12) in vec2 aPartMaterial;  // texture layer (-2: the instance
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uShadowBias;
-out vec3 vNormal;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
 out vec3 vWorld;
 out vec4 vColor;
+// The light of the face at this vertex: the sky's and the sun's (the shadow is taken per pixel).
+out vec3 vAmbient;
+out vec3 vSun;
+#ifdef SPOTS
+out vec3 vNormal;
+#endif
 #ifdef TEXTURES
 out vec3 vUv;
 #endif
@@ -63,7 +72,15 @@ out vec3 vShadow;
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vec3 normal = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    // Faces seen from behind (planes, mirrored objects) are lit as their front. The faces are flat or
+    // gently rounded and the light is the sun's, so lighting at the corners is lighting every pixel.
+    vec3 n = dot(normal, uCameraPosition - world.xyz) < 0.0 ? -normal : normal;
+    vAmbient = uAmbient * (0.8 + 0.2 * n.y);
+    vSun = uSunColor * max(dot(n, uSunDirection), 0.0);
+#ifdef SPOTS
+    vNormal = n;
+#endif
     vColor = aPartColor * (aPartMaterial.y > 0.5 ? aColor : vec4(1.0, 1.0, 1.0, aColor.a));
 #ifdef TEXTURES
     // Texture coordinates from the object's own scaled shape, projected along its main axis: the
@@ -74,7 +91,7 @@ void main() {
     vUv = vec3(uv / max(aMaterial.y, 0.01), aPartMaterial.x < -1.5 ? aMaterial.x : aPartMaterial.x);
 #endif
 #if SHADOW_TAPS > 0
-    vec4 s = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
+    vec4 s = uLightViewProjection * vec4(world.xyz + normal * uShadowBias, 1.0);
     vShadow = s.xyz * 0.5 + 0.5;
 #endif
     gl_Position = uViewProjection * world;
@@ -82,9 +99,13 @@ void main() {
 )";
 
 constexpr const char* kFragmentShader = R"(
-in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vAmbient;
+in vec3 vSun;
+#ifdef SPOTS
+in vec3 vNormal;
+#endif
 #ifdef TEXTURES
 in vec3 vUv;
 uniform mediump sampler2DArray uAlbedo;
@@ -94,9 +115,6 @@ in vec3 vShadow;
 uniform mediump sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 #endif
-uniform vec3 uSunDirection;  // towards the sun
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
@@ -129,21 +147,19 @@ float SunShadow() {
 #endif
 
 void main() {
-    vec3 n = normalize(vNormal);
     vec3 toEye = uCameraPosition - vWorld;
-    // Faces seen from behind (planes, mirrored objects) are lit as their front.
-    if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = vColor.rgb;
 #ifdef TEXTURES
     // Material textures are detail around mid grey, so the object's colour stays its colour.
     if (vUv.z >= 0.0) base *= texture(uAlbedo, vUv).rgb * 2.0;
 #endif
-    float lambert = max(dot(n, uSunDirection), 0.0);
+    vec3 sun = vSun;
 #if SHADOW_TAPS > 0
-    if (lambert > 0.0) lambert *= SunShadow();
+    if (sun.r + sun.g + sun.b > 0.0) sun *= SunShadow();
 #endif
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * lambert;
+    vec3 light = vAmbient + sun;
 #ifdef SPOTS
+    vec3 n = normalize(vNormal);
     for (int i = 0; i < uSpotCount; ++i) {
         vec3 l = uSpotPosition[i] - vWorld;
         float d = length(l);
@@ -220,50 +236,37 @@ void main() {
 }
 )";
 
-// Fast approximate anti-aliasing: where the luma changes sharply, blend along the edge's direction. The
-// luma of the centre, its four neighbours and two diagonals decide; with GATHER they come in two 2x2
-// gathers, else texel by texel (both far cheaper than filtered reads on a software renderer). Only edge
-// pixels take two filtered samples across the edge. With UPSCALE the frame is smaller than the output and
-// scaled up here.
+// Fast approximate anti-aliasing, in the pass that copies the frame to the output (scaling it up where it
+// is smaller): where the luma of the 2x2 texels a filtered read at the pixel blends changes sharply, the
+// pixel is two filtered reads along the edge's direction; elsewhere the same two reads fall on the pixel
+// itself. With GATHER the four lumas come in one gather, else texel by texel. A software renderer runs
+// both sides of a branch for every pixel, so every pixel costs one gather and two filtered reads.
 constexpr const char* kFxaaFragmentShader = R"(
 uniform sampler2D uFrame;
 uniform vec2 uTexel;   // one texel of the frame
 uniform vec2 uOutput;  // one pixel of the output
-uniform vec2 uScale;   // frame texels per output pixel
 uniform ivec2 uLast;   // the frame's last texel
 out vec4 fragColor;
 // The frame's alpha holds the luma of its plain colours (see the lit pass).
 float LumaAt(ivec2 p) { return texelFetch(uFrame, clamp(p, ivec2(0), uLast), 0).a; }
 void main() {
     vec2 uv = gl_FragCoord.xy * uOutput;
-    ivec2 p = ivec2(gl_FragCoord.xy * uScale);
-#ifdef UPSCALE
-    vec4 centre = texture(uFrame, uv);
-#else
-    vec4 centre = texelFetch(uFrame, p, 0);
-#endif
-    vec3 m = centre.rgb;
-    float lm = centre.a;
 #ifdef GATHER
-    // At a texel corner a gather returns the 2x2 texels around it: (-1,0) (0,0) (0,-1) (-1,-1) for the
-    // corner before p, (0,1) (1,1) (1,0) (0,0) for the one after.
-    vec4 before = textureGather(uFrame, vec2(p) * uTexel, 3);
-    vec4 after = textureGather(uFrame, vec2(p + 1) * uTexel, 3);
-    float w = before.x, n = before.z, nw = before.w, s = after.x, se = after.y, e = after.z;
+    // The texels at (0,1) (1,1) (1,0) (0,0) of the 2x2 block a filtered read at uv blends.
+    vec4 q = textureGather(uFrame, uv, 3);
+    float nw = q.x, ne = q.y, se = q.z, sw = q.w;
 #else
-    float w = LumaAt(p + ivec2(-1, 0)), n = LumaAt(p + ivec2(0, -1)), nw = LumaAt(p + ivec2(-1, -1));
-    float s = LumaAt(p + ivec2(0, 1)), se = LumaAt(p + ivec2(1, 1)), e = LumaAt(p + ivec2(1, 0));
+    ivec2 p = ivec2(floor(uv / uTexel - 0.5));
+    float sw = LumaAt(p), se = LumaAt(p + ivec2(1, 0));
+    float nw = LumaAt(p + ivec2(0, 1)), ne = LumaAt(p + ivec2(1, 1));
 #endif
-    float lo = min(min(lm, min(nw, se)), min(min(n, s), min(w, e)));
-    float hi = max(max(lm, max(nw, se)), max(max(n, s), max(w, e)));
-    if (hi - lo < max(0.04, hi * 0.125)) {
-        fragColor = vec4(m, 1.0);
-        return;
-    }
-    // Along the edge: across the luma's gradient, the diagonals leaning it the way they point.
-    vec2 dir = vec2(-((n + nw) - (s + se)), (w + nw) - (e + se));
-    float reduce = max((n + s + w + e) * 0.03125, 1.0 / 128.0);
+    float lo = min(min(nw, ne), min(sw, se));
+    float hi = max(max(nw, ne), max(sw, se));
+    // Along the edge: across the luma's gradient.
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
+    if (hi - lo < max(0.04, hi * 0.125)) dir = vec2(0.0);
     fragColor = vec4(0.5 * (texture(uFrame, uv - dir / 6.0).rgb + texture(uFrame, uv + dir / 6.0).rgb), 1.0);
 }
 )";
@@ -705,10 +708,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
                                      "#extension GL_ARB_gpu_shader5 : require\n#define GATHER\n"
                                    : "";
     if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, gather);
-    if (fxaaProgram_)
-        fxaaUpscaleProgram_ =
-            LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, gather + "#define UPSCALE\n");
-    if (!fxaaUpscaleProgram_) return false;
+    if (!fxaaProgram_) return false;
     uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
     uGroundViewProjection_ = glGetUniformLocation(groundShadowProgram_, "uViewProjection");
     uGroundSun_ = glGetUniformLocation(groundShadowProgram_, "uSunDirection");
@@ -724,14 +724,10 @@ bool GlRenderer::InitPrograms(std::string& error) {
     uSkySunColor_ = sky("uSunColor");
     uSkyEdgeAlpha_ = sky("uEdgeAlpha");
     uSkyCorners_ = sky("uCorners[0]");
-    for (std::size_t k = 0; k < 2; ++k) {
-        const unsigned id = k == 0 ? fxaaProgram_ : fxaaUpscaleProgram_;
-        uFxaaFrame_.at(k) = glGetUniformLocation(id, "uFrame");
-        uFxaaTexel_.at(k) = glGetUniformLocation(id, "uTexel");
-        uFxaaOutput_.at(k) = glGetUniformLocation(id, "uOutput");
-        uFxaaScale_.at(k) = glGetUniformLocation(id, "uScale");
-        uFxaaLast_.at(k) = glGetUniformLocation(id, "uLast");
-    }
+    uFxaaFrame_ = glGetUniformLocation(fxaaProgram_, "uFrame");
+    uFxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
+    uFxaaOutput_ = glGetUniformLocation(fxaaProgram_, "uOutput");
+    uFxaaLast_ = glGetUniformLocation(fxaaProgram_, "uLast");
     return true;
 }
 
@@ -923,8 +919,7 @@ void GlRenderer::Shutdown() {
             if (p.id) glDeleteProgram(p.id);
             p = MainProgram{};
         }
-    for (unsigned* p :
-         {&depthProgram_, &groundShadowProgram_, &skyProgram_, &fxaaProgram_, &fxaaUpscaleProgram_}) {
+    for (unsigned* p : {&depthProgram_, &groundShadowProgram_, &skyProgram_, &fxaaProgram_}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
@@ -1291,18 +1286,15 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
     if (internal && level.fxaa) {
-        const bool upscale = fw != width || fh != height;
-        const std::size_t k = upscale ? 1 : 0;
+        // Anti-aliased into the output, scaled up on the way where the frame is smaller.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
         glViewport(0, 0, width, height);
-        glUseProgram(upscale ? fxaaUpscaleProgram_ : fxaaProgram_);
+        glUseProgram(fxaaProgram_);
         glBindTexture(GL_TEXTURE_2D, target_.color);
-        glUniform1i(uFxaaFrame_.at(k), 0);
-        glUniform2f(uFxaaTexel_.at(k), 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
-        glUniform2f(uFxaaOutput_.at(k), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-        glUniform2f(uFxaaScale_.at(k), static_cast<float>(fw) / static_cast<float>(width),
-                    static_cast<float>(fh) / static_cast<float>(height));
-        glUniform2i(uFxaaLast_.at(k), fw - 1, fh - 1);
+        glUniform1i(uFxaaFrame_, 0);
+        glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
+        glUniform2f(uFxaaOutput_, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+        glUniform2i(uFxaaLast_, fw - 1, fh - 1);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);

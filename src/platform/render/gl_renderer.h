@@ -158,14 +158,13 @@ private:
     void DrawBatches(const std::vector<Batch>& batches);
 
     std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][spot lights]
-    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, fxaaUpscaleProgram_ = 0;
+    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned groundShadowProgram_ = 0;
     int uDepthViewProjection_ = -1, uGroundViewProjection_ = -1, uGroundSun_ = -1, uGroundHeight_ = -1,
         uGroundShade_ = -1, uGroundDepth_ = -1;
     int uSkyInverse_ = -1, uSkyCamera_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySun_ = -1,
         uSkySunColor_ = -1, uSkyCorners_ = -1, uSkyEdgeAlpha_ = -1;
-    std::array<int, 2> uFxaaFrame_{-1, -1}, uFxaaTexel_{-1, -1}, uFxaaOutput_{-1, -1}, uFxaaScale_{-1, -1},
-        uFxaaLast_{-1, -1};
+    int uFxaaFrame_ = -1, uFxaaTexel_ = -1, uFxaaOutput_ = -1, uFxaaLast_ = -1;
     std::array<Shape, 6> shapes_{};
     std::unordered_map<const Model*, ModelShapes> modelShapes_;
     int modelGeneration_ = -1;
