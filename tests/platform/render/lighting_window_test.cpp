@@ -122,6 +122,20 @@ void LightingScenes(const fs::path& dir) {
     a.gameObject().Hide();
     b.gameObject().Hide();
 
+    // A dark slab turned on the ground: its slanted edges are stairs at low quality, smoothed at high.
+    auto& slab = world.Add<MeshRenderer>("Slab");
+    slab.color = {0.05f, 0.05f, 0.05f, 1};
+    slab.castShadows = false;
+    slab.transform().SetPosition({0, 0.1f, 0});
+    slab.transform().SetLocalScale({8, 0.2f, 4});
+    slab.transform().SetLocalEulerAngles({0, 25, 0});
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        RenderSettings::Quality() = q;
+        capture(q == RenderQuality::Low ? "edge_low.png" : "edge_high.png");
+    }
+    point("open", cam, {0, 0, 7});
+    slab.gameObject().Hide();
+
     // The same ground with a material: the texture's detail shows.
     ground.material = "gravel";
     ground.tiling = 2;
@@ -177,6 +191,30 @@ TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
         EXPECT_LT(onlyA, Mean(img, wx, wy) * 0.75);
         EXPECT_NEAR(both, onlyA, 3);
         EXPECT_NEAR(both, onlyB, 3);
+    }
+
+    {
+        // Pixels well between the slab's and the ground's brightness lie only along its edges, and only
+        // where the edges are smoothed; the slab covers the same area either way.
+        auto count = [](const DecodedImage& img) {
+            int dark = 0, between = 0;
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) {
+                    test::Pixel px = At(img, x, y);
+                    const double v = (px.r + px.g + px.b) / 3.0;
+                    dark += v < 60 ? 1 : 0;
+                    between += v > 40 && v < 100 ? 1 : 0;
+                }
+            return std::pair{dark, between};
+        };
+        DecodedImage low = ReadPng(shots / "edge_low.png"), high = ReadPng(shots / "edge_high.png");
+        auto [lowDark, lowBetween] = count(low);
+        auto [highDark, highBetween] = count(high);
+        EXPECT_GT(lowDark, 1000);
+        EXPECT_NEAR(highDark, lowDark, lowDark * 0.05) << "the anti-aliased frame is where the plain one is";
+        EXPECT_GT(highBetween, lowBetween + 100) << "high quality softens the slanted edges";
+        auto [ox, oy] = p.at("open");
+        EXPECT_GT(Mean(low, ox, oy), 110) << "the ground around the slab is lit";
     }
 
     DecodedImage plain = ReadPng(shots / "shadow_high.png");
