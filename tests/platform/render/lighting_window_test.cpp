@@ -82,6 +82,13 @@ void LightingScenes(const fs::path& dir) {
         ScreenCapture::CaptureScreenshot(file);
         world.Step();
     };
+    // The same moment at both quality levels, as <name>_low.png and <name>_high.png; high is left on.
+    auto captureBoth = [&](const std::string& name) {
+        for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+            RenderSettings::Quality() = q;
+            capture((name + (q == RenderQuality::Low ? "_low.png" : "_high.png")).c_str());
+        }
+    };
 
     // A pole on a plain ground, the sun low in the west: its shadow falls east of it.
     auto& cam = world.Add<Camera>("Camera");
@@ -96,10 +103,7 @@ void LightingScenes(const fs::path& dir) {
     auto& pole = world.Add<MeshRenderer>("Pole");
     pole.transform().SetPosition({0, 2, 0});
     pole.transform().SetLocalScale({1, 4, 1});
-    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
-        RenderSettings::Quality() = q;
-        capture(q == RenderQuality::Low ? "shadow_low.png" : "shadow_high.png");
-    }
+    captureBoth("shadow");
     point("east", cam, {2.5f, 0, 0});
     point("west", cam, {-2.5f, 0, 0});
     point("centre", cam, {0, 0, 0});
@@ -112,10 +116,7 @@ void LightingScenes(const fs::path& dir) {
     auto& b = world.Add<MeshRenderer>("BlockB");
     b.transform().SetPosition({0, 2, 0.5f});
     b.transform().SetLocalScale({2, 4, 3});
-    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
-        RenderSettings::Quality() = q;
-        capture(q == RenderQuality::Low ? "overlap_low.png" : "overlap_high.png");
-    }
+    captureBoth("overlap");
     point("both", cam, {3, 0, 0});
     point("onlyA", cam, {3, 0, -1.5f});
     point("onlyB", cam, {3, 0, 1.5f});
@@ -129,10 +130,7 @@ void LightingScenes(const fs::path& dir) {
     slab.transform().SetPosition({0, 0.1f, 0});
     slab.transform().SetLocalScale({8, 0.2f, 4});
     slab.transform().SetLocalEulerAngles({0, 25, 0});
-    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
-        RenderSettings::Quality() = q;
-        capture(q == RenderQuality::Low ? "edge_low.png" : "edge_high.png");
-    }
+    captureBoth("edge");
     point("open", cam, {0, 0, 7});
     slab.gameObject().Hide();
 

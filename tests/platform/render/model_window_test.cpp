@@ -85,16 +85,19 @@ void ModelScenes(const fs::path& dir) {
     ground.mesh = MeshKind::Plane;
     ground.color = {0.6f, 0.6f, 0.6f, 1};
     ground.transform().SetLocalScale({60, 1, 60});
+    auto add = [&](const char* name, const char* file, Color color, Vec3 position,
+                   Vec3 scale) -> ModelRenderer& {
+        auto& m = world.Add<ModelRenderer>(name);
+        m.model = file;
+        m.color = color;
+        m.transform().SetPosition(position);
+        m.transform().SetLocalScale(scale);
+        return m;
+    };
+    const Color red{1, 0, 0, 1};
     // A counterweight stood upright, 2 m across and 4 m tall, painted red.
-    auto& block = world.Add<ModelRenderer>("Block");
-    block.model = "models/block.glb";
-    block.color = {1, 0, 0, 1};
-    block.transform().SetPosition({0, 2, 0});
-    block.transform().SetLocalScale({2, 4, 2});
-    auto& broken = world.Add<ModelRenderer>("Broken");
-    broken.model = "models/broken.glb";
-    broken.transform().SetPosition({-5, 2, 0});
-    broken.transform().SetLocalScale({2, 4, 2});
+    auto& block = add("Block", "models/block.glb", red, {0, 2, 0}, {2, 4, 2});
+    auto& broken = add("Broken", "models/broken.glb", Color::White(), {-5, 2, 0}, {2, 4, 2});
     for (int i = 0; i < 3; ++i) world.Step();
     ScreenCapture::CaptureScreenshot("model.png");
     world.Step();
@@ -110,16 +113,8 @@ void ModelScenes(const fs::path& dir) {
     // The same model large and small on screen: the small one draws its low-detail version.
     block.SetEnabled(false);
     broken.SetEnabled(false);
-    auto& large = world.Add<ModelRenderer>("Large");
-    large.model = "models/pair.glb";
-    large.color = {1, 0, 0, 1};
-    large.transform().SetPosition({-7, 0.5f, 0});
-    large.transform().SetLocalScale({10, 1, 10});
-    auto& small = world.Add<ModelRenderer>("Small");
-    small.model = "models/pair.glb";
-    small.color = {1, 0, 0, 1};
-    small.transform().SetPosition({6, 0.5f, 0});
-    small.transform().SetLocalScale({1.5f, 1, 1.5f});
+    add("Large", "models/pair.glb", red, {-7, 0.5f, 0}, {10, 1, 10});
+    add("Small", "models/pair.glb", red, {6, 0.5f, 0}, {1.5f, 1, 1.5f});
     point("large", {-7, 1, 0});
     point("small", {6, 1, 0});
     for (int i = 0; i < 2; ++i) world.Step();
