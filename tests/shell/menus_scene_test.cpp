@@ -3,7 +3,10 @@
 #include "ads/ad_initializer_fixture.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/input_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/render/screen.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -105,6 +108,44 @@ TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
         }
     }
     UiScreen::Reset();
+}
+
+// Behind the buttons the site turns slowly; its machines are scenery (nothing drives, nothing falls), and
+// on every screen shape the site's centre stays where the menu leaves room for it.
+TEST_F(MenuScene, MainMenuShowsTheSiteTurningBehindTheButtons) {
+    Open("MainMenu");
+    Camera* camera = Camera::Shown(world.scene());
+    GameObject* rig = world.scene().FindPath("Backdrop/CameraRig");
+    ASSERT_TRUE(camera && rig);
+    const auto machines = world.scene().FindAll<VehicleController>(true);
+    EXPECT_EQ(machines.size(), 4u);
+    for (VehicleController* v : machines) EXPECT_FALSE(v->isActiveAndEnabled()) << v->gameObject().path();
+    for (Rigidbody* b : world.scene().FindAll<Rigidbody>(true)) EXPECT_FALSE(b->isActiveAndEnabled());
+    EXPECT_EQ(VehicleController::Player(), nullptr);
+    const Vec3 parked = world.scene().FindPath("Backdrop/Machines/CraneTruck")->transform().position();
+
+    const float yaw = rig->transform().localEulerAngles().y;
+    world.RunFor(10);
+    EXPECT_NEAR(std::fmod(rig->transform().localEulerAngles().y - yaw + 360.0f, 360.0f), 30.0f, 1.0f);
+    EXPECT_LT(Distance(world.scene().FindPath("Backdrop/Machines/CraneTruck")->transform().position(), parked),
+              1e-4f);
+
+    const Vec3 centre = rig->transform().position();
+    // Screen size, where the centre should sit (0 bottom, 1 top), the narrowest view across in degrees.
+    struct Shape { int w, h; float height, across; };
+    for (Shape s : {Shape{1280, 720, 0.4f, 60}, Shape{2400, 1080, 0.4f, 60}, Shape{1024, 768, 0.4f, 50},
+                    Shape{720, 1280, 0.22f, 50}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        Screen::SetSize(s.w, s.h);
+        world.Step();
+        const Vec3 p = camera->WorldToScreenPoint(centre);
+        EXPECT_GT(p.z, 0);
+        EXPECT_NEAR(p.y / static_cast<float>(s.h), s.height, 0.02f);
+        const float aspect = static_cast<float>(s.w) / static_cast<float>(s.h);
+        const float across = 2 * std::atan(std::tan(camera->fieldOfView * 0.5f * kDeg2Rad) * aspect) / kDeg2Rad;
+        EXPECT_GE(across, s.across - 0.5f);
+    }
+    Screen::SetSize(0, 0);  // back to the run's size
 }
 
 TEST_F(MenuScene, MainMenuBackKeyOpensTheExitDialogAndASecondPressClosesIt) {

@@ -634,7 +634,7 @@ private:
         if (!list.is_array()) FailValue(at, "expected an array of overrides");
         for (const json& o : list) {
             if (!o.is_object()) FailValue(at, "an override must be written as a JSON object");
-            OnlyKeys(o, {"path", "component", "fields", "shown", "tag", "layer", "transform"}, at);
+            OnlyKeys(o, {"path", "component", "enabled", "fields", "shown", "tag", "layer", "transform"}, at);
             auto p = o.find("path");
             if (p == o.end() || !p->is_string()) FailValue(at, "an override needs a \"path\" string");
             std::string rel = p->get<std::string>();
@@ -660,7 +660,8 @@ private:
             Header(o, *target, self, target == &n);
             auto comp = o.find("component");
             if (comp == o.end()) {
-                if (o.contains("fields")) FailValue(self, "an override of fields needs a \"component\"");
+                if (o.contains("fields") || o.contains("enabled"))
+                    FailValue(self, "an override of fields or of \"enabled\" needs a \"component\"");
                 continue;
             }
             if (!comp->is_string()) FailValue(self, "\"component\" must be a string");
@@ -672,6 +673,10 @@ private:
                 }
             if (!entry)
                 FailValue(self, "the prefab copy has no component " + log::Quote(comp->get<std::string>()) + " here");
+            // A copy can switch one of the prefab's components off (a machine shown in a menu drives nothing).
+            if (auto e = o.find("enabled"); e != o.end())
+                ReadValue(TypeOf<bool>(), *e, &entry->enabled,
+                          {file, targetPath, entry->type->name + ".enabled", linkRoot, nullptr});
             if (auto f = o.find("fields"); f != o.end()) Fields(*f, *entry, targetPath, file, linkRoot);
         }
     }

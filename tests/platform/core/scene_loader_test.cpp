@@ -110,6 +110,9 @@ TEST(SceneLoader, PrefabInstanceTakesOverridesAndKeepsItsOwnLinks) {
     ASSERT_TRUE(label && icon);
     EXPECT_EQ(label->GetComponent<Target>()->label, "overridden");
     EXPECT_EQ(copy->GetComponent<Target>()->label, "plain");
+    // Switched off in this copy only: the label's own stays on.
+    EXPECT_FALSE(copy->GetComponent<Target>()->enabled());
+    EXPECT_TRUE(label->GetComponent<Target>()->enabled());
     EXPECT_FALSE(icon->shown());
     EXPECT_EQ(icon->tag(), "AnimatedIcon");
     auto* k = copy->GetComponent<Kitchen>();
@@ -153,6 +156,11 @@ const BadCase kBadFiles[] = {
     {"missing prefab", R"({"objects":[{"name":"Root","children":[{"prefab":"Ghost"}]}]})",
      R"(Scene file scenes/Bad.json: Root: prefab: no prefab "Ghost")"},
     {"prefab containing itself", R"({"objects":[{"prefab":"Loop"}]})", R"(prefab "Loop" contains itself)"},
+    {"override switching no component", R"({"objects":[{"prefab":"Widget","overrides":[{"path":"","enabled":false}]}]})",
+     R"(an override of fields or of "enabled" needs a "component")"},
+    {"override switching with a non-boolean",
+     R"({"objects":[{"prefab":"Widget","overrides":[{"path":"","component":"Target","enabled":"no"}]}]})",
+     "Target.enabled"},
     {"override of a missing path", R"({"objects":[{"prefab":"Widget","overrides":[{"path":"Nope","shown":false}]}]})",
      R"(Scene file scenes/Bad.json: Widget: overrides: the prefab copy has no object at "Nope")"},
     {"prefab escaping the assets folder", R"({"objects":[{"prefab":"../scenes/Bad"}]})", "expected a prefab name"},
