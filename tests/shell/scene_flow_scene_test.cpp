@@ -96,10 +96,11 @@ TEST(SceneFlow, LoadingScreenShowsTheProgressOnLabelBarAndMask) {
     EXPECT_NEAR(mask->transform().localScale().x, 0.55f, 1e-6);
     EXPECT_FLOAT_EQ(mask->transform().localScale().y, 1.0f);
 
-    // At 0.9 the screen reads full and the routine is over, whether or not the load has finished.
+    // At 0.9 the screen reads full and the routine is over, whether or not the load has finished. The
+    // scene is built a few objects a frame, so the last stretch takes as many frames as it has objects.
     op->SetProgressLimit(0.9f);
-    g.world.Step(3);
-    EXPECT_EQ(label->text, "90");
+    EXPECT_TRUE(g.world.StepUntil([&] { return label->text == "90"; }, 600));
+    g.world.Step();
     EXPECT_FLOAT_EQ(bar->fillAmount, 1.0f);
     EXPECT_EQ(loader->runningRoutines(), 0);
     EXPECT_EQ(g.scene(), "GameLoading");

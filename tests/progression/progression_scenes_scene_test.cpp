@@ -7,7 +7,8 @@
 namespace gw::test {
 namespace {
 
-// The screens' files are read by the real loader, so a renamed field or a broken link shows here.
+// The screens' files are read by the real loader, so a renamed field or a broken link shows here. They
+// hold the menu site (sky, machines), so this runs with every part of the game linked.
 TEST(ProgressionScenes, TheScreensAndTemplatesLoad) {
     const std::filesystem::path assets = GW_SOURCE_DIR "/assets";
     for (const char* scene : {"LevelSelection", "ProductPurchase", "Store"}) {
