@@ -142,3 +142,50 @@ void BM_GameplayRenderFrameBefore(benchmark::State& state) {
 BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
+namespace {
+
+// What a pass costs before it draws anything: the output cleared alone (range(0) = 0), then after one or two
+// depth-only targets of range(1) texels a side that are only cleared. The high-quality frame has three
+// passes (shadow map, frame, anti-aliasing) where the previous one had one.
+void BM_EmptyPasses(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    OffscreenGl context(kW, kH);
+    if (!context.ok) {
+        state.SkipWithError("no off-screen GL context");
+        return;
+    }
+    const int side = static_cast<int>(state.range(1));
+    GLuint fbo[2] = {}, depth[2] = {};
+    glGenFramebuffers(2, fbo);
+    glGenTextures(2, depth);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, depth[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                     nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth[i], 0);
+        glDrawBuffer(GL_NONE);
+    }
+    const int passes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < passes; ++i) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
+            glViewport(0, 0, side, side);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, context.fbo);
+        glViewport(0, 0, kW, kH);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+    }
+    glDeleteFramebuffers(2, fbo);
+    glDeleteTextures(2, depth);
+}
+BENCHMARK(BM_EmptyPasses)
+    ->Args({0, 1024})
+    ->Args({1, 1024})
+    ->Args({2, 1024})
+    ->Args({1, 64})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
