@@ -141,9 +141,6 @@ void BM_GameplayRenderFrameBefore(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
-namespace {
-
 // What a pass costs before it draws anything: the output cleared alone (range(0) = 0), then after one or two
 // depth-only targets of range(1) texels a side that are only cleared. The high-quality frame has three
 // passes (shadow map, frame, anti-aliasing) where the previous one had one.
