@@ -72,6 +72,7 @@ TEST_F(GameplaySounds, EngineReverseClicksCoinsAndPauses) {
     EXPECT_TRUE(s.muted);
     EXPECT_TRUE(s.audible("engine"));
     EXPECT_FALSE(s.has("reverse_beep"));
+    EXPECT_FALSE(s.has("engine_load"));  // idling: only the idle layer
     const float idle = [&] {
         for (auto& p : s.sounds)
             if (p.clip == "engine") return p.pitch;
@@ -84,8 +85,9 @@ TEST_F(GameplaySounds, EngineReverseClicksCoinsAndPauses) {
     EXPECT_TRUE(s.has("click"));
     EXPECT_TRUE(s.audible("reverse_beep"));
 
-    v->SetInputs(1, 0, 0);  // full throttle: the engine note rises
+    v->SetInputs(1, 0, 0);  // full throttle: the revs climb and the pulling layer comes in over the idle
     world.Step(30);
+    EXPECT_TRUE(Audio::mixer().audible("engine_load"));
     for (auto& p : Audio::mixer().sounds) {
         if (p.clip == "engine") {
             EXPECT_GT(p.pitch, idle + 0.2f);

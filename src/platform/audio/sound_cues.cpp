@@ -1,7 +1,11 @@
 // The sounds the engine layer can tell for itself, asked of the mixer each frame just before it mixes:
-// the driven vehicle's engine (pitch with its speed and throttle) and reverse beeper, hydraulics while a
-// work stick is pushed (the winch on the crane's sticks), clicks of buttons, coins and diamonds earned,
-// and music on the menus.
+// the driven vehicle's engine and reverse beeper, hydraulics while a work stick is pushed (the winch on
+// the crane's sticks), clicks of buttons, coins and diamonds earned, and music on the menus.
+//
+// The engine is two loops of the same diesel: an idle layer and a pulling layer laid over it by load
+// (throttle, or the pump working under the sticks). Both follow the revs, which climb with road speed and
+// load and fall back slowly, as a heavy engine's do; kept quiet enough that clicks, coins and beeps stand
+// out over it.
 #include <cmath>
 #include <memory>
 #include <set>
@@ -40,8 +44,8 @@ public:
     void OnRender() override {
         Engine& engine = Engine::Get();
         Scene& scene = engine.scene();
-        Vehicle();
-        Sticks(scene);
+        const float work = Sticks(scene);
+        Vehicle(work, engine.unscaledDeltaTime());
         if (Button::pressCount() != presses_ || dashboardPresses_ > 0) {
             presses_ = Button::pressCount();
             dashboardPresses_ = 0;
@@ -52,21 +56,35 @@ public:
         if (diamonds > diamonds_) Audio::PlayOneShot("reward", SoundKind::Ui);
         coins_ = coins;
         diamonds_ = diamonds;
-        if (kMenuScenes.count(scene.name())) Audio::KeepLoop("music", "music_menu", SoundKind::Music, 0.5f);
+        if (kMenuScenes.count(scene.name())) Audio::KeepLoop("music", "music_menu", SoundKind::Music, 0.6f);
     }
 
 private:
-    static void Vehicle() {
+    void Vehicle(float work, float dt) {
         VehicleController* v = VehicleController::Player();
-        if (!v || !v->engineRunning) return;
-        // Idle at the clip's own pitch, rising with road speed and with the throttle held.
-        const float revs = std::min(v->speed() / 18.0f, 1.0f) + 0.35f * v->throttleInput();
-        Audio::KeepLoop("engine", "engine", SoundKind::World, 0.55f + 0.3f * std::min(revs, 1.0f),
-                        0.8f + 0.9f * revs);
+        if (!v || !v->engineRunning) {
+            revs_ = load_ = 0;
+            return;
+        }
+        const float throttle = std::min(std::abs(v->throttleInput()), 1.0f);
+        const float targetLoad = std::max(throttle, 0.8f * work);
+        const float targetRevs = std::min(v->speed() / 18.0f + 0.45f * targetLoad, 1.0f);
+        // Revs rise in about a quarter second and fall back in about a second; load follows the foot faster.
+        const auto follow = [dt](float& value, float target, float up, float down) {
+            const float rate = target > value ? up : down;
+            value += (target - value) * std::min(1.0f, dt * rate);
+        };
+        follow(revs_, targetRevs, 4.0f, 1.2f);
+        follow(load_, targetLoad, 8.0f, 3.0f);
+        const float pitch = 0.85f + 1.1f * revs_;
+        Audio::KeepLoop("engine", "engine", SoundKind::World, 0.45f + 0.15f * revs_, pitch);
+        if (load_ > 0.02f)
+            Audio::KeepLoop("engine_load", "engine_load", SoundKind::World, 0.5f * load_ + 0.1f * revs_, pitch);
         if (v->gear() < 0) Audio::KeepLoop("reverse", "reverse_beep", SoundKind::World, 0.5f);
     }
 
-    static void Sticks(Scene& scene) {
+    // How hard the work sticks are pushed (0..1), after starting their hydraulics.
+    static float Sticks(Scene& scene) {
         float work = 0, crane = 0;
         for (Joystick* j : scene.FindAll<Joystick>()) {
             if (!j->held()) continue;
@@ -80,15 +98,17 @@ private:
             if (onCrane) crane = std::max(crane, amount);
         }
         if (work > 0)
-            Audio::KeepLoop("hydraulics", "hydraulics", SoundKind::World, 0.35f + 0.4f * work,
-                            0.9f + 0.25f * work);
+            Audio::KeepLoop("hydraulics", "hydraulics", SoundKind::World, 0.3f + 0.35f * work,
+                            0.85f + 0.4f * work);
         if (crane > 0) Audio::KeepLoop("winch", "winch", SoundKind::World, 0.5f, 0.85f + 0.3f * crane);
+        return work;
     }
 
     int dashboardHook_ = 0;
     int dashboardPresses_ = 0;
     std::uint64_t presses_ = Button::pressCount();
     int coins_ = 0, diamonds_ = 0;
+    float revs_ = 0, load_ = 0;
 };
 
 }  // namespace
