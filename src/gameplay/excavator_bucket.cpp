@@ -14,14 +14,22 @@
 
 namespace gw {
 
+// Hiding the bucket ends a throw's routine: the load it was throwing stays in the bucket, ready again.
+void ExcavatorBucket::OnEnable() {
+    throwing_ = false;
+}
+
 void ExcavatorBucket::OnPhysicsStep() {
     Probe();
     Fill();
     if (bucketIsFull) DeepenPit();
     if (emptyBucket) {
-        particleEffectDust->Show();
-        StartRoutine(ThrowMud());
         emptyBucket = false;
+        if (!throwing_) {
+            throwing_ = true;
+            particleEffectDust->Show();
+            StartRoutine(ThrowMud());
+        }
     }
     if (countDig >= 4) CompleteDigging();
 }
@@ -81,6 +89,7 @@ Routine ExcavatorBucket::ThrowMud() {
     if (countDig < dumpObjOnGround.count()) dumpObjOnGround[countDig]->Show();
     particleEffectDust->Hide();
     countDig += 1;
+    throwing_ = false;
 }
 
 void ExcavatorBucket::CompleteDigging() {
@@ -98,7 +107,8 @@ void ExcavatorBucket::OnTriggerEnter(Collider& other) {
         log::Info("dig area");
         startProcess = true;
     }
-    if (tag == "DumpArea" && dumpObj->shown()) emptyBucket = true;
+    // The earth shows during a throw too: a second contact then is the same load, not a new dump.
+    if (tag == "DumpArea" && dumpObj->shown() && !throwing_) emptyBucket = true;
     if (tag == "Pipe" && !carrying_) {
         log::Info("Pipe");
         carrying_ = true;

@@ -31,6 +31,7 @@ public:
     static constexpr int kDigGroundMask = 1 << 11;
     static constexpr float kFillPerStep = 0.007f;
 
+    void OnEnable() override;
     void OnPhysicsStep() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
@@ -43,6 +44,8 @@ private:
     void DeepenPit();
     void CompleteDigging();
     bool carrying_ = false;  // the drain pipe hangs on the bucket
+    // A throw is under way: the earth still shows for its two seconds, but it is one load and one dump.
+    bool throwing_ = false;
 };
 
 }  // namespace gw

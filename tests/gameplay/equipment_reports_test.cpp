@@ -215,6 +215,28 @@ TEST_F(BucketFixture, TwoLoadsBeforeADumpDeepenTwiceAndCountOnce) {
     EXPECT_EQ(Rumbles(), (std::vector<std::string>{"bucket_full", "bucket_full"}));
 }
 
+// The earth shows for the whole two-second throw; going out of the dump volume and back in meanwhile
+// is still the one load.
+TEST_F(BucketFixture, ReenteringTheDumpDuringTheThrowIsStillOneDump) {
+    DigOneLoad();
+    MoveTo({20, 1, 0});
+    world.RunFor(0.5);
+    LeaveDig();
+    MoveTo({20, 1, 0});
+    world.RunFor(0.5);
+    EXPECT_TRUE(earth.shown());
+    world.RunFor(3);
+    EXPECT_EQ(bucket->countDig, 1);
+    EXPECT_TRUE(ground[0]->shown());
+    EXPECT_FALSE(ground[1]->shown());
+    EXPECT_FALSE(earth.shown());
+    // Once thrown, the bucket is empty: another contact throws nothing.
+    LeaveDig();
+    MoveTo({20, 1, 0});
+    world.RunFor(3);
+    EXPECT_EQ(bucket->countDig, 1);
+}
+
 TEST_F(BucketFixture, PipeIsHookedThenLaidAndOnlyInThatOrder) {
     MoveTo({60, 0.5f, 0});  // the trench with an empty bucket lays nothing
     EXPECT_FALSE(mission.unHooked);
