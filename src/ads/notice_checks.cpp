@@ -3,6 +3,7 @@
 #include "ads/ad_initializer.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
+#include "platform/storage/player_state.h"
 
 namespace gw {
 
@@ -11,13 +12,14 @@ REGISTER_COMPONENT(PrivacyPolicyCheck, PrivacyDialogue, PrivacyDialogueInstance)
 REGISTER_COMPONENT(InformationDialogueCheck, InformationDialogue, InformationDialogueInstance);
 
 namespace {
-void OpenWhenDue(bool& due, const Link<GameObject>& dialog, Link<GameObject>& instance) {
-    if (!due) return;
+bool OpenWhenDue(bool& due, const Link<GameObject>& dialog, Link<GameObject>& instance) {
+    if (!due) return false;
     due = false;
     GameObject& copy = Scene::Current().Instantiate(*dialog);
     // Templates are usually kept hidden in the scene; the copy is the dialog on screen.
     copy.Show();
     instance = &copy;
+    return true;
 }
 }  // namespace
 
@@ -26,7 +28,9 @@ void UpdateDialogueShowTest::OnFrame() {
 }
 
 void PrivacyPolicyCheck::OnFrame() {
-    OpenWhenDue(AdInitializer::WillShowPrivacyDialogue, PrivacyDialogue, PrivacyDialogueInstance);
+    // Once per installation, counted when the player has it in front of them.
+    if (OpenWhenDue(AdInitializer::WillShowPrivacyDialogue, PrivacyDialogue, PrivacyDialogueInstance))
+        PlayerState::SetInt("PrivacyPolicy", 1);
 }
 
 void InformationDialogueCheck::OnFrame() {

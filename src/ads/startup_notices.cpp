@@ -51,10 +51,9 @@ void AdInitializer::DecideStartUpNotices() {
             ShouldShowUpdateDialogue = UpdateDialogueVersion > static_cast<float>(*appVersion);
         }
     }
-    if (ShouldShowPrivacyDialogue && PlayerState::GetInt("PrivacyPolicy") == 0) {
-        WillShowPrivacyDialogue = true;
-        PlayerState::SetInt("PrivacyPolicy", 1);
-    }
+    // "PrivacyPolicy" is stored when the notice is on screen (PrivacyPolicyCheck): a run that ends before
+    // the menu shows it schedules it again next time.
+    if (ShouldShowPrivacyDialogue && PlayerState::GetInt("PrivacyPolicy") == 0) WillShowPrivacyDialogue = true;
     WillShowUpdateDialogueOnMainMenu = ShouldShowUpdateDialogue;
     log::Info("Final Show Update Dialogue Values | {} | {} | {}", BoolText(WillShowUpdateDialogueOnMainMenu),
               BoolText(WillShowPrivacyDialogue), BoolText(ShouldShowInformationDialogue));

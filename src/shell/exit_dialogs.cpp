@@ -11,14 +11,15 @@
 
 namespace gw {
 
-namespace {
-
-void CloseDialog(GameObject& dialog) {
-    Time::SetTimeScale(1);
-    dialog.scene().Destroy(&dialog);
+void ExitDialogTime::SlowTheGame() {
+    timeScaleFound_ = Time::timeScale();
+    Time::SetTimeScale(0.01f);
 }
 
-}  // namespace
+void ExitDialogTime::Close() {
+    if (timeScaleFound_) Time::SetTimeScale(*timeScaleFound_);
+    gameObject().scene().Destroy(&gameObject());
+}
 
 GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate) {
     GameObject* original = dialogTemplate.get();
@@ -36,20 +37,23 @@ GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate) {
 bool CloseOpenDialog(Link<GameObject>& instance) {
     GameObject* open = instance.get();
     if (!open) return false;
-    CloseDialog(*open);
+    if (auto* dialog = open->GetComponent<ExitDialogTime>())
+        dialog->Close();
+    else
+        open->scene().Destroy(open);
     instance = nullptr;
     log::Info("Destroy Exit Dialogue");
     return true;
 }
 
 void ExitButtonMainMenuHandler::OnStart() {
-    Time::SetTimeScale(0.01f);
+    SlowTheGame();
     AdInitializer::ShowMainMenuExitDialogueAdd();
     log::Info("Exit Dialogue");
 }
 
 void ExitButtonMainMenuHandler::ExitGameplayNoPressed() {
-    CloseDialog(gameObject());
+    Close();
 }
 
 void ExitButtonMainMenuHandler::ExitGameplayYesPressed() {
@@ -59,13 +63,13 @@ void ExitButtonMainMenuHandler::ExitGameplayYesPressed() {
 }
 
 void ExitButtonGameplayHandler::OnStart() {
-    Time::SetTimeScale(0.01f);
+    SlowTheGame();
     AdInitializer::ShowGameplayExitDialogueAdd();
     GameplayExitSceneName = VANTGameplaySettings::getMAIN_MENU_NAME();
 }
 
 void ExitButtonGameplayHandler::ExitGameplayNoPressed() {
-    CloseDialog(gameObject());
+    Close();
 }
 
 void ExitButtonGameplayHandler::ExitGameplayYesPressed() {

@@ -1,7 +1,9 @@
 #pragma once
 // The exit dialogs of the main menu and of gameplay (one template, prefabs/ExitDialog.json, with the
 // scene's handler added by the scene) and the main menu's back key that opens and closes its dialog.
-// An open dialog holds the game nearly frozen (time scale 0.01) until it closes.
+// An open dialog holds the game nearly frozen (time scale 0.01) until it closes; closing gives back the
+// time scale it found, so a dialog opened over the pause screen leaves the game paused.
+#include <optional>
 #include <string>
 
 #include "platform/core/array.h"
@@ -10,8 +12,21 @@
 
 namespace gw {
 
+// What both exit dialogs share: slowing the game while open and giving the time back on closing.
+class ExitDialogTime : public Behaviour {
+public:
+    // Destroys the dialog; the time scale goes back to what it was before the dialog slowed it.
+    void Close();
+
+protected:
+    void SlowTheGame();
+
+private:
+    std::optional<float> timeScaleFound_;  // unset until the dialog's start has slowed the game
+};
+
 // On the main menu's exit dialog: yes quits the game, no closes the dialog.
-class ExitButtonMainMenuHandler : public Behaviour {
+class ExitButtonMainMenuHandler : public ExitDialogTime {
 public:
     void OnStart() override;
     void ExitGameplayNoPressed();
@@ -19,7 +34,7 @@ public:
 };
 
 // On the gameplay exit dialog: yes leaves for the main menu, no closes the dialog.
-class ExitButtonGameplayHandler : public Behaviour {
+class ExitButtonGameplayHandler : public ExitDialogTime {
 public:
     std::string GameplayExitSceneName;  // set at start from the gameplay settings
 
@@ -47,8 +62,8 @@ private:
 // template.
 GameObject* InstantiateDialog(const Link<GameObject>& dialogTemplate);
 
-// The back key's second press: closes the open copy (time runs again) and forgets it. False when none
-// is open.
+// The back key's second press: closes the open copy (the time scale it found comes back) and forgets it.
+// False when none is open.
 bool CloseOpenDialog(Link<GameObject>& instance);
 
 }  // namespace gw

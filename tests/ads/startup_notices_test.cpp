@@ -80,17 +80,6 @@ TEST_F(StartupNoticesTest, UnreadableAppVersionHidesTheUpdateNoticeAndTheRestGoe
     EXPECT_TRUE(world.log().ContainsPart("is not a decimal number"));
 }
 
-TEST_F(StartupNoticesTest, PrivacyNoticeOncePerInstallation) {
-    VANTSettings::SetBUNDLE_VERSION("1.0");
-    for (int launch = 1; launch <= 3; ++launch) {
-        Clear();
-        AdInitializer::ShouldShowPrivacyDialogue = true;
-        AdInitializer::DecideStartUpNotices();
-        EXPECT_EQ(AdInitializer::WillShowPrivacyDialogue, launch == 1) << "launch " << launch;
-        EXPECT_EQ(PlayerState::GetInt("PrivacyPolicy"), 1);
-    }
-}
-
 // A dialog template: an object with the handler and a text label, as the scene would hold it.
 template <class Handler>
 GameObject& MakeTemplate(test::TestWorld& world, const char* name, Link<Text> Handler::*label) {
@@ -100,6 +89,31 @@ GameObject& MakeTemplate(test::TestWorld& world, const char* name, Link<Text> Ha
     h.*label = &text;
     t.Hide();
     return t;
+}
+
+// The notice is decided at ad start-up (the splash scene) but appears only where its check is (the main
+// menu): it counts as shown once it is on screen, so a run that ends in between schedules it again.
+TEST_F(StartupNoticesTest, PrivacyNoticeOncePerInstallationCountedWhenShown) {
+    VANTSettings::SetBUNDLE_VERSION("1.0");
+    GameObject& tmpl = MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
+    auto launch = [&](bool reachesTheMenu) {
+        Clear();
+        AdInitializer::ShouldShowPrivacyDialogue = true;
+        AdInitializer::DecideStartUpNotices();
+        const bool scheduled = AdInitializer::WillShowPrivacyDialogue;
+        if (reachesTheMenu) {
+            auto& check = world.Add<PrivacyPolicyCheck>("PrivacyCheck");
+            check.PrivacyDialogue = &tmpl;
+            world.Step();
+        }
+        return scheduled;
+    };
+    EXPECT_TRUE(launch(false));
+    EXPECT_EQ(PlayerState::GetInt("PrivacyPolicy"), 0) << "scheduled, never seen";
+    EXPECT_TRUE(launch(true)) << "the next run schedules it again";
+    EXPECT_EQ(PlayerState::GetInt("PrivacyPolicy"), 1) << "stored once on screen";
+    EXPECT_FALSE(launch(true)) << "closed without a button press still counts";
+    EXPECT_FALSE(launch(true));
 }
 
 TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {

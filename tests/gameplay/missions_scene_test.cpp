@@ -774,6 +774,49 @@ TEST_F(MissionScene, BackKeyOpensClosesAndOpensTheExitDialog) {
     EXPECT_EQ(Exceptions(), 0);
 }
 
+// The exit dialog gives back the time scale it found: over the pause screen the game stays paused,
+// whether the dialog is closed by its no button or by the back key.
+TEST_F(MissionScene, ClosingTheExitDialogKeepsThePausedGamePaused) {
+    struct Case {
+        const char* name;
+        bool paused;
+        bool byNoButton;
+        float after;
+    };
+    Load(0);
+    StartLevel();
+    Click("Canvas/InstructionPopUp/OkButton");
+    auto back = [&] {
+        input.Push(InputEvent::KeyDown(Key::Escape));
+        world.Step();
+        input.Push(InputEvent::KeyUp(Key::Escape));
+        world.Step();
+    };
+    for (const Case& c : {Case{"paused, no button", true, true, 0.01f}, Case{"paused, back key", true, false, 0.01f},
+                          Case{"running, no button", false, true, 1.0f},
+                          Case{"running, back key", false, false, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        if (c.paused) Click("Canvas/PauseButton");
+        back();
+        GameObject* no = EventSystem::ShownAtPath("GameplayExitDialog/Panel/NoButton");
+        ASSERT_NE(no, nullptr);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.01f);
+        if (c.byNoButton)
+            no->GetComponent<Button>()->Press();
+        else
+            back();
+        world.Step();
+        EXPECT_EQ(EventSystem::ShownAtPath("GameplayExitDialog"), nullptr);
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.after);
+        EXPECT_EQ(Shown("Screens/PauseScreen"), c.paused);
+        const double before = world.engine().time();
+        world.RunFor(10);
+        EXPECT_NEAR(world.engine().time() - before, 10 * c.after, 0.1) << "game time behind the pause panel";
+        if (c.paused) Click("Screens/PauseScreen/ResumeButton");
+    }
+    EXPECT_EQ(Exceptions(), 0);
+}
+
 // The work sticks bring the view over the machine; the driving controls bring the driving view back, as the
 // player (or the zoom) left it.
 TEST_F(MissionScene, WorkControlsLookDownOverTheMachine) {
