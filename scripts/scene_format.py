@@ -1,0 +1,161 @@
+"""The one writer of scene, prefab and resource files (docs/scene_format.md).
+
+Every file under assets/scenes, assets/prefabs and assets/resources is stored in this form, so a change
+shows up in a diff as the few lines it touches:
+- a value that fits on one line (a vector, a colour, a small component, a short list) is written on one line;
+- the lists of objects and children hold one entry per line (or per block), and so do the lists of
+  components and overrides when they hold more than one;
+- defaults the loader would fill in are left out (an object's "Untagged" tag, layer 0, shown, identity
+  transform parts, a component's "enabled": true, empty lists) except on prefab instances, where a value
+  given replaces the template's and so always means something;
+- keys come in one order: the scene structure's own keys in the order the format describes them, every
+  other key (component fields, record fields) in alphabetical order.
+
+Generators write through dumps()/write(); scripts/scene-format reformats files and checks them (--check).
+"""
+import json
+
+WIDTH = 120
+INDENT = "  "
+
+# The structure's keys in the order a reader expects them; anything else follows alphabetically.
+KEY_ORDER = [
+    "generated",
+    # what an entry is or addresses: a prefab copy, an override's object, an event call's target
+    "prefab", "path", "target",
+    # objects
+    "name", "tag", "layer", "shown", "keepOnSceneLoad", "transform",
+    # transforms
+    "position", "rotation", "scale",
+    # components, resources, event calls and links
+    "type", "component", "method", "argument", "enabled",
+    "fields", "overrides", "components", "children", "objects",
+]
+_RANK = {k: i for i, k in enumerate(KEY_ORDER)}
+
+# Lists that hold one entry per line however short they are (the first two even with one entry).
+EXPANDED_LISTS = {"objects", "children", "components", "overrides"}
+ALWAYS_EXPANDED = {"objects", "children"}
+
+_OBJECT_DEFAULTS = {"tag": "Untagged", "layer": 0, "shown": True, "keepOnSceneLoad": False}
+_TRANSFORM_DEFAULTS = {"position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1]}
+
+
+def _same(a, b):
+    """Equal as JSON values: true is not 1, but 1 is 1.0."""
+    if isinstance(a, bool) or isinstance(b, bool):
+        return type(a) is type(b) and a == b
+    if isinstance(a, list) and isinstance(b, list):
+        return len(a) == len(b) and all(_same(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+def _strip_object(o):
+    """Leaves out what the loader fills in anyway. A prefab instance keeps every value it gives."""
+    if not isinstance(o, dict):
+        return o
+    instance = "prefab" in o
+    if not instance:
+        for k, d in _OBJECT_DEFAULTS.items():
+            if k in o and _same(o[k], d):
+                del o[k]
+        t = o.get("transform")
+        if isinstance(t, dict):
+            for k, d in _TRANSFORM_DEFAULTS.items():
+                if k in t and _same(t[k], d):
+                    del t[k]
+            if not t:
+                del o["transform"]
+    for c in o.get("components", []) if isinstance(o.get("components"), list) else []:
+        if isinstance(c, dict):
+            if "enabled" in c and _same(c["enabled"], True):
+                del c["enabled"]
+            if "fields" in c and c["fields"] == {}:
+                del c["fields"]
+    for k in ("components", "children", "overrides"):
+        if k in o and o[k] == []:
+            del o[k]
+    for c in o.get("children", []) if isinstance(o.get("children"), list) else []:
+        _strip_object(c)
+    return o
+
+
+def normalise(doc):
+    """The document without the defaults the loader fills in (changes and returns doc)."""
+    if isinstance(doc, dict) and isinstance(doc.get("objects"), list):
+        for o in doc["objects"]:
+            _strip_object(o)
+    elif isinstance(doc, dict) and ("name" in doc or "prefab" in doc) and "type" not in doc:
+        _strip_object(doc)
+    return doc
+
+
+def _key(k):
+    return (_RANK.get(k, len(KEY_ORDER)), k)
+
+
+def _scalar(v):
+    return json.dumps(v, ensure_ascii=False)
+
+
+def _one_line(v):
+    if isinstance(v, dict):
+        if not v:
+            return "{}"
+        return "{ " + ", ".join(f"{_scalar(k)}: {_one_line(v[k])}" for k in sorted(v, key=_key)) + " }"
+    if isinstance(v, list):
+        return "[" + ", ".join(_one_line(x) for x in v) + "]"
+    return _scalar(v)
+
+
+def _is_scalar(v):
+    return not isinstance(v, (dict, list))
+
+
+def _must_expand(key, v):
+    return isinstance(v, list) and len(v) > (0 if key in ALWAYS_EXPANDED else 1) and key in EXPANDED_LISTS
+
+
+def _block(v, indent, head, tail, key=None):
+    """v written after `head` (the indent and the key) and followed by `tail` (a comma or nothing)."""
+    expand = isinstance(v, list) and _must_expand(key, v)
+    if isinstance(v, dict) and any(_must_expand(k, v.get(k)) for k in EXPANDED_LISTS):
+        expand = True
+    if not expand:
+        line = _one_line(v)
+        if len(head) + len(line) + len(tail) <= WIDTH or _is_scalar(v):
+            return [head + line + tail]
+    inner = indent + INDENT
+    if isinstance(v, dict):
+        keys = sorted(v, key=_key)
+        lines = [head + "{"]
+        for i, k in enumerate(keys):
+            lines += _block(v[k], inner, f"{inner}{_scalar(k)}: ", "," if i + 1 < len(keys) else "", k)
+        return lines + [indent + "}" + tail]
+    if all(_is_scalar(x) for x in v) and key not in EXPANDED_LISTS:
+        # A long list of numbers or names: filled line by line.
+        lines, cur = [head + "["], inner
+        for i, x in enumerate(v):
+            s = _scalar(x) + ("," if i + 1 < len(v) else "")
+            if cur != inner and len(cur) + 1 + len(s) > WIDTH:
+                lines.append(cur)
+                cur = inner
+            cur += ("" if cur == inner else " ") + s
+        return lines + [cur, indent + "]" + tail]
+    lines = [head + "["]
+    for i, x in enumerate(v):
+        lines += _block(x, inner, inner, "," if i + 1 < len(v) else "")
+    return lines + [indent + "]" + tail]
+
+
+def dumps(doc):
+    """The file text of a scene, prefab or resource document (with the final newline)."""
+    doc = normalise(json.loads(json.dumps(doc)))
+    return "\n".join(_block(doc, "", "", "")) + "\n"
+
+
+def write(path, doc):
+    text = dumps(doc)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return text
