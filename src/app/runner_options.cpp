@@ -1,7 +1,9 @@
 #include "app/runner_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "platform/storage/saved_time.h"
@@ -16,6 +18,10 @@ T ParseNumber(const std::string& option, const std::string& text) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || p != text.data() + text.size())
         throw std::invalid_argument(option + " expects a number, got \"" + text + "\"");
+    // from_chars reads "nan" and "inf": a run told to last NaN seconds would never end.
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            throw std::invalid_argument(option + " expects a finite number, got \"" + text + "\"");
     return value;
 }
 
@@ -109,7 +115,6 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             o.highQuality = v == "high";
         } else if (a == "--time-of-day") {
             const std::string& v = value();
-            // from_chars takes "nan" and "inf"; the range check below turns both away.
             double h = ParseNumber<double>(a, v);
             if (!(h >= 0 && h <= 24))
                 throw std::invalid_argument("--time-of-day expects an hour from 0 to 24, got \"" + v + "\"");

@@ -49,11 +49,13 @@ void GamePlayController::OnCreate() {
     AttachCameraRules();
     AttachLightRule();
     levelNo = PlayerState::GetInt("SelectedLevel");
-    // A stored level outside the list (a damaged save) plays the nearest level rather than none.
+    // A stored level outside the list (a damaged save) plays the nearest level rather than none, and the
+    // store keeps that level, so the next load and every other reader agree with what is played.
     if (Levels.count() > 0 && (levelNo < 0 || levelNo >= Levels.count())) {
         const int stored = levelNo;
         levelNo = std::clamp(levelNo, 0, Levels.count() - 1);
         log::Error("SelectedLevel {} is not one of the {} levels; playing level {}", stored, Levels.count(), levelNo);
+        PlayerState::SetInt("SelectedLevel", levelNo);
     }
     Levels[levelNo]->Show();
 }

@@ -1,4 +1,5 @@
-// The start options that set how a run looks: graphics quality and the hour the sky starts at.
+// The start options that set how a run looks (graphics quality, the hour the sky starts at) and how long
+// it lasts.
 #include "app/runner_options.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace gw {
 namespace {
 
-TEST(RunnerOptions, QualityAndTimeOfDayAreReadAndChecked) {
+TEST(RunnerOptions, QualityTimeOfDayAndLengthAreReadAndChecked) {
     RunnerOptions none = RunnerOptions::Parse({"--headless"});
     EXPECT_FALSE(none.highQuality);
     EXPECT_FALSE(none.timeOfDay);
@@ -37,10 +38,16 @@ TEST(RunnerOptions, QualityAndTimeOfDayAreReadAndChecked) {
         {{"--time-of-day"}, "--time-of-day needs a value"},
         {{"--time-of-day", "-1"}, "an hour from 0 to 24"},
         {{"--time-of-day", "24.01"}, "an hour from 0 to 24"},
-        {{"--time-of-day", "nan"}, "an hour from 0 to 24"},
-        {{"--time-of-day", "inf"}, "an hour from 0 to 24"},
+        {{"--time-of-day", "nan"}, "--time-of-day expects a finite number"},
+        {{"--time-of-day", "inf"}, "--time-of-day expects a finite number"},
         {{"--time-of-day", "9pm"}, "--time-of-day expects a number, got \"9pm\""},
         {{"--time-of-day", ""}, "--time-of-day expects a number"},
+        // A run of NaN or endless seconds would never stop.
+        {{"--seconds", "nan"}, "--seconds expects a finite number, got \"nan\""},
+        {{"--seconds", "inf"}, "--seconds expects a finite number"},
+        {{"--seconds", "-nan"}, "--seconds expects a finite number"},
+        {{"--screenshot-at", "nan:a.png"}, "--screenshot-at expects a finite number"},
+        {{"--screenshot-at", "infinity:a.png"}, "--screenshot-at expects a finite number"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.args.back());

@@ -126,7 +126,7 @@ TEST_F(ControllerFixture, SelectedLevelIsShownAlone) {
     EXPECT_FALSE(levels[0]->shown());
 }
 
-// A damaged save's level outside the list plays the nearest level, and says so.
+// A damaged save's level outside the list plays the nearest level, says so, and stores it.
 TEST(ControllerLevels, StoredLevelOutsideTheListPlaysTheNearestOne) {
     for (auto [stored, played] : {std::pair{99, 5}, std::pair{6, 5}, std::pair{-1, 0}, std::pair{-2147483647, 0}}) {
         SCOPED_TRACE(stored);
@@ -139,6 +139,7 @@ TEST(ControllerLevels, StoredLevelOutsideTheListPlaysTheNearestOne) {
         EXPECT_TRUE(f.levels[played]->shown());
         EXPECT_TRUE(f.world.log().Contains("SelectedLevel " + std::to_string(stored) +
                                            " is not one of the 6 levels; playing level " + std::to_string(played)));
+        EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), played);
         EXPECT_FALSE(f.world.log().ContainsPart("Exception in OnCreate"));
     }
 }

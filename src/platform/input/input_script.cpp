@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/log.h"
 
@@ -143,9 +142,20 @@ InputScript InputScript::Load(const std::string& file) {
         none.errors_ = 1;
         return none;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    InputScript script = Parse(text.str(), file);
+    // Read in pieces up to one byte past the limit: a device such as /dev/zero has no size to ask for and
+    // never ends.
+    std::string text;
+    char piece[64 * 1024];
+    while (text.size() <= kMaxFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes) {
+        log::Error("Input script {} is larger than {} MB; not read", file, kMaxFileBytes >> 20);
+        InputScript none;
+        none.origin_ = file;
+        none.errors_ = 1;
+        return none;
+    }
+    InputScript script = Parse(text, file);
     log::Info("Input script {}: {} events", file, script.entries_.size());
     return script;
 }

@@ -38,8 +38,9 @@ public:
 
     // origin names the source in error lines (the file name).
     static InputScript Parse(std::string_view text, std::string_view origin = "input script");
-    // Missing or unreadable file: logged, an empty script.
+    // Missing or unreadable file, or one larger than kMaxFileBytes: logged, an empty script.
     static InputScript Load(const std::string& file);
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
     const std::vector<Entry>& entries() const { return entries_; }
     int errors() const { return errors_; }

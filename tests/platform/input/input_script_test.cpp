@@ -102,5 +102,16 @@ TEST(InputScriptParse, MissingFileIsAnErrorAndAnEmptyScript) {
     EXPECT_TRUE(log.Contains("Input script /nonexistent/input.jsonl could not be read"));
 }
 
+// A device that never ends, or a file past the limit, is refused after reading just past the limit.
+TEST(InputScriptParse, EndlessOrHugeFileIsRefusedAfterTheLimit) {
+    for (const std::string file : {"/dev/zero", "/dev/urandom"}) {
+        LogCapture log;
+        InputScript s = InputScript::Load(file);
+        EXPECT_TRUE(s.entries().empty()) << file;
+        EXPECT_EQ(s.errors(), 1) << file;
+        EXPECT_TRUE(log.Contains("Input script " + file + " is larger than 64 MB; not read")) << file;
+    }
+}
+
 }  // namespace
 }  // namespace gw
