@@ -162,9 +162,13 @@ std::unique_ptr<PlayerState> PlayerState::Unsaved(const fs::path& file, const st
 void PlayerState::Attach(bool keepMemory) {
     const fs::path& file = path_;
     try {
-        // A folder, device or pipe where the file belongs is no store: opening a pipe would even block.
+        // A folder, device or pipe where the file belongs is no store: opening a pipe would even block. A
+        // symbolic link would have the game write wherever it points, outside the data folder.
         std::error_code ec;
-        fs::file_status st = fs::status(file, ec);
+        fs::file_status st = fs::symlink_status(file, ec);
+        if (fs::is_symlink(st)) {
+            throw Damaged("a symbolic link");
+        }
         if (fs::exists(st) && !fs::is_regular_file(st)) {
             throw Damaged("not a regular file");
         }
@@ -190,11 +194,12 @@ void PlayerState::Attach(bool keepMemory) {
 // The values of a file that cannot be opened for writing are still the player's: read what can be read.
 void PlayerState::LoadReadOnly() {
     std::error_code ec;
-    if (!fs::is_regular_file(path_, ec)) return;
+    if (!fs::is_regular_file(fs::symlink_status(path_, ec))) return;
     std::string why = "cannot be opened";
     for (const char* uri : {"file:{}?mode=ro", "file:{}?immutable=1"}) {
         std::string name = fmt::format(fmt::runtime(uri), path_.string());
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) == SQLITE_OK) {
             try {
                 Statement probe(db_, "SELECT 1 FROM player_state LIMIT 1", path_);
                 readOnly_ = true;
@@ -214,7 +219,9 @@ void PlayerState::LoadReadOnly() {
 
 void PlayerState::OpenDatabase() {
     const fs::path& file = path_;
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // NOFOLLOW as well, for a link made between the check above and this open.
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc != SQLITE_OK) {
         std::string why = Describe(db_, rc);
         CloseDatabase();

@@ -83,7 +83,7 @@ void StoreWriter::Run() {
 }
 
 void StoreWriter::Open() {
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = Why(db_, rc);
         Close();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -55,9 +57,12 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
     const fs::path script = dir / "opener.sh";
     const fs::path record = dir / "args.txt";
     const fs::path injected = dir / "injected";
+    const std::string kEnd = "--end of arguments--";
     {
         std::ofstream out(script);
-        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << "'\n";
+        // The end line says the opener has written everything, so the test never reads half a file.
+        out << "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo '" << kEnd << "'; } > '"
+            << record.string() << "'\n";
     }
     fs::permissions(script, fs::perms::owner_all);
     RunConfig cfg;
@@ -68,18 +73,17 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
     // Shell syntax inside the address must reach the opener untouched and run nothing.
     const std::string address = "https://example.com/?q=1;touch${IFS}" + injected.string() + "&x=$(id)|`id`";
     EXPECT_TRUE(OpenUrl(address));
-    for (int i = 0; i < 200 && !fs::exists(record); ++i)
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000 && (lines.empty() || lines.back() != kEnd); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(record);
-    std::string line, all;
-    int lines = 0;
-    while (std::getline(in, line)) {
-        all = line;
-        ++lines;
+        lines.clear();
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
-    EXPECT_EQ(lines, 1);
-    EXPECT_EQ(all, address);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kEnd);
+    lines.pop_back();
+    EXPECT_EQ(lines, std::vector<std::string>{address});
     EXPECT_FALSE(fs::exists(injected));
 
     SetUrlOpener("xdg-open");

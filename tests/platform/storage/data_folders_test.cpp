@@ -80,14 +80,30 @@ TEST(DataFoldersTest, FolderThatCannotBeCreatedIsAClearError) {
     }
 }
 
+// Each case is a folder no user can write, root included, except the read-only one, which root writes.
 TEST(DataFoldersTest, FolderThatCannotBeWrittenIsAClearError) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes anywhere";
-    }
     test::TempFolder dir;
+    std::ofstream(dir / "file") << "x";
     fs::create_directory(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(DataFolders::Prepare(dir / "locked"), std::runtime_error);
+    struct Case {
+        fs::path folder;
+        bool rootBypasses;
+    };
+    for (const Case& c : {Case{dir / "file", false},     // a file where the folder should be
+                          Case{"/proc/self", false},     // a folder on a file system that takes no files
+                          Case{dir / "locked", true}}) {
+        SCOPED_TRACE(c.folder.string());
+        if (c.rootBypasses && ::geteuid() == 0) continue;
+        try {
+            DataFolders::Prepare(c.folder);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Data folder " + c.folder.string() + " cannot be used: "),
+                      std::string::npos)
+                << e.what();
+        }
+    }
     fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 

@@ -427,6 +427,36 @@ TEST(PlayerStateTest, FolderWhereTheFileBelongsIsMovedAside) {
     EXPECT_EQ(RawValue(file, "TotalCoins"), "0:9");
 }
 
+// A symbolic link where the file belongs is set aside too: following it would write outside the data
+// folder. The file it points to is left exactly as it was.
+TEST(PlayerStateTest, SymbolicLinkWhereTheFileBelongsIsSetAsideAndNotFollowed) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a store outside");
+        TempFolder dir;
+        TempFolder outside;
+        const fs::path target = outside / "elsewhere.db";
+        if (!dangling) MakeTable(target, "('TotalCoins', 0, 120)");
+        const fs::path file = dir / PlayerState::kFileName;
+        fs::create_symlink(target, file);
+        const std::string before = dangling ? "" : ReadAll(target);
+        LogCapture log;
+        auto store = OpenIn(dir);
+        EXPECT_EQ(store->ReadInt("TotalCoins"), 0);
+        store->WriteInt("TotalCoins", 9);
+        store->Flush();
+        auto copies = DamagedCopies(dir);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(fs::is_symlink(copies[0]));
+        EXPECT_TRUE(log.ContainsPart("(a symbolic link); moved it to " + copies[0].string()));
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(RawValue(file, "TotalCoins"), "0:9");
+        EXPECT_EQ(fs::exists(target), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(ReadAll(target), before);
+        }
+    }
+}
+
 // A store that cannot be opened does not stop the game: it holds what the file held plus the new
 // progress in memory, says why it cannot save, and writes everything once the file can be opened.
 TEST(PlayerStateTest, StoreThatCannotOpenKeepsTheFileAndSavesLater) {
