@@ -1,12 +1,12 @@
 // The rewarded video of the TambaAd network, on the ad controller.
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "ads/ad_initializer.h"
 #include "platform/adsdk/tamba_ads.h"
 #include "platform/core/log.h"
 #include "platform/storage/player_state.h"
+#include "settings/balance.h"
 
 namespace gw {
 
@@ -61,10 +61,7 @@ void AdInitializer::ShowTambaAdIncentivized(std::function<void(bool)> onVideoPla
 }
 
 void AdInitializer::PurchaseCoinsVideoPlay() {
-    const std::int64_t coins = static_cast<std::int64_t>(PlayerState::GetInt("TotalCoins")) + kVideoCoins;
-    // A full purse stays full rather than wrapping round to a negative balance.
-    const std::int64_t capped = std::min<std::int64_t>(coins, std::numeric_limits<std::int32_t>::max());
-    PlayerState::SetInt("TotalCoins", static_cast<std::int32_t>(capped));
+    AddToStoredInt("TotalCoins", kVideoCoins);
 }
 
 }  // namespace gw

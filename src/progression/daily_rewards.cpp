@@ -14,6 +14,7 @@
 #include "platform/uifx/shine_effect.h"
 #include "progression/daily_reward_dialogue_handler.h"
 #include "progression/daily_rewards_handler.h"
+#include "settings/balance.h"
 #include "settings/vant_gameplay_settings.h"
 
 namespace gw {
@@ -88,11 +89,11 @@ std::string DailyReward::GiveReward() {
         break;
     }
     case RewardType::Coins:
-        PlayerState::SetInt("TotalCoins", PlayerState::GetInt("TotalCoins") + CoinsToGive);
+        AddToStoredInt("TotalCoins", CoinsToGive);
         message = "Congratulations You Have Recieved " + std::to_string(CoinsToGive) + " Coins";
         break;
     case RewardType::Diamonds:
-        PlayerState::SetInt("TotalDiamonds", PlayerState::GetInt("TotalDiamonds") + DiamondsToGive);
+        AddToStoredInt("TotalDiamonds", DiamondsToGive);
         message = "Congratulations You Have Recieved " + std::to_string(DiamondsToGive) + " Diamonds";
         break;
     }

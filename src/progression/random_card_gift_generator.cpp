@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/storage/player_state.h"
 #include "progression/products_purchase_handler.h"
+#include "settings/balance.h"
 
 namespace gw {
 
@@ -45,12 +46,12 @@ std::string RandomCardTier::GiveRandomGift() {
         } else if (kind == 1) {
             if (!GiveCoins) continue;
             const int amount = Coins[Random::Range(0, Coins.count())];
-            PlayerState::SetInt("TotalCoins", PlayerState::GetInt("TotalCoins") + amount);
+            AddToStoredInt("TotalCoins", amount);
             msg = "Congratulations You Have Recieved " + std::to_string(amount) + " Coins";
         } else {
             if (!GiveDiamonds) continue;
             const int amount = Diamonds[Random::Range(0, Diamonds.count())];
-            PlayerState::SetInt("TotalDiamonds", PlayerState::GetInt("TotalDiamonds") + amount);
+            AddToStoredInt("TotalDiamonds", amount);
             msg = "Congratulations You Have Recieved " + std::to_string(amount) + " Diamonds";
         }
         log::Info(msg);

@@ -1,7 +1,10 @@
 #include "settings/product_info.h"
 
+#include <cstdint>
+
 #include "platform/core/log.h"
 #include "platform/storage/player_state.h"
+#include "settings/balance.h"
 
 namespace gw {
 
@@ -34,9 +37,9 @@ bool ProductInfo::CanPurchase() const {
 }
 
 void ProductInfo::UpdatePurchase() {
-    PurchasedCount += AmmountToAddWhenPurchased;
-    RefreshUI();
     const std::string key = StoreKey();
+    PurchasedCount = SaturatedSum(key, PurchasedCount, AmmountToAddWhenPurchased);
+    RefreshUI();
     PlayerState::SetInt(key, PurchasedCount);
     log::Info("Updating Product {}{}", key, PlayerState::GetInt(key));
 }
@@ -57,7 +60,7 @@ bool ProductInfo::TryPurchaseWithCoins() {
         return false;
     }
     UpdatePurchase();
-    PlayerState::SetInt("TotalCoins", PlayerState::GetInt("TotalCoins") - PriceInCoins);
+    AddToStoredInt("TotalCoins", -std::int64_t{PriceInCoins});
     // The purchase is already paid for; a run without a rating system only loses the prompt count.
     if (Reporter())
         Reporter()("AnyCoinPurchase");
@@ -80,7 +83,7 @@ bool ProductInfo::TryPurchaseWithDiamonds() {
         log::Info("Out 3");
         return false;
     }
-    PlayerState::SetInt("TotalDiamonds", PlayerState::GetInt("TotalDiamonds") - PriceInDiamonds);
+    AddToStoredInt("TotalDiamonds", -std::int64_t{PriceInDiamonds});
     UpdatePurchase();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "shell/purchase_feedback.h"
 
+#include <cstdint>
+
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/storage/player_state.h"
@@ -9,7 +11,9 @@ namespace gw {
 
 std::string PurchaseFeedback::ShortfallText(int balance, int price, const char* currency) {
     if (balance >= price) return {};
-    return "Not enough " + std::string(currency) + ": you need " + std::to_string(price - balance) + " more.";
+    // In 64 bits: a negative balance below a large price is more than an int holds.
+    const std::int64_t missing = std::int64_t{price} - balance;
+    return "Not enough " + std::string(currency) + ": you need " + std::to_string(missing) + " more.";
 }
 
 void PurchaseFeedback::Show(const std::string& text) {
