@@ -24,9 +24,17 @@ namespace gw {
 
 namespace {
 
-// Written for GLSL 330 core and kept inside GLSL ES 3.00: only the version line (and a precision line
-// on ES) differs.
-constexpr const char* kVersion = "#version 330 core\n";
+// Written in GLSL ES 3.00 and compiled as 330 core on desktop GL: only the first lines differ. ES needs the
+// precision of floats in fragment shaders and of the array and shadow samplers in both stages; high
+// everywhere keeps both builds drawing the same picture.
+constexpr const char* kDesktopPrelude = "#version 330 core\n";
+constexpr const char* kEsPrelude =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp sampler2DArray;\n"
+    "precision highp sampler2DShadow;\n";
 
 constexpr int kTextureSize = 256;
 
@@ -309,7 +317,7 @@ void main() {
 )";
 
 bool Compile(GLuint shader, const char* defines, const char* body, std::string& error) {
-    const char* sources[3] = {kVersion, defines, body};
+    const char* sources[3] = {epoxy_is_desktop_gl() ? kDesktopPrelude : kEsPrelude, defines, body};
     glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -858,7 +866,8 @@ bool GlRenderer::PrepareShadowMap(int size) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     shadowSize_ = ok ? size : 0;
@@ -983,7 +992,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     glViewport(0, 0, width, height);
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     if (!ready_ || !camera || width <= 0 || height <= 0) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

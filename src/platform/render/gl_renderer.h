@@ -5,7 +5,7 @@
 // material textures, a gradient sky with the sun and distance fog. Low quality draws at full size straight
 // into the framebuffer bound when Draw is called; high draws into an internal target at its resolution
 // scale and scales it up into that framebuffer through an anti-aliasing pass. Needs a current OpenGL 3.3
-// core context.
+// core or OpenGL ES 3.0 context (the shaders are GLSL ES 3.00; only calls both share are made).
 #include <array>
 #include <cstdint>
 #include <filesystem>
