@@ -78,6 +78,7 @@ int Runner::Run() {
     if (o.screenHeight) config.screenHeight = *o.screenHeight;
     config.highQuality = o.highQuality;
     config.timeOfDay = o.timeOfDay;
+    config.gles = o.gles;
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());

@@ -55,7 +55,7 @@ const char* RunnerOptions::Usage() {
            "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
            "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n"
            "                   [--screen-size WxH] [--autopilot-shots DIR] [--quality low|high]\n"
-           "                   [--time-of-day H]\n";
+           "                   [--time-of-day H] [--gles]\n";
 }
 
 RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
@@ -119,6 +119,8 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             if (!(h >= 0 && h <= 24))
                 throw std::invalid_argument("--time-of-day expects an hour from 0 to 24, got \"" + v + "\"");
             o.timeOfDay = static_cast<float>(h);
+        } else if (a == "--gles") {
+            o.gles = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

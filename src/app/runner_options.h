@@ -32,6 +32,8 @@ struct RunnerOptions {
     std::optional<bool> highQuality;
     // --time-of-day H (0 to 24): every scene's sky starts at this hour; the game's clock runs on from it.
     std::optional<float> timeOfDay;
+    // --gles: draw through an OpenGL ES 3.0 context instead of desktop OpenGL 3.3, as the phone build does.
+    bool gles = false;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the bad option.

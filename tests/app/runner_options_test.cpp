@@ -15,6 +15,8 @@ TEST(RunnerOptions, QualityTimeOfDayAndLengthAreReadAndChecked) {
     RunnerOptions none = RunnerOptions::Parse({"--headless"});
     EXPECT_FALSE(none.highQuality);
     EXPECT_FALSE(none.timeOfDay);
+    EXPECT_FALSE(none.gles);
+    EXPECT_TRUE(RunnerOptions::Parse({"--gles"}).gles);
 
     RunnerOptions o = RunnerOptions::Parse({"--quality", "low", "--time-of-day", "21.5"});
     ASSERT_TRUE(o.highQuality);

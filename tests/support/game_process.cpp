@@ -48,8 +48,9 @@ GameRun RunGame(const std::vector<std::string>& args, const fs::path& dir) {
     return r;
 }
 
-RunConfig OffscreenConfig(const fs::path& dir, int width, int height) {
+RunConfig OffscreenConfig(const fs::path& dir, int width, int height, bool gles) {
     RunConfig config;
+    config.gles = gles;
     config.headless = true;
     config.assets = fs::path(GW_SOURCE_DIR) / "assets";
     config.dataFolder = dir;

@@ -28,9 +28,9 @@ struct GameRun {
 // until the process ends, so leak checking is left to the in-process tests.
 GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir);
 
-// A headless configuration of the given screen size that asks the renderer for the off-screen context and
-// writes into dir; it is made current.
-RunConfig OffscreenConfig(const std::filesystem::path& dir, int width, int height);
+// A headless configuration of the given screen size that asks the renderer for the off-screen context
+// (OpenGL ES 3.0 with gles, else desktop OpenGL) and writes into dir; it is made current.
+RunConfig OffscreenConfig(const std::filesystem::path& dir, int width, int height, bool gles = false);
 
 // Runs body in a forked child that leaves with _exit (the GL driver keeps allocations for the life of the
 // process that leak checking at exit would report, and they are not ours to free). The child's exit status,

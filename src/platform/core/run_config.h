@@ -29,6 +29,7 @@ struct RunConfig {
     int screenHeight = 720;
     std::optional<bool> highQuality;  // --quality: the graphics quality for this run, not stored
     std::optional<float> timeOfDay;   // --time-of-day: the hour every scene's sky starts at
+    bool gles = false;                // --gles: an OpenGL ES 3.0 context, as phones and browsers have
 
     static const RunConfig& Current();
     static void SetCurrent(RunConfig config);

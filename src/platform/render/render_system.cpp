@@ -105,6 +105,7 @@ struct RenderSystem::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     bool vsync = false;
+    bool gles = false;  // the context is OpenGL ES (else desktop core)
     ImGuiContext* imgui = nullptr;
     bool imguiGl = false;
     // The UI faces; the atlas reads their bytes in place. A size is baked when a frame first draws it.
@@ -132,7 +133,9 @@ struct RenderSystem::Impl {
     void Capture(Scene& scene, const CaptureRequest& request);
     void PumpEvents();
     void Pace();
+    void CheckGlErrors();
     void Close();
+    int glErrorsLogged = 0;
 };
 
 bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
@@ -144,11 +147,19 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
         return false;
     }
     sdlVideo = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // The same renderer runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (phones, browsers); --gles
+    // asks for the latter on the desktop so what the phone build draws can be run and tested here.
+    const char* const api = config.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // A single-sampled window: the frame is scaled up into it by a blit, which a multisampled one refuses;
+    // the renderer anti-aliases in its own pass.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     const int w = std::max(1, config.screenWidth), h = std::max(1, config.screenHeight);
     Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
     window = SDL_CreateWindow("Groundworks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -158,12 +169,14 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
     }
     gl = SDL_GL_CreateContext(window);
     if (!gl) {
-        log::Error("Renderer: no OpenGL 3.3 core context: {}", SDL_GetError());
+        log::Error("Renderer: no {} context: {}", api, SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(window, gl);
-    if (epoxy_gl_version() < 33) {
-        log::Error("Renderer: OpenGL {}.{} is too old; 3.3 is needed", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    gles = !epoxy_is_desktop_gl();
+    if (gles != config.gles || epoxy_gl_version() < (gles ? 30 : 33)) {
+        log::Error("Renderer: got {} {}.{} where {} is needed", gles ? "OpenGL ES" : "OpenGL", epoxy_gl_version() / 10,
+                   epoxy_gl_version() % 10, api);
         return false;
     }
     if (!offscreen) {
@@ -415,6 +428,18 @@ void RenderSystem::Impl::Pace() {
     lastPresent = now;
 }
 
+// A call the context does not have (a desktop-only one on ES) fails quietly with an error flag; the first
+// few are logged so they are found, without flooding the log every frame.
+void RenderSystem::Impl::CheckGlErrors() {
+    constexpr int kMaxLogged = 5;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (glErrorsLogged < kMaxLogged)
+            log::Error("Renderer: GL error 0x{:04X} in a frame{}", static_cast<unsigned>(e),
+                       ++glErrorsLogged == kMaxLogged ? "; further GL errors are not logged" : "");
+        if (e == GL_CONTEXT_LOST) break;
+    }
+}
+
 void RenderSystem::Impl::Close() {
     if (shutDown) return;
     shutDown = true;
@@ -468,7 +493,7 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
     io.LogFilename = nullptr;
     s.LoadFonts(config);
     if (s.mode != Mode::Null) {
-        s.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+        s.imguiGl = ImGui_ImplOpenGL3_Init(s.gles ? "#version 300 es" : "#version 330 core");
         if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
         Textures::AttachGl();
     }
@@ -519,6 +544,7 @@ void RenderSystem::OnRender() {
         if (s.imguiGl) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
     for (const CaptureRequest& c : captures) s.Capture(scene, c);
+    s.CheckGlErrors();
     if (s.mode == Mode::Window) {
         SDL_GL_SwapWindow(s.window);
         s.Pace();

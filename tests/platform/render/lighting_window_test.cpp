@@ -19,6 +19,7 @@
 #include "platform/sky/sky_manager.h"
 #include "support/captured_image.h"
 #include "support/game_process.h"
+#include "support/gl_contexts.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -66,8 +67,8 @@ double FrameMean(const DecodedImage& img) {
 
 // Builds each scene in a forked child with the off-screen renderer and captures it; screen points the
 // parent needs go to points.txt as "name x y" (y from the top).
-void LightingScenes(const fs::path& dir) {
-    const RunConfig config = test::OffscreenConfig(dir, kW, kH);
+void LightingScenes(const fs::path& dir, bool gles) {
+    const RunConfig config = test::OffscreenConfig(dir, kW, kH, gles);
     test::TestWorld world;
     log::SetConsole(false);
     RenderSystem renderer(config);
@@ -159,12 +160,17 @@ void LightingScenes(const fs::path& dir) {
     capture("lamp_off.png");
     RenderSettings::Quality() = RenderQuality::High;
     world.engine().RemoveSystem(&renderer);
+    if (world.log().ContainsPart("GL error")) _exit(4);
 }
 
-TEST(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
-    fs::path dir = test::FreshDir("lighting");
+class Lighting : public test::OnEachGlContext {};
+GW_ON_EACH_GL_CONTEXT(Lighting);
+
+TEST_P(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
+    fs::path dir = test::FreshDir(std::string("lighting_") + (gles() ? "gles" : "gl"));
     ASSERT_FALSE(dir.empty());
-    ASSERT_EQ(test::RunInChild([&] { LightingScenes(dir); }), 0) << "3: no off-screen context";
+    ASSERT_EQ(test::RunInChild([&] { LightingScenes(dir, gles()); }), 0)
+        << "3: no off-screen context; 4: a GL call failed";
     const test::ScreenPoints p = test::ReadScreenPoints(dir / "points.txt");
     const fs::path shots = dir / "screenshots";
 

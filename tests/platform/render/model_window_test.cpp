@@ -19,6 +19,7 @@
 #include "platform/render/screen_capture.h"
 #include "support/captured_image.h"
 #include "support/game_process.h"
+#include "support/gl_contexts.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -48,8 +49,8 @@ int Brightness(test::Pixel p) {
     return (p.r + p.g + p.b) / 3;
 }
 
-void ModelScenes(const fs::path& dir) {
-    const RunConfig config = test::OffscreenConfig(dir, kW, kH);
+void ModelScenes(const fs::path& dir, bool gles) {
+    const RunConfig config = test::OffscreenConfig(dir, kW, kH, gles);
     // A copy of a real model and a damaged one, in an asset folder of the test's own.
     const fs::path assets = dir / "assets";
     fs::create_directories(assets / "models");
@@ -123,12 +124,17 @@ void ModelScenes(const fs::path& dir) {
     world.Step();
     world.engine().RemoveSystem(&renderer);
     ModelLibrary::SetRoot(config.assets);
+    if (log.ContainsPart("GL error")) _exit(4);
 }
 
-TEST(ModelRendering, AModelIsDrawnTintedAndShadowedABrokenOneSkippedAndASmallOneInLowDetail) {
-    fs::path dir = test::FreshDir("models");
+class ModelRendering : public test::OnEachGlContext {};
+GW_ON_EACH_GL_CONTEXT(ModelRendering);
+
+TEST_P(ModelRendering, AModelIsDrawnTintedAndShadowedABrokenOneSkippedAndASmallOneInLowDetail) {
+    fs::path dir = test::FreshDir(std::string("models_") + (gles() ? "gles" : "gl"));
     ASSERT_FALSE(dir.empty());
-    ASSERT_EQ(test::RunInChild([&] { ModelScenes(dir); }), 0) << "3: no off-screen context";
+    ASSERT_EQ(test::RunInChild([&] { ModelScenes(dir, gles()); }), 0)
+        << "3: no off-screen context; 4: a GL call failed";
     const test::ScreenPoints at = test::ReadScreenPoints(dir / "points.txt");
     DecodedImage img = ReadPng(dir / "screenshots" / "model.png");
     ASSERT_EQ(img.width, kW);

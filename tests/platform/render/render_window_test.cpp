@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "support/captured_image.h"
 #include "support/game_process.h"
+#include "support/gl_contexts.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -48,8 +49,8 @@ fs::path TempDir(const std::string& name) {
 }
 
 // Runs in a child process (test::RunInChild).
-void RenderInChild(const fs::path& dir) {
-    const RunConfig config = test::OffscreenConfig(dir, 320, 180);
+void RenderInChild(const fs::path& dir, bool gles) {
+    const RunConfig config = test::OffscreenConfig(dir, 320, 180, gles);
 
     test::TestWorld world;
     log::SetConsole(false);
@@ -78,11 +79,16 @@ void RenderInChild(const fs::path& dir) {
     world.Step();
     std::ofstream(dir / "log.txt") << (world.log().ContainsPart("Screenshot saved: ") ? "saved" : "not saved");
     world.engine().RemoveSystem(&renderer);
+    if (world.log().ContainsPart("GL error")) _exit(4);
 }
 
-TEST(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
-    fs::path dir = TempDir("in_process");
-    ASSERT_EQ(test::RunInChild([&] { RenderInChild(dir); }), 0) << "3: no off-screen context";
+class RenderWindow : public test::OnEachGlContext {};
+GW_ON_EACH_GL_CONTEXT(RenderWindow);
+
+TEST_P(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
+    fs::path dir = TempDir(gles() ? "in_process_gles" : "in_process");
+    ASSERT_EQ(test::RunInChild([&] { RenderInChild(dir, gles()); }), 0)
+        << "3: no off-screen context; 4: a GL call failed";
     EXPECT_EQ(test::ReadText(dir / "log.txt"), "saved");
 
     fs::path file = dir / "screenshots" / "shot.png";
@@ -112,9 +118,9 @@ TEST(RenderWindow, OffscreenCaptureShowsSkyMeshesAndUiAtTheAskedSize) {
 }
 
 // The game binary itself: a scene file with meshes and a UI, captured from the command line.
-TEST(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
+TEST_P(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
     ASSERT_TRUE(fs::exists(test::GameBinary())) << test::GameBinary();
-    fs::path dir = TempDir("binary");
+    fs::path dir = TempDir(gles() ? "binary_gles" : "binary");
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     fs::copy(fs::path(GW_SOURCE_DIR) / "assets" / "fonts", assets / "fonts");
@@ -143,12 +149,17 @@ TEST(RenderWindow, GameBinaryWritesTheScreenshotAskedForOnTheCommandLine) {
   ]
 })";
     fs::path shot = dir / "check.png";
-    const test::GameRun run =
-        test::RunGame({"--headless", "--assets", assets.string(), "--data-dir", (dir / "data").string(),
-                       "--scene", "RenderCheck", "--frames", "20", "--screenshot-at", "0.1:" + shot.string()},
-                      dir);
+    std::vector<std::string> args = {"--headless", "--assets", assets.string(), "--data-dir",
+                                     (dir / "data").string(), "--scene", "RenderCheck", "--frames", "20",
+                                     "--screenshot-at", "0.1:" + shot.string()};
+    for (const std::string& a : ContextArgs()) args.push_back(a);
+    const test::GameRun run = test::RunGame(args, dir);
     const std::string& output = run.output;
     ASSERT_EQ(run.exitCode, 0) << output;
+    if (gles()) {
+        EXPECT_NE(output.find("(OpenGL ES 3."), std::string::npos) << output;
+    }
+    EXPECT_EQ(output.find("GL error"), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(shot)) << output;
     DecodedImage img = ReadPng(shot);
     EXPECT_EQ(img.width, 1280);

@@ -88,6 +88,7 @@ struct ScreenSize {
 struct SceneRun {
     std::string scene;
     ScreenSize size;
+    bool gles = false;
     fs::path dir;
     std::future<test::GameRun> result;
 };
@@ -96,17 +97,21 @@ TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
     ASSERT_TRUE(fs::exists(GameBinary())) << GameBinary();
     const std::vector<std::string> scenes = BuildScenes();
     ASSERT_FALSE(scenes.empty());
-    const std::vector<ScreenSize> sizes = {{1280, 720}, {720, 1280}};
+    // Both sizes on desktop GL, and the phone's portrait one again on OpenGL ES, as the phone build draws it.
+    const std::vector<std::pair<ScreenSize, bool>> sizes = {
+        {{1280, 720}, false}, {{720, 1280}, false}, {{720, 1280}, true}};
 
     // One process per scene and size, all at once: each is a couple of seconds of mostly single-threaded
     // work, so together they take about as long as the slowest.
     std::vector<SceneRun> runs;
     for (const std::string& scene : scenes) {
-        for (const ScreenSize& size : sizes) {
-            SceneRun run{scene, size, FreshDir("scene_capture_" + scene + "_" + size.text()), {}};
+        for (const auto& [size, gles] : sizes) {
+            SceneRun run{scene, size, gles,
+                         FreshDir("scene_capture_" + scene + "_" + size.text() + (gles ? "_gles" : "")), {}};
             ASSERT_FALSE(run.dir.empty()) << "no temporary folder";
             std::vector<std::string> args = {"--headless", "--scene",       scene,      "--seconds",
                                              "2.5",        "--screen-size", size.text()};
+            if (gles) args.push_back("--gles");
             args.insert(args.end(),
                         {"--data-dir", (run.dir / "data").string(), "--log", (run.dir / "run.log").string()});
             args.insert(args.end(), {"--screenshot-at", "2:" + (run.dir / "shot.png").string()});
@@ -116,7 +121,8 @@ TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
     }
 
     for (SceneRun& run : runs) {
-        SCOPED_TRACE(run.scene + " at " + run.size.text() + " in " + run.dir.string());
+        SCOPED_TRACE(run.scene + " at " + run.size.text() + (run.gles ? " on OpenGL ES" : "") + " in " +
+                     run.dir.string());
         const int failuresBefore = FailuresSoFar();
         const test::GameRun result = run.result.get();
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -125,7 +131,8 @@ TEST(SceneCapture, EveryBuildSceneRendersAtLandscapeAndPortraitPhoneSizes) {
         EXPECT_NE(log.find("Scene loaded: " + run.scene + "\n"), std::string::npos) << log;
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_EQ(line.find("Exception in"), std::string::npos) << line;
+            for (const char* fault : {"Exception in", "GL error", "Renderer: running without a renderer"})
+                EXPECT_EQ(line.find(fault), std::string::npos) << line;
 
         Picture picture;
         std::string why;
