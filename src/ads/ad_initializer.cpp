@@ -6,6 +6,7 @@
 #include "ads/ad_rating_events.h"
 #include "ads/advertisement_handler.h"
 #include "ads/du_vessa_ad_handler.h"
+#include "ads/icon_ad_handler.h"
 #include "ads/pelko_ad_handler.h"
 #include "platform/adsdk/ad_simulation.h"
 #include "platform/adsdk/meri_vale.h"
@@ -366,6 +367,11 @@ void AdInitializer::ShowIconAd() {
     GameObject* original = controller ? controller->IconAdGO.get() : nullptr;
     if (!original) {
         log::Error("No icon-ad template on the ad controller; no icon ad shown");
+        return;
+    }
+    // One icon ad per scene's placement: a later moment leaves the one on screen cycling its icons.
+    if (Scene::Current().FindFirst<IconAdHandler>()) {
+        log::Info("An icon ad is already showing");
         return;
     }
     Scene::Current().Instantiate(*original);

@@ -8,6 +8,7 @@
 namespace gw {
 
 void VehicleEquipments::ExtendSupports() {
+    StopRetract();
     hydraulicSupportAnimatorController[0]->SetBool(kSupportParameter, true);
     hydraulicSupportAnimatorController[1]->SetBool(kSupportParameter, true);
     hydraulicSupportAnimatorController[0]->SetEnabled(true);
@@ -23,8 +24,39 @@ void VehicleEquipments::FunctionMode() {
 void VehicleEquipments::DeActiveFunctionMode() {
     hydraulicSupportAnimatorController[0]->SetBool(kSupportParameter, false);
     hydraulicSupportAnimatorController[1]->SetBool(kSupportParameter, false);
-    hydraulicSupportAnimatorController[0]->SetEnabled(false);
-    hydraulicSupportAnimatorController[1]->SetEnabled(false);
+    StopRetract();
+    // Called outside a frame or on a hidden vehicle there is nothing to play: stop them at once.
+    if (!isActiveAndEnabled()) {
+        hydraulicSupportAnimatorController[0]->SetEnabled(false);
+        hydraulicSupportAnimatorController[1]->SetEnabled(false);
+        return;
+    }
+    retract_ = StartRoutine(StopWhenRetracted());
+}
+
+void VehicleEquipments::StopRetract() {
+    if (retract_ != 0) StopRoutine(retract_);
+    retract_ = 0;
+}
+
+Routine VehicleEquipments::StopWhenRetracted() {
+    // The animators pick the retract clip at their next step; it has played once they report it finished.
+    co_await NextFrame();
+    co_await Until([this] {
+        for (int i = 0; i < 2; ++i)
+            if (Animator* a = hydraulicSupportAnimatorController[i].get(); a && a->enabled() && !a->finished())
+                return false;
+        return true;
+    });
+    retract_ = 0;
+    for (int i = 0; i < 2; ++i)
+        if (Animator* a = hydraulicSupportAnimatorController[i].get()) a->SetEnabled(false);
+}
+
+void VehicleEquipments::OnEnable() {
+    // A vehicle hidden while its supports came up (its routines end) finishes the retract when shown again.
+    if (retract_ == 0) return;
+    retract_ = StartRoutine(StopWhenRetracted());
 }
 
 REGISTER_COMPONENT(VehicleEquipments, hydraulicSupportAnimatorController, vehicleCollider, vehicleObj);

@@ -60,6 +60,36 @@ TEST(IconAdScenes, EachMomentSceneCarriesTheTemplateAndItsMarker) {
     AdInitializer::ResetProcessState();
 }
 
+// Every qualifying moment asks for an icon ad; the placement holds one at a time, so five pauses leave one
+// icon ad cycling (one download per turn), and the next scene gets its own.
+TEST(IconAdScenes, RepeatedMomentsKeepOneIconAdPerPlacement) {
+    RunConfig config = RunConfig::Current();
+    config.assets = kAssets;
+    RunConfig::SetCurrent(config);
+    PlayerState::SetShared(nullptr);
+    AdInitializer::ResetProcessState();
+    test::TestWorld world;
+    for (const char* name : {"Gameplay", "LevelSelection"}) {
+        SCOPED_TRACE(name);
+        world.engine().ActivateScene(scene_files::LoadScene(kAssets, name));
+        world.Step();
+        for (int moment = 0; moment < 5; ++moment) {
+            AdInitializer::ShowIconAd();
+            world.Step();
+        }
+        EXPECT_EQ(world.scene().FindAll<IconAdHandler>().size(), 1u);
+        EXPECT_EQ(world.log().Count("An icon ad is already showing"), 4);
+        world.log().Clear();
+    }
+    // Once it is gone, the next moment shows one again.
+    world.scene().Destroy(&world.scene().FindFirst<IconAdHandler>()->gameObject());
+    world.Step();
+    AdInitializer::ShowIconAd();
+    world.Step();
+    EXPECT_EQ(world.scene().FindAll<IconAdHandler>().size(), 1u);
+    AdInitializer::ResetProcessState();
+}
+
 // The rating system kept from the main menu makes the level selection's copy destroy itself while the scene
 // shows its objects; the ad controller after it still starts, and becomes the controller moments use.
 TEST(IconAdScenes, ControllerAfterASelfDestroyingRootStarts) {

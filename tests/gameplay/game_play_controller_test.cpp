@@ -229,6 +229,7 @@ TEST_F(ControllerFixture, FunctionModeThreeCallsEnterLeaveEnter) {
 
     ui->vehicleSwitchControlButton[2]->gameObject().Show();
     g->VehicleFunctionMode();
+    world.Step(2);
     EXPECT_FALSE(Support(0, 0).enabled() || Support(0, 1).enabled());
     EXPECT_FALSE(Support(0, 0).GetBool("ActiveHydraulicSupport"));
     EXPECT_FALSE(modeButton(2));

@@ -139,10 +139,9 @@ TEST_F(GameplaySceneFixture, SupportsExtendAndTheCraneUnfoldsAndFolds) {
     world.RunFor(2.5);
     EXPECT_LT(outrigger.localPosition().x, stowedX - 0.5f);
     g->VehicleFunctionMode();
-    world.RunFor(0.5);
-    float held = outrigger.localPosition().x;
-    world.RunFor(1);
-    EXPECT_FLOAT_EQ(outrigger.localPosition().x, held);  // a disabled animator holds its pose
+    world.RunFor(1.5);
+    EXPECT_NEAR(outrigger.localPosition().x, stowedX, 0.01f) << "the supports come back in on screen";
+    EXPECT_FALSE(outrigger.gameObject().GetComponent<Animator>()->enabled()) << "and then stop";
 
     // Unfolding raises the column and the boom's pivot with it; the boom's angles stay the sticks'.
     Transform& boom = Path("Vehicles/CraneTruck/Crane/FirstPart").transform();
