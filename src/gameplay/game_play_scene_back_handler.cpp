@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "shell/exit_dialogs.h"
+#include "shell/settings_screen.h"
 
 namespace gw {
 
@@ -18,6 +19,7 @@ void GamePlaySceneBackHandler::OnStart() {
 void GamePlaySceneBackHandler::OnFrame() {
     if (!Input::GetKeyDown(Key::Escape)) return;
     log::Info("Escape Button Pressed");
+    if (SettingsScreen::CloseOpen(gameObject().scene())) return;
     if (CloseOpenDialog(ExitDialogueInstance)) return;
     log::Info("Instantiating Exit Dialogue");
     ExitDialogueInstance = InstantiateDialog(ExitDialogue);

@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "settings/vant_gameplay_settings.h"
+#include "shell/settings_screen.h"
 #include "shell/vant_application.h"
 
 namespace gw {
@@ -81,6 +82,7 @@ void ExitButtonGameplayHandler::ExitGameplayYesPressed() {
 void MainMenuBackHandler::OnFrame() {
     if (!Input::GetKeyDown(Key::Escape)) return;
     log::Info("Escape Button Pressed");
+    if (SettingsScreen::CloseOpen(gameObject().scene())) return;
     if (CloseOpenDialog(ExitDialogueInstance)) return;
     for (const auto& panel : Panels)
         if (GameObject* p = panel.get(); p && p->shownInHierarchy()) {

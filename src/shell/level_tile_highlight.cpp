@@ -1,8 +1,6 @@
 #include "shell/level_tile_highlight.h"
 
 #include "platform/core/reflect.h"
-#include "platform/storage/player_state.h"
-#include "platform/ui/button.h"
 
 namespace gw {
 
@@ -16,18 +14,8 @@ GameObject* LevelTileHighlight::Tile(int level) const {
     return nullptr;
 }
 
-void LevelTileHighlight::OnFrame() {
-    // After every start, so the tiles are locked or unlocked already.
-    if (pressedStart_) return;
-    pressedStart_ = true;
-    for (int level : {PlayerState::GetInt("SelectedLevel"), 0}) {
-        GameObject* tile = Tile(level);
-        Button* button = tile ? tile->GetComponent<Button>() : nullptr;
-        if (button && button->IsInteractable()) {
-            button->Press();
-            return;
-        }
-    }
+void LevelTileHighlight::OnStart() {
+    if (GameObject* marker = Marker.get()) marker->Hide();
 }
 
 void LevelTileHighlight::SelectTile(int level) {

@@ -1,7 +1,7 @@
 #pragma once
 // Level selection: the tapped level tile visibly becomes the selected one (a frame moves onto it) and the
-// title names it. On the first frame the stored level's tile is pressed when it is playable (else the
-// first tile), so the title, the frame and the level the play button starts always agree.
+// title names it. Until a tile is tapped no tile is framed: the play button then starts level 0, and no
+// tile is pressed on the player's behalf.
 #include <string>
 
 #include "platform/core/array.h"
@@ -18,13 +18,12 @@ public:
     Link<Text> Title;
     std::string TitlePrefix = "Level ";
 
-    void OnFrame() override;
+    void OnStart() override;
     void SelectTile(int level);
     int selected() const { return selected_; }
 
 private:
     GameObject* Tile(int level) const;
-    bool pressedStart_ = false;
     int selected_ = -1;
 };
 

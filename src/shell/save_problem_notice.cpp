@@ -17,17 +17,24 @@ REGISTER_SYSTEM(SaveProblemNotice, 960, [](const RunConfig&) -> std::unique_ptr<
 });
 
 void SaveProblemNotice::OnBeginFrame() {
-    if (shown_ || PlayerState::Shared().saveProblem().empty()) return;
     Engine* engine = Engine::TryGet();
     if (!engine) return;
-    shown_ = true;
+    const bool problem = !PlayerState::Shared().saveProblem().empty();
+    if (GameObject* on = notice_.get()) {
+        if (!problem) {
+            on->scene().Destroy(on);
+            notice_ = nullptr;
+        }
+        return;
+    }
+    if (!problem) return;
     Scene& scene = engine->scene();
     GameObject& root = scene.CreateObject(kObjectName);
+    notice_ = &root;
     Canvas& canvas = root.AddComponent<Canvas>();
     canvas.referenceResolution = {1280, 720};
     canvas.matchWidthOrHeight = 0.5f;
     canvas.sortOrder = 1000;  // above every scene canvas
-    root.AddComponent<SaveProblemNoticeTimer>();
 
     // A strip across the bottom, clear of the top banner and of the centre where dialogs sit.
     GameObject& panel = scene.CreateObject("Panel", &root.transform());
@@ -52,13 +59,6 @@ void SaveProblemNotice::OnBeginFrame() {
     text.alignment = TextAnchor::MiddleCenter;
     text.color = Color::White();
     text.raycastTarget = false;
-}
-
-REGISTER_COMPONENT(SaveProblemNoticeTimer, left);
-
-void SaveProblemNoticeTimer::OnFrame() {
-    left -= Time::unscaledDeltaTime();
-    if (left <= 0) Scene::Current().Destroy(&gameObject());
 }
 
 }  // namespace gw

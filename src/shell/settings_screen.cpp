@@ -246,6 +246,17 @@ void SettingsScreen::Close() {
     gameObject().scene().Destroy(&gameObject());
 }
 
+bool SettingsScreen::CloseOpen(Scene& scene) {
+    bool closed = false;
+    for (SettingsScreen* open : scene.FindAll<SettingsScreen>()) {
+        if (open->destroyed()) continue;
+        open->Close();
+        closed = true;
+    }
+    if (closed) log::Info("Back key closes the settings screen");
+    return closed;
+}
+
 void SettingsOpener::Open() {
     Scene& scene = gameObject().scene();
     if (!scene.FindAll<SettingsScreen>().empty()) return;

@@ -88,6 +88,10 @@ public:
     void SetVibrationOff();
     void SetVibrationOn();
     void Close();
+
+    // The back key's first say: an open settings screen in the scene closes (true), and nothing under it
+    // reacts to that press.
+    static bool CloseOpen(Scene& scene);
 };
 
 class SettingsOpener : public Behaviour {

@@ -13,7 +13,7 @@ namespace gw {
 enum class SlideType { FromBottom = 0, FromTop = 1, FromLeft = 2, FromRight = 3 };
 REGISTER_ENUM(SlideType, FromBottom, FromTop, FromLeft, FromRight)
 
-// Unity-style smooth step: the cubic Hermite of the clamped fraction between from and to.
+// Smooth step: t clamped to 0…1 and eased as 3t² − 2t³ (zero slope at both ends), then from + (to − from)·t.
 float SmoothStep(float from, float to, float t);
 
 class UI_SlideIn : public Behaviour {

@@ -237,6 +237,17 @@ TEST_F(MenuScene, AdsTestSceneIsReachedFromTheMoreMenuAndItsBackKeyReturns) {
     EXPECT_EQ(scene(), "MainMenu");
 }
 
+// Next without a tapped tile starts level 0, whatever level was played last.
+TEST_F(MenuScene, NextWithoutPickingALevelStartsLevelZero) {
+    PlayerState::SetInt("UnlockedLevelsCount", 3);
+    PlayerState::SetInt("SelectedLevel", 2);
+    Open("LevelSelection");
+    world.Step(2);
+    Press("Canvas/NextButton");
+    EXPECT_EQ(PlayerState::GetInt("SelectedLevel"), 0);
+    EXPECT_EQ(PlayerState::GetString("VANTSceneToLoadName"), "Gameplay");
+}
+
 TEST_F(MenuScene, TappedLevelTileIsFramedNamedAndPlayed) {
     PlayerState::SetInt("UnlockedLevelsCount", 3);
     PlayerState::SetInt("SelectedLevel", 1);
@@ -244,11 +255,10 @@ TEST_F(MenuScene, TappedLevelTileIsFramedNamedAndPlayed) {
     world.Step(2);
     auto* highlight = world.scene().FindPath("Canvas/Levels")->GetComponent<LevelTileHighlight>();
     auto* title = world.scene().FindPath("Canvas/SelectedLevel")->GetComponent<Text>();
-    GameObject* frame = world.scene().FindPath("Canvas/Levels/SimpleButtons/Level1/SelectedFrame");
-    EXPECT_EQ(highlight->selected(), 1) << "the stored level starts selected";
+    EXPECT_EQ(highlight->selected(), -1) << "no tile is tapped for the player";
+    GameObject* frame = world.scene().FindPath("Canvas/Levels/SelectedFrame");
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->shownInHierarchy());
-    EXPECT_EQ(title->text, "Level 1");
+    EXPECT_FALSE(frame->shownInHierarchy());
     Press("Canvas/Levels/SimpleButtons/Level2");
     world.Step();
     EXPECT_EQ(title->text, "Level 2");

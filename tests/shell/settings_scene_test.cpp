@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "platform/core/run_config.h"
 #include "platform/core/scene_manager.h"
 #include "platform/haptics/haptics.h"
@@ -140,6 +141,40 @@ TEST_F(SettingsScene, MainMenuSettingsAreStoredAndApplied) {
     EXPECT_GT(centreX("Canvas/DrivingControls/Throttle"), centreX("Canvas/DrivingControls/SteerLeft"));
     Press("SettingsPanel/Panel/DoneButton");
     EXPECT_EQ(world.scene().FindPath("SettingsPanel"), nullptr);
+}
+
+// The back key closes the settings screen first, in the main menu and over the pause screen; only the next
+// press reaches the exit dialog.
+TEST_F(SettingsScene, BackKeyClosesTheSettingsScreenBeforeAnythingUnderIt) {
+    auto back = [&] {
+        input.Push(InputEvent::KeyDown(Key::Escape));
+        world.Step();
+        input.Push(InputEvent::KeyUp(Key::Escape));
+        world.Step();
+    };
+    struct Case {
+        const char* scene;
+        std::vector<const char*> opening;
+        const char* dialog;
+        const char* stillShown;
+    };
+    for (const Case& c : {Case{"MainMenu", {"Canvas/SettingsButton"}, "MainMenuExitDialog", "Canvas/SettingsButton"},
+                          Case{"Gameplay", {"Canvas/PauseButton", "Screens/PauseScreen/SettingsButton"},
+                               "GameplayExitDialog", "Screens/PauseScreen"}}) {
+        SCOPED_TRACE(c.scene);
+        Open(c.scene);
+        for (const char* p : c.opening) Press(p);
+        ASSERT_EQ(world.scene().FindAll<SettingsScreen>().size(), 1u);
+        const float scale = Time::timeScale();
+        back();
+        EXPECT_TRUE(world.scene().FindAll<SettingsScreen>().empty()) << "settings closed";
+        EXPECT_EQ(EventSystem::ShownAtPath(c.dialog), nullptr) << "no exit dialog under them";
+        EXPECT_TRUE(Shown(c.stillShown));
+        EXPECT_FLOAT_EQ(Time::timeScale(), scale);
+        back();
+        EXPECT_NE(EventSystem::ShownAtPath(c.dialog), nullptr) << "the next press offers to leave";
+        back();
+    }
 }
 
 // The steering layout and vibration: stored, read back after a scene reload, applied to the driving
