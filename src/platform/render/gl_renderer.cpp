@@ -595,6 +595,13 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         s.range = l->range;
         out.spots.push_back(s);
     }
+    // A point light is a cone open all round.
+    for (PointLight* l : scene.FindAll<PointLight>()) {
+        if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
+        if (!(l->range > 0) || !(l->intensity > 0)) continue;
+        out.spots.push_back({l->transform().position(), Vec3::Forward(), ToVec3(l->color, l->intensity), -3, -2,
+                             l->range});
+    }
 }
 
 BatchMesh ShapeBatchMesh(const MeshData& mesh) {

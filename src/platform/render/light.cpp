@@ -7,6 +7,7 @@ namespace gw {
 
 REGISTER_COMPONENT(Light, color, intensity);
 REGISTER_COMPONENT(SpotLight, color, intensity, range, angle, tilt);
+REGISTER_COMPONENT(PointLight, color, intensity, range);
 
 Light* Light::Shown(const Scene& scene) {
     for (Light* l : scene.FindAll<Light>())

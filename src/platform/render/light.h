@@ -27,4 +27,13 @@ public:
     float tilt = 7;    // aimed this far below the object's forward axis, degrees
 };
 
+// Light all round its object's position (a street lamp's bulb): lights what is within range while its
+// object is shown. Scenes may hold many; each surface takes those nearest it.
+class PointLight : public Behaviour {
+public:
+    Color color{1, 0.82f, 0.55f, 1};
+    float intensity = 2;
+    float range = 18;  // metres; the light fades out towards it
+};
+
 }  // namespace gw

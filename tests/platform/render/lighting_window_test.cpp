@@ -158,6 +158,15 @@ void LightingScenes(const fs::path& dir, bool gles) {
     point("road", cam, {0, 0, 0});
     lamp.gameObject().Hide();
     capture("lamp_off.png");
+
+    // A street lamp's bulb five metres up lights the ground all round under it, and nothing far away.
+    auto& bulb = world.Add<PointLight>("StreetLamp");
+    bulb.transform().SetPosition({3, 5, 2});
+    capture("street_lamp.png");
+    point("underLamp", cam, {3, 0, 2});
+    point("besideLamp", cam, {0, 0, 2});
+    point("farFromLamp", cam, {-12, 0, 20});
+    bulb.gameObject().Hide();
     RenderSettings::Quality() = RenderQuality::High;
     world.engine().RemoveSystem(&renderer);
     if (world.log().ContainsPart("GL error")) _exit(4);
@@ -237,6 +246,14 @@ TEST_P(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
     DecodedImage off = ReadPng(shots / "lamp_off.png");
     auto [rx, ry] = p.at("road");
     EXPECT_GT(Mean(on, rx, ry), Mean(off, rx, ry) + 25) << "the headlamp lights the road ahead";
+
+    DecodedImage street = ReadPng(shots / "street_lamp.png");
+    for (const char* at : {"underLamp", "besideLamp"}) {
+        auto [x, y] = p.at(at);
+        EXPECT_GT(Mean(street, x, y), Mean(off, x, y) + 25) << at << ": the street lamp lights the ground";
+    }
+    auto [fx, fy] = p.at("farFromLamp");
+    EXPECT_NEAR(Mean(street, fx, fy), Mean(off, fx, fy), 2) << "out of the lamp's range";
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
