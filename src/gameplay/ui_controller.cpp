@@ -30,6 +30,92 @@ void UIController::OnFrame() {
     if (G().deactiveText) StartRoutine(TextHide());
 }
 
+std::vector<GameObject*> UIController::Dialogs() const {
+    std::vector<GameObject*> out;
+    auto add = [&](GameObject* d) {
+        if (d) out.push_back(d);
+    };
+    add(levelStartPanel.get());
+    add(instructionPopUp.get());
+    add(camOptionPanel.get());
+    add(turnOnLightPanel.get());
+    for (auto& p : purchasePopUp) add(p.get());
+    add(vehicleSwitchPanel.get());
+    if (GamePlayController* g = GamePlayController::Registered())
+        for (auto& store : g->vehicleStore) add(store.get());
+    return out;
+}
+
+int UIController::dialogsWaiting() const {
+    int n = 0;
+    for (auto& d : dialogsWaiting_) n += d ? 1 : 0;
+    return n;
+}
+
+namespace {
+bool OnScreen(const GameObject* d) {
+    return d && d->shownInHierarchy();
+}
+// The pause, fail, card and complete screens cover the HUD: dialogs waiting behind them keep waiting.
+bool ScreenCoversHud() {
+    const GameplayScreensHandler* h = GameplayScreensHandler::Instance.get();
+    if (!h) return false;
+    for (const GameObject* s : {h->PauseScreen.get(), h->GCScreen.get(), h->GFScreen.get(), h->RandomCardScreen.get()})
+        if (s && s->shown()) return true;
+    return false;
+}
+}  // namespace
+
+bool UIController::OpensOver(const GameObject& d, const GameObject* onScreen) const {
+    // A store's purchase confirmation belongs to the store it opens over.
+    bool purchase = false;
+    for (auto& p : purchasePopUp) purchase = purchase || p.get() == &d;
+    if (!purchase || !onScreen) return false;
+    if (GamePlayController* g = GamePlayController::Registered())
+        for (auto& store : g->vehicleStore)
+            if (store.get() == onScreen) return true;
+    return false;
+}
+
+void UIController::TakeDialogTurns() {
+    for (GameObject* d : Dialogs()) {
+        if (d == dialogOnScreen_.get() || !OnScreen(d)) continue;
+        if (OpensOver(*d, dialogOnScreen_.get())) continue;
+        if (!OnScreen(dialogOnScreen_.get())) {
+            dialogOnScreen_ = d;
+            continue;
+        }
+        // A second dialog while one is up: it waits its turn, once, however often it is opened meanwhile.
+        d->Hide();
+        bool queued = false;
+        for (auto& w : dialogsWaiting_) queued = queued || w.get() == d;
+        if (!queued) {
+            dialogsWaiting_.emplace_back(d);
+            log::Info("Pop-up waiting: {}", d->name());
+        }
+    }
+    if (OnScreen(dialogOnScreen_.get())) return;
+    dialogOnScreen_ = nullptr;
+    if (ScreenCoversHud()) return;
+    while (!dialogsWaiting_.empty()) {
+        Link<GameObject> next = dialogsWaiting_.front();
+        dialogsWaiting_.erase(dialogsWaiting_.begin());
+        if (!next) continue;
+        next->Show();
+        dialogOnScreen_ = next;
+        log::Info("Pop-up shown: {}", next->name());
+        break;
+    }
+}
+
+void UIController::OnAfterFrame() {
+    TakeDialogTurns();
+    const bool hold = OnScreen(dialogOnScreen_.get());
+    if (GamePlayController* g = GamePlayController::Registered())
+        for (auto& link : g->vehicle)
+            if (VehicleController* v = link.get()) v->SetDriverHold(hold);
+}
+
 Routine UIController::TextHide() {
     co_await Wait(1);
     textObj->Hide();

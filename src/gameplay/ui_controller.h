@@ -1,6 +1,8 @@
 #pragma once
 // The gameplay HUD: its objects, reached by the controller, the mission scripts and route guidance through
 // GamePlayController::ui, and the handlers of its buttons.
+#include <vector>
+
 #include "platform/core/array.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/link.h"
@@ -44,6 +46,15 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
+    void OnAfterFrame() override;
+
+    // The HUD's dialogs (level start, instruction pop-up, camera options, turn-on-light panel, purchase
+    // pop-ups, vehicle switch and the in-level stores): one is on screen at a time, a dialog that opens
+    // while another is up waits hidden and opens when the ones before it have closed. While one is open the
+    // driven vehicle is held: it comes to a gentle stop and no pedal reaches it.
+    std::vector<GameObject*> Dialogs() const;
+    GameObject* dialogOnScreen() const { return dialogOnScreen_.get(); }
+    int dialogsWaiting() const;
 
     void StartGame();
     void OkButton();
@@ -58,6 +69,10 @@ public:
     void CloseVehicleStore();
 
 private:
+    void TakeDialogTurns();
+    bool OpensOver(const GameObject& dialog, const GameObject* onScreen) const;
+    Link<GameObject> dialogOnScreen_;
+    std::vector<Link<GameObject>> dialogsWaiting_;
     Routine TextHide();
     Routine FirstInstruction();
 };

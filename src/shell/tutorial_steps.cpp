@@ -26,10 +26,10 @@ bool TutorialDrivingStep::Used() const {
                 if (Input::GetKey(Key::W) || Input::GetKey(Key::UpArrow)) return true;
                 break;
             case DrivingControl::Brake:
-                if (Input::GetKey(Key::S) || Input::GetKey(Key::DownArrow)) return true;
+                if (Input::GetKey(Key::S) || Input::GetKey(Key::DownArrow) || Input::GetKey(Key::Space))
+                    return true;
                 break;
             case DrivingControl::Handbrake:
-                if (Input::GetKey(Key::Space)) return true;
                 break;
             case DrivingControl::SteerLeft:
                 if (Input::GetKey(Key::A) || Input::GetKey(Key::LeftArrow)) return true;

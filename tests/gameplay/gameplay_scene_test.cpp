@@ -77,6 +77,7 @@ TEST_F(GameplaySceneFixture, EveryVehicleCarriesItsVolumesAndEquipment) {
 }
 
 TEST_F(GameplaySceneFixture, ThrottleDrivesTheTruckForward) {
+    Path("Canvas/LevelStartPanel").Hide();  // no dialog holds the truck
     world.RunFor(1);  // settle on the suspension
     Transform& truck = Path("Vehicles/CraneTruck").transform();
     Vec3 start = truck.position();

@@ -67,6 +67,7 @@ TEST_F(GameplaySounds, EngineReverseClicksCoinsAndPauses) {
     VehicleController* v = VehicleController::Player();
     ASSERT_NE(v, nullptr);
     if (!v->engineRunning) v->StartEngine();
+    if (GameObject* panel = world.scene().FindPath("Canvas/LevelStartPanel")) panel->Hide();  // nothing holds it
     world.Step(2);
     MixerState s = Audio::mixer();
     EXPECT_TRUE(s.muted);

@@ -132,6 +132,12 @@ struct MissionScene : test::GameplayScene {
                 ReleasePedals();
                 return true;
             }
+            if (ui->instructionPopUp->shown()) {
+                // A pop-up on the way stops the truck; the player reads it and taps OK.
+                Click("Canvas/InstructionPopUp/OkButton");
+                world.Step();
+                continue;
+            }
             Vec3 p = v.transform().position();
             Vec3 f = v.transform().forward();
             float want = std::atan2(target.x - p.x, target.z - p.z);
@@ -217,6 +223,9 @@ TEST_F(MissionScene, LevelZeroDrivenWithThePedals) {
     EXPECT_EQ(m->taskCount, 3);  // the camera rule passes the camera task on
     ConfirmPopUp(8);
     EXPECT_EQ(m->taskCount, 4);
+    // The second reversed reaction opens the same pop-up a frame later; the light panel waits behind it.
+    if (ui->instructionPopUp->shown()) ConfirmPopUp();
+    world.Step();
     EXPECT_TRUE(Shown("Canvas/TurnOnLightPanel"));
     EXPECT_FALSE(Shown("Canvas/SwitchCameraInstructionPanel")) << "the camera hint stays over the light task";
     Path("Canvas/Dashboard/LightsButton").GetComponent<DashboardButton>()->Press();

@@ -134,6 +134,11 @@ void VehicleController::EnsureWheels() {
 }
 
 void VehicleController::ReadInputs() {
+    if (driverHold_) {
+        throttle_ = brake_ = steer_ = 0;
+        handbrake_ = false;
+        return;
+    }
     if (!playerControl) {
         throttle_ = extThrottle_;
         brake_ = extBrake_;
@@ -144,12 +149,13 @@ void VehicleController::ReadInputs() {
     float v = Input::GetAxisRaw("Vertical");
     float h = Input::GetAxis("Horizontal");
     throttle_ = std::max({v > 0 ? v : 0.0f, DrivingPedal::Value(DrivingControl::Throttle), extThrottle_});
-    brake_ = std::max({v < 0 ? -v : 0.0f, DrivingPedal::Value(DrivingControl::Brake), extBrake_});
+    // Space is the BRAKE button, as on screen: held at a stop it backs up.
+    const float spaceBrake = Input::GetKey(Key::Space) ? 1.0f : 0.0f;
+    brake_ = std::max({v < 0 ? -v : 0.0f, DrivingPedal::Value(DrivingControl::Brake), extBrake_, spaceBrake});
     float touchSteer = DrivingPedal::Value(DrivingControl::SteerRight) -
                        DrivingPedal::Value(DrivingControl::SteerLeft) + SteeringStick::Value();
     steer_ = std::clamp(h + touchSteer + extSteer_, -1.0f, 1.0f);
-    handbrake_ =
-        Input::GetKey(Key::Space) || DrivingPedal::Value(DrivingControl::Handbrake) > 0 || extHandbrake_;
+    handbrake_ = DrivingPedal::Value(DrivingControl::Handbrake) > 0 || extHandbrake_;
 }
 
 void VehicleController::OnPhysicsStep() {
@@ -192,19 +198,24 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
         brake = brake_;
     }
     if (!engineRunning) drive = 0;
+    if (driverHold_) {
+        // A firm, even stop: the brake share that gives holdDeceleration on this vehicle's mass.
+        drive = 0;
+        brake = std::clamp(holdDeceleration * mass / std::max(maxBrakeForce, 1.0f), 0.05f, 1.0f);
+    }
     float limit = gear_ > 0 ? maxSpeed : maxReverseSpeed;
     float along = forwardSpeed_ * static_cast<float>(gear_);
     float engineForce = drive * maxEngineForce * std::clamp(1.0f - along / std::max(limit, 1.0f), 0.0f, 1.0f);
     engineForce *= static_cast<float>(gear_);
     // A vehicle nobody drives stands on its parking brake.
-    bool idle = !playerControl && throttle_ == 0 && brake_ == 0 && steer_ == 0 && !handbrake_;
+    bool idle = !playerControl && !driverHold_ && throttle_ == 0 && brake_ == 0 && steer_ == 0 && !handbrake_;
     if (idle) brake = 1;
     brakeActive_ = brake > 0.01f && playerControl;
     const bool coasting = throttle_ == 0 && brake_ == 0 && brake == 0;
-    if (coasting && std::fabs(forwardSpeed_) < kHoldSpeed) brake = 1;
+    if ((coasting || driverHold_) && std::fabs(forwardSpeed_) < kHoldSpeed) brake = 1;
     // Standing on its brakes the vehicle's tyres also take up the pull of its weight and springs along the
     // ground, as static friction does; stopping only what speed there is leaves a slow creep.
-    const bool holding = (idle || coasting) && brake >= 1 && std::fabs(forwardSpeed_) < kHoldSpeed;
+    const bool holding = (idle || coasting || driverHold_) && brake >= 1 && std::fabs(forwardSpeed_) < kHoldSpeed;
 
     // Steering eases towards the input and narrows with speed.
     float speedFrac = std::clamp(speed() / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
@@ -350,7 +361,7 @@ REGISTER_COMPONENT(VehicleController, playerControl, engineRunning, startEngineO
                    maxReverseSpeed, suspensionRestLength, suspensionStiffness, suspensionDamping, tyreGrip,
                    rollInfluence, autoReverse, wheels, wheelBase, trackWidth, wheelRadius, wheelHeight,
                    headlights, brakeLights, indicatorLeftLights, indicatorRightLights, reverseLights, ABS,
-                   ESP, TCS, headlightsOn, indicatorLeft, indicatorRight);
+                   ESP, TCS, headlightsOn, indicatorLeft, indicatorRight, holdDeceleration);
 REGISTER_METHODS(VehicleController, StartEngine, KillEngine, ToggleEngine, ToggleGear);
 
 }  // namespace gw

@@ -80,6 +80,12 @@ public:
     void SetHeadlights(bool on);
     void SetIndicators(bool left, bool right);
 
+    // While held, no pedal, key or steer reaches the vehicle: it slows at holdDeceleration (m/s^2) to a stop,
+    // without backing up, and stands there (the game holds the driven vehicle under an open pop-up).
+    void SetDriverHold(bool on) { driverHold_ = on; }
+    bool driverHold() const { return driverHold_; }
+    float holdDeceleration = 3.5f;
+
     // Inputs for vehicles the player does not drive (scripts, tests): throttle and brake 0..1, steer -1..1.
     void SetInputs(float throttle, float brake, float steer, bool handbrake = false);
 
@@ -127,6 +133,7 @@ private:
     float extThrottle_ = 0, extBrake_ = 0, extSteer_ = 0;
     bool extHandbrake_ = false;
     bool brakeActive_ = false;
+    bool driverHold_ = false;
     float steerAngle_ = 0;
     float forwardSpeed_ = 0;
     int impacts_ = 0;

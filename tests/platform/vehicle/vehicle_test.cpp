@@ -171,7 +171,8 @@ TEST_F(Road, OnlyThePlayersVehicleReadsTheDrivingControls) {
     EXPECT_EQ(VehicleEnterExit::Vehicles().size(), 2u);
 }
 
-TEST_F(Road, KeyboardDrivesThePlayersVehicleAndSpaceHolds) {
+// Space is the BRAKE button: it stops the vehicle and, held at a stop, backs it up as the button does.
+TEST_F(Road, KeyboardDrivesThePlayersVehicleAndSpaceBrakes) {
     InputSystem input;
     world.engine().AddSystem(&input);
     VehicleController& mine = Car("Mine", {0, 0.6f, 0});
@@ -185,12 +186,43 @@ TEST_F(Road, KeyboardDrivesThePlayersVehicleAndSpaceHolds) {
     EXPECT_LT(std::fabs(other.transform().position().z), 0.2f);
     input.Push(InputEvent::KeyUp(Key::W));
     input.Push(InputEvent::KeyDown(Key::Space));
-    world.RunFor(4.0);
-    EXPECT_LT(mine.speed(), 1.0f);
-    EXPECT_EQ(mine.gear(), 1);  // the handbrake never backs up
+    world.Step();
+    EXPECT_FLOAT_EQ(mine.brakeInput(), 1);
+    EXPECT_TRUE(mine.braking());
+    world.RunFor(6.0);
+    EXPECT_EQ(mine.gear(), -1);
+    EXPECT_LT(mine.forwardSpeed(), -3.0f);
     input.Push(InputEvent::KeyUp(Key::Space));
     world.Step();
     world.engine().RemoveSystem(&input);
+}
+
+// Held by the game (a pop-up over the road), a vehicle at speed slows evenly to a stop, stands there with the
+// throttle held, never backs up under the brake, and drives again once let go.
+TEST_F(Road, DriverHoldStopsGentlyAndKeepsThePedalsOut) {
+    VehicleController& car = Car("Car", {0, 0.6f, 0});
+    car.StartEngine();
+    car.SetInputs(1, 0, 0);
+    world.RunFor(4.0);
+    const float cruising = car.forwardSpeed();
+    ASSERT_GT(cruising, 30.0f);
+    car.SetDriverHold(true);
+    world.RunFor(0.5);
+    // About holdDeceleration: 3.5 m/s^2 takes some 6 km/h off in half a second, a full brake four times that.
+    EXPECT_LT(car.forwardSpeed(), cruising - 3.0f);
+    EXPECT_GT(car.forwardSpeed(), cruising - 12.0f);
+    world.RunFor(4.0);
+    EXPECT_LT(car.speed(), 0.5f);
+    const Vec3 stood = car.transform().position();
+    car.SetInputs(0, 1, 1);
+    world.RunFor(2.0);
+    EXPECT_LT(Distance(car.transform().position(), stood), 0.05f);
+    EXPECT_EQ(car.gear(), 1);
+    EXPECT_EQ(car.steerAngle(), 0);
+    car.SetDriverHold(false);
+    car.SetInputs(1, 0, 0);
+    world.RunFor(1.0);
+    EXPECT_GT(car.forwardSpeed(), 5.0f);
 }
 
 TEST_F(Road, WheelVisualsFollowTheWheels) {

@@ -1,0 +1,113 @@
+// What a player sees and feels around the missions in the real gameplay scene: pop-ups that stop the truck
+// and take turns, hints that leave once done, the bays' lines, the complete screen's figures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gameplay/practice_level_script.h"
+#include "gameplay/ui_controller.h"
+#include "platform/input/input_event.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "support/gameplay_fixture.h"
+
+namespace gw {
+namespace {
+
+struct PlayFeel : test::GameplayScene {
+    // Level 0 started and its first pop-up confirmed, the truck standing on the road.
+    void Start(int level = 0) {
+        ASSERT_NO_FATAL_FAILURE(LoadGameplay(
+            {{"SelectedLevel", level}, {"TotalLevels", 6}, {"UnlockedLevelsCount", level + 1}}));
+        Path("Canvas/LevelStartPanel/StartButton").GetComponent<Button>()->Press();
+        world.RunFor(2.1);
+        Ok();
+        world.RunFor(1);
+    }
+    void Ok() { Path("Canvas/InstructionPopUp/OkButton").GetComponent<Button>()->Press(); }
+    VehicleController& Truck() { return *g->vehicle[g->activeCarIndex]; }
+    DrivingPedal& Pedal(const char* name) {
+        return *Path(std::string("Canvas/DrivingControls/") + name).GetComponent<DrivingPedal>();
+    }
+    UIController& Hud() { return *g->ui; }
+    GameObject& PopUp() { return *Hud().instructionPopUp; }
+};
+
+// A pop-up that opens under a moving truck brings it to an even stop and holds it there, whatever pedal or
+// key is held, until OK closes it; then the held throttle drives again.
+TEST_F(PlayFeel, PopUpStopsTheMovingTruckGentlyAndHoldsItUntilClosed) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Pedal("Throttle").Press();
+    world.RunFor(4);
+    const float cruising = Truck().forwardSpeed();
+    ASSERT_GT(cruising, 25.0f);
+    g->currentMission().InstructionStep(1, 1, 3, 0.5);
+    world.RunFor(0.6);
+    ASSERT_TRUE(PopUp().shown());
+    world.RunFor(0.5);
+    const float after = Truck().forwardSpeed();
+    EXPECT_LT(after, cruising - 2.0f);
+    EXPECT_GT(after, cruising - 15.0f) << "a gentle stop, not a wall";
+    world.RunFor(5);
+    EXPECT_LT(Truck().speed(), 0.5f);
+    // Brake and Space at a stop do not back it up either.
+    Pedal("Throttle").Release();
+    Pedal("Brake").Press();
+    input.Push(InputEvent::KeyDown(Key::Space));
+    const Vec3 stood = Truck().transform().position();
+    world.RunFor(2);
+    EXPECT_LT(Distance(Truck().transform().position(), stood), 0.1f);
+    EXPECT_EQ(Truck().gear(), 1);
+    input.Push(InputEvent::KeyUp(Key::Space));
+    Pedal("Brake").Release();
+    Pedal("Throttle").Press();
+    world.RunFor(1);
+    EXPECT_LT(Distance(Truck().transform().position(), stood), 0.1f);
+    Ok();
+    world.RunFor(2);
+    EXPECT_FALSE(Truck().driverHold());
+    EXPECT_GT(Truck().forwardSpeed(), 5.0f);
+    Pedal("Throttle").Release();
+}
+
+// The camera panel and the "Camera and Lights" pop-up never stack: the one opened later waits, hidden, and
+// opens once the first is closed; opening it again while it waits queues it once.
+TEST_F(PlayFeel, PopUpsTakeTurnsWithTheCameraPanel) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    GameObject& cam = *Hud().camOptionPanel;
+    Hud().OpenCamOptionPanel();
+    world.Step();
+    PracticeLevelScript& m = g->currentMission();
+    m.InstructionStep(2, 3, 2, 0.2);
+    m.StartPopUp(0.3);
+    world.RunFor(1);
+    EXPECT_TRUE(cam.shown());
+    EXPECT_FALSE(PopUp().shown());
+    EXPECT_EQ(Hud().dialogOnScreen(), &cam);
+    EXPECT_EQ(Hud().dialogsWaiting(), 1);
+    EXPECT_TRUE(Truck().driverHold());
+    Hud().CloseCamOptionPanel();
+    world.Step(2);
+    EXPECT_TRUE(PopUp().shown());
+    EXPECT_EQ(Hud().headingText->text, "Camera and Lights");
+    EXPECT_EQ(Hud().dialogsWaiting(), 0);
+    // The other way round: the camera panel asked for under the pop-up opens after OK.
+    Hud().OpenCamOptionPanel();
+    world.Step();
+    EXPECT_FALSE(cam.shown());
+    EXPECT_TRUE(PopUp().shown());
+    Ok();
+    world.Step(2);
+    EXPECT_TRUE(cam.shown());
+    EXPECT_FALSE(PopUp().shown());
+    Hud().CloseCamOptionPanel();
+    world.Step(2);
+    EXPECT_EQ(Hud().dialogOnScreen(), nullptr);
+    EXPECT_FALSE(Truck().driverHold());
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+}  // namespace
+}  // namespace gw
