@@ -1,5 +1,6 @@
 #include "platform/physics/collider.h"
 
+#include "platform/core/height_field.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -11,7 +12,7 @@ Collider::~Collider() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (!attached()) return nullptr;
+    if (!attached() || shape() == Shape::HeightField) return nullptr;
     // Asked for every moved collider at every step: walks the components in place rather than listing them.
     for (Transform* t = &transform(); t; t = t->parent()) {
         const GameObject& g = t->gameObject();
@@ -19,6 +20,10 @@ Rigidbody* Collider::attachedRigidbody() const {
             if (Rigidbody* rb = g.ComponentAt<Rigidbody>(i); rb && rb->isActiveAndEnabled()) return rb;
     }
     return nullptr;
+}
+
+HeightField* HeightFieldCollider::field() const {
+    return attached() ? gameObject().GetComponent<HeightField>() : nullptr;
 }
 
 void Collider::OnEnable() {
@@ -32,5 +37,6 @@ void Collider::OnDisable() {
 REGISTER_COMPONENT(BoxCollider, isTrigger, center, size);
 REGISTER_COMPONENT(SphereCollider, isTrigger, center, radius);
 REGISTER_COMPONENT(CapsuleCollider, isTrigger, center, radius, height, direction);
+REGISTER_COMPONENT(HeightFieldCollider, isTrigger);
 
 }  // namespace gw

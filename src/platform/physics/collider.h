@@ -7,11 +7,12 @@
 
 namespace gw {
 
+class HeightField;
 class Rigidbody;
 
 class Collider : public Behaviour {
 public:
-    enum class Shape { Box, Sphere, Capsule };
+    enum class Shape { Box, Sphere, Capsule, HeightField };
 
     ~Collider() override;
 
@@ -19,7 +20,8 @@ public:
     bool isTrigger = false;
 
     virtual Shape shape() const = 0;
-    // The body this collider belongs to: on its own object or the nearest ancestor; null for static ones.
+    // The body this collider belongs to: on its own object or the nearest ancestor; null for static ones
+    // (a height field is always static).
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;
@@ -47,6 +49,16 @@ public:
     float height = 2.0f;  // end to end, caps included
     int direction = 1;    // axis of the length: 0 x, 1 y, 2 z
     Shape shape() const override { return Shape::Capsule; }
+};
+
+// The ground of the HeightField on the same object, as it is drawn: always static, and it reads the
+// heights where they lie, so a dug or heaped field is felt from the next physics step on (bodies resting
+// on it wake up). It grips like soil, so what lies on a heap's natural slope stays. A trigger height field is not supported and acts as solid ground. Its shape is built
+// when the field first has samples; a field resized since (Reset) is rebuilt at the next step.
+class HeightFieldCollider : public Collider {
+public:
+    Shape shape() const override { return Shape::HeightField; }
+    HeightField* field() const;
 };
 
 // A contact that began this step, seen from one of the two colliders.

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/engine.h"
+#include "platform/core/height_field.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
 #include "platform/core/scene.h"
@@ -52,6 +54,14 @@ float Component(Vec3 v, int axis) {
     return axis == 0 ? v.x : axis == 2 ? v.z : v.y;
 }
 
+// Height fields are always solid ground.
+bool TriggerOf(const Collider& c) {
+    return c.isTrigger && c.shape() != Collider::Shape::HeightField;
+}
+
+// Times the other side's 0.5: 0.8 together, which holds things on slopes up to about 38 degrees.
+constexpr float kSoilFriction = 1.6f;
+
 constexpr int kColliderTag = 1;
 constexpr int kBodyTag = 2;
 constexpr float kMinExtent = 0.001f;
@@ -67,6 +77,10 @@ struct ShapeKey {
     float radius = 0;
     float height = 0;
     int direction = 1;
+    // A height field's grid: its samples, where Bullet reads them, and the fixed height bounds.
+    int columns = 0, rows = 0;
+    const float* heights = nullptr;
+    float lowest = 0, highest = 0;
     bool operator==(const ShapeKey&) const = default;
 };
 
@@ -99,6 +113,22 @@ ShapeKey KeyOf(const Collider& c, bool scaled = true) {
             k.height = Size(b.height) * Component(s, k.direction);
             break;
         }
+        case Collider::Shape::HeightField: {
+            const HeightField* f = static_cast<const HeightFieldCollider&>(c).field();
+            if (!f || !f->ready()) break;
+            k.columns = f->sampleColumns();
+            k.rows = f->sampleRows();
+            k.heights = f->heights().data();
+            k.lowest = f->lowest;
+            k.highest = f->highest;
+            // Bullet centres the grid on its middle, halfway between the height bounds.
+            const float cell = f->cell();
+            k.extent = Scale(Vec3{cell, 1, cell}, s);
+            k.center = Scale(Vec3{static_cast<float>(k.columns - 1) * cell * 0.5f, (k.lowest + k.highest) * 0.5f,
+                                  static_cast<float>(k.rows - 1) * cell * 0.5f},
+                             s);
+            break;
+        }
     }
     return k;
 }
@@ -118,6 +148,14 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
             if (k.direction == 0) return std::make_unique<btCapsuleShapeX>(r, between);
             if (k.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
             return std::make_unique<btCapsuleShape>(r, between);
+        }
+        case Collider::Shape::HeightField: {
+            if (!k.heights) break;  // no samples yet: nothing to stand on
+            // Split from each square's (+x, 0) corner to its (0, +z) corner, as HeightField draws it.
+            auto field = std::make_unique<btHeightfieldTerrainShape>(k.columns, k.rows, k.heights, k.lowest,
+                                                                     k.highest, 1, false);
+            field->setLocalScaling(ToBt(k.extent));
+            return field;
         }
     }
     return std::make_unique<btSphereShape>(kMinExtent);
@@ -161,6 +199,7 @@ struct PhysicsWorld::Impl {
         int childIndex = -1;
         unsigned version = ~0u;
         bool moved = false;  // a static one that the hierarchy has moved since it was built
+        std::uint64_t fieldRevision = 0;  // a height field's revision its sleepers were last woken for
         bool warned = false;
         btTransform childLocal = btTransform::getIdentity();
     };
@@ -202,6 +241,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
     std::map<PairKey, Contact> triggerPairs;
     std::map<PairKey, Contact> collisionPairs;
+    std::vector<ColliderEntry*> fields;  // built height-field colliders
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
     std::uint64_t syncedAt = ~0ull;  // Transform::changeCount() when the poses were last taken over
@@ -243,6 +283,7 @@ struct PhysicsWorld::Impl {
     // ---- structure ----
 
     void RemoveObject(ColliderEntry& e) {
+        fields.erase(std::remove(fields.begin(), fields.end(), &e), fields.end());
         if (e.object) {
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
                                                                       &dispatcher);
@@ -275,6 +316,8 @@ struct PhysicsWorld::Impl {
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shape.get());
             info.m_startWorldTransform = pose;
             auto body = std::make_unique<btRigidBody>(info);
+            // Soil grips: what lies on a heap's natural slope stays there.
+            if (e.key.kind == Collider::Shape::HeightField) body->setFriction(kSoilFriction);
             e.object = std::move(body);
             e.object->setUserIndex(kColliderTag);
             e.object->setUserPointer(&e);
@@ -290,6 +333,45 @@ struct PhysicsWorld::Impl {
             }
         }
         e.version = t.version();
+        if (e.key.kind == Collider::Shape::HeightField) {
+            fields.push_back(&e);
+            if (const HeightField* f = static_cast<const HeightFieldCollider*>(e.collider)->field())
+                e.fieldRevision = f->revision();
+        }
+    }
+
+    // Height fields change in place. One whose samples moved elsewhere (resized, or gone) is rebuilt
+    // before Bullet reads them again; one that was dug or heaped wakes the bodies over it, which would
+    // otherwise sleep on in the air or inside a heap, and forgets its contacts: a kept contact point
+    // measures against where the ground was and would go on holding a body up there.
+    void SyncFields() {
+        for (std::size_t n = 0; n < fields.size(); ++n) {
+            ColliderEntry& e = *fields[n];
+            const HeightField* f = static_cast<const HeightFieldCollider*>(e.collider)->field();
+            const ShapeKey now = KeyOf(*e.collider);
+            if (now.heights != e.key.heights || now.columns != e.key.columns || now.rows != e.key.rows ||
+                now.lowest != e.key.lowest || now.highest != e.key.highest) {
+                RemoveObject(e);
+                BuildObject(e);  // back on the list, at the end
+                --n;
+                continue;
+            }
+            if (!f || f->revision() == e.fieldRevision || !e.object) continue;
+            e.fieldRevision = f->revision();
+            btVector3 lo, hi;
+            e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), lo, hi);
+            for (int m = 0, count = dispatcher.getNumManifolds(); m < count; ++m) {
+                btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+                if (manifold->getBody0() == e.object.get() || manifold->getBody1() == e.object.get())
+                    manifold->clearManifold();
+            }
+            for (auto& [rb, b] : bodies) {
+                if (!b->body || b->kinematic) continue;
+                btVector3 blo, bhi;
+                b->body->getAabb(blo, bhi);
+                if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) b->body->activate(true);
+            }
+        }
     }
 
     void RebuildBodyShape(BodyEntry& b) {
@@ -399,7 +481,7 @@ struct PhysicsWorld::Impl {
         }
         for (auto& [c, e] : colliders) {
             BodyEntry* want = BodyOf(c->attachedRigidbody());
-            bool trigger = c->isTrigger;
+            bool trigger = TriggerOf(*c);
             if (e->built && want == e->owner && trigger == e->trigger) continue;
             if (e->owner && !e->trigger) {
                 auto& ch = e->owner->children;
@@ -424,12 +506,13 @@ struct PhysicsWorld::Impl {
 
     // Before a step (or a cast): objects moved by the scene take their new places.
     void SyncPoses() {
+        SyncFields();
         // Once per step and per cast only if something moved or registered since: with nothing moved a
         // cast costs no walk over every collider.
         if (!structureDirty && syncedAt == Transform::changeCount()) return;
         syncedAt = Transform::changeCount();
         for (auto& [c, e] : colliders) {
-            if (c->isTrigger != e->trigger) {
+            if (TriggerOf(*c) != e->trigger) {
                 structureDirty = true;
                 continue;
             }
@@ -908,7 +991,10 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
     float reach = std::min(maxDistance, kLongestRay);
-    if (filter.syncFirst) impl_->SyncPoses();
+    if (filter.syncFirst)
+        impl_->SyncPoses();
+    else
+        impl_->SyncFields();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     NearestRay cb(impl_.get(), &filter);
     impl_->world.rayTest(from, to, cb);
@@ -925,7 +1011,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0)) return {};
     float reach = std::min(maxDistance, kLongestRay);
-    if (filter.syncFirst) impl_->SyncPoses();
+    if (filter.syncFirst)
+        impl_->SyncPoses();
+    else
+        impl_->SyncFields();
     AllRay cb(impl_.get(), &filter);
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * reach);

@@ -14,6 +14,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/height_field_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
@@ -523,6 +524,7 @@ void DrawList3D::Clear() {
         m.transparent.clear();
         m.casters.clear();
     }
+    surfaces.clear();
     spots.clear();
 }
 
@@ -531,6 +533,7 @@ int DrawList3D::count() const {
     for (auto& l : opaque) n += l.size();
     for (auto& l : transparent) n += l.size();
     for (auto& m : models) n += m.opaque.size() + m.transparent.size();
+    n += surfaces.size();
     return static_cast<int>(n);
 }
 
@@ -580,6 +583,15 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         const bool seeThrough = r->color.a < 0.999f;
         (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
         if (!seeThrough && r->castShadows) lists.casters.push_back(inst);
+    }
+    for (HeightFieldRenderer* r : scene.FindAll<HeightFieldRenderer>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        const BatchMesh* mesh = r->Mesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        MeshInstance inst;
+        const float layer = static_cast<float>(MaterialLayer(r->material));
+        if (!FillInstance(r->transform(), Color::White(), layer, r->tiling, 3.0f, inst)) continue;
+        out.surfaces.push_back({mesh, r, r->meshSerial(), {inst}, r->castShadows});
     }
     for (SpotLight* l : scene.FindAll<SpotLight>()) {
         if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
@@ -930,6 +942,8 @@ void GlRenderer::Shutdown() {
     modelShapes_.clear();
     list_.models.clear();
     list_.modelIndex.clear();
+    for (auto& [owner, surface] : surfaceShapes_) DropShape(surface.shape);
+    surfaceShapes_.clear();
     for (auto& row : programs_)
         for (MainProgram& p : row) {
             if (p.id) glDeleteProgram(p.id);
@@ -1150,6 +1164,27 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
             pack(set->solid, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
             pack(set->glass, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
         }
+    }
+    ++drawFrame_;
+    for (const SurfaceInstances& surface : list_.surfaces) {
+        SurfaceShape& up = surfaceShapes_[surface.owner];
+        if (up.serial != surface.serial) {
+            DropShape(up.shape);
+            UploadShape(up.shape, *surface.mesh);
+            up.serial = surface.serial;
+        }
+        up.frame = drawFrame_;
+        if (surface.castShadows && (shadows || groundShadows))
+            pack(up.shape, surface.instance, Kind::Caster, false);
+        pack(up.shape, surface.instance, Kind::Solid, false);
+    }
+    for (auto it = surfaceShapes_.begin(); it != surfaceShapes_.end();) {
+        if (it->second.frame == drawFrame_) {
+            ++it;
+            continue;
+        }
+        DropShape(it->second.shape);
+        it = surfaceShapes_.erase(it);
     }
     auto byOrder = [](const Batch& a, const Batch& b) { return a.order < b.order; };
     std::sort(solidBatches_.begin(), solidBatches_.end(), byOrder);

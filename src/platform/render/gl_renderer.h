@@ -73,6 +73,16 @@ struct ModelInstances {
     std::vector<MeshInstance> opaque, transparent, casters;
 };
 
+// One shown height-field surface: its own mesh (rebuilt as the ground changes, each build with a new
+// serial), drawn once at its object's placement.
+struct SurfaceInstances {
+    const BatchMesh* mesh = nullptr;
+    const void* owner = nullptr;
+    std::uint64_t serial = 0;
+    std::vector<MeshInstance> instance;  // exactly one
+    bool castShadows = false;
+};
+
 // The per-shape instance lists of a scene (objects scaled to nothing are left out), the shadow casters
 // among the opaque ones, the instances of each model, and the shown spot lights. Apart from the GL work
 // so it can be measured and tested without a context.
@@ -82,6 +92,7 @@ struct DrawList3D {
     std::array<std::vector<MeshInstance>, 6> casters;
     std::vector<ModelInstances> models;  // lists kept (emptied) between frames
     std::unordered_map<const Model*, std::size_t> modelIndex;
+    std::vector<SurfaceInstances> surfaces;
     std::vector<SpotLightInstance> spots;
     void Clear();
     int count() const;
@@ -167,6 +178,15 @@ private:
     int uFxaaFrame_ = -1, uFxaaTexel_ = -1, uFxaaOutput_ = -1, uFxaaLast_ = -1;
     std::array<Shape, 6> shapes_{};
     std::unordered_map<const Model*, ModelShapes> modelShapes_;
+    // Uploaded height-field surfaces by their renderer, with the serial of the mesh uploaded; those not
+    // drawn in a frame are let go at its end.
+    struct SurfaceShape {
+        Shape shape;
+        std::uint64_t serial = 0;
+        std::uint64_t frame = 0;
+    };
+    std::unordered_map<const void*, SurfaceShape> surfaceShapes_;
+    std::uint64_t drawFrame_ = 0;
     int modelGeneration_ = -1;
     unsigned emptyVao_ = 0;
     unsigned albedo_ = 0;

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/height_field.h"
 #include "platform/render/camera.h"
+#include "platform/render/height_field_renderer.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/screen.h"
@@ -192,6 +194,49 @@ TEST(RenderComponents, TextsUseTheSmallestBakedFontAtLeastTheirSize) {
                    Case{65, 4}, Case{96, 4}, Case{200, 4}})
         EXPECT_EQ(UiFonts::NearestSizeIndex(c.px), c.index) << c.px;
     EXPECT_EQ(UiFonts::For(20), nullptr);  // no ImGui context outside the renderer
+}
+
+// The drawn ground is the field's grid: a corner per sample at its height, faces up, turned soil darker,
+// rebuilt (with a new serial for the upload) only when the ground changed.
+TEST(RenderComponents, HeightFieldMeshFollowsTheGround) {
+    test::TestWorld world;
+    GameObject& ground = world.Create("Ground");
+    auto& field = ground.AddComponent<HeightField>();
+    field.columns = 9;
+    field.rows = 5;
+    field.Reset();
+    auto& drawn = ground.AddComponent<HeightFieldRenderer>();
+    const BatchMesh* mesh = drawn.Mesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertices.size(), 45u);
+    EXPECT_EQ(mesh->indices.size(), 8u * 4u * 6u);
+    for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
+        const Vec3 a = mesh->vertices[mesh->indices[t]].position, b = mesh->vertices[mesh->indices[t + 1]].position,
+                   c = mesh->vertices[mesh->indices[t + 2]].position;
+        ASSERT_GT(Cross(b - a, c - a).y, 0) << t;
+    }
+    const std::uint64_t first = drawn.meshSerial();
+    EXPECT_EQ(drawn.Mesh(), mesh);
+    EXPECT_EQ(drawn.meshSerial(), first);  // nothing changed, nothing rebuilt
+    field.Dig(1.0f, 0.5f, 0.3f, 0.02, -1);
+    mesh = drawn.Mesh();
+    EXPECT_NE(drawn.meshSerial(), first);
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 9; ++i) {
+            const BatchVertex& v = mesh->vertices[static_cast<std::size_t>(j * 9 + i)];
+            EXPECT_FLOAT_EQ(v.position.y, field.Height(i, j));
+            EXPECT_FLOAT_EQ(v.position.x, 0.25f * static_cast<float>(i));
+        }
+    const BatchVertex& cut = mesh->vertices[2 * 9 + 4];
+    const BatchVertex& edge = mesh->vertices[0];
+    EXPECT_LT(cut.position.y, -0.05f);
+    EXPECT_LT(cut.color[0], edge.color[0]);  // turned soil is darker
+    // The renderer lists it as one surface with the renderer's material.
+    DrawList3D list;
+    CollectMeshes(world.scene(), list);
+    ASSERT_EQ(list.surfaces.size(), 1u);
+    EXPECT_EQ(list.surfaces[0].mesh, mesh);
+    EXPECT_EQ(list.surfaces[0].instance.at(0).material[0], static_cast<float>(MaterialLayer("dirt")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/height_field.h"
 #include "platform/core/reflect.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/collider.h"
@@ -133,6 +134,29 @@ TEST_F(Road, WithoutThrottleAVehicleComesToRestAndStays) {
     car.SetInputs(1, 0, 0);
     world.RunFor(2.0);
     EXPECT_GT(car.forwardSpeed(), 15.0f);
+}
+
+// A wide heap of dumped soil on the road, flat on top: the wheels stand on it, and the vehicle comes to
+// rest up there, not sunk into it or slid off it.
+TEST_F(Road, AVehicleRestsOnAHeapOfSoil) {
+    GameObject& dump = world.Create("DumpArea");
+    dump.transform().SetPosition({-6, 0, -6});
+    HeightField& field = dump.AddComponent<HeightField>();
+    field.columns = field.rows = 49;
+    field.Reset();
+    dump.AddComponent<HeightFieldCollider>();
+    field.Deposit(6, 6, 2.5f, 12.0);
+    while (field.Settle(35) > 1e-4f) {
+    }
+    const float top = *field.SurfaceAt(6, 6);
+    ASSERT_GT(top, 0.5f);
+    VehicleController& car = Car("Car", {0, top + 0.6f, 0});
+    world.RunFor(6.0);
+    const Vec3 at = car.transform().position();
+    EXPECT_EQ(car.groundedWheels(), 4);
+    EXPECT_LT(std::hypot(at.x, at.z), 0.3f);
+    EXPECT_GT(at.y, top - 0.5f);
+    EXPECT_LT(car.body()->velocity().length(), 0.05f);
 }
 
 TEST_F(Road, BrakingAtAStandstillReverses) {
