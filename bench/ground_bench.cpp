@@ -28,9 +28,11 @@ struct Site {
         Step();
     }
     void Step() { engine.Frame(gw::Engine::kFixedDeltaTime); }
-    // One physics step's share of a 0.6 m³ bucket (the fill takes 143 steps), moving with the teeth.
+    // One physics step's share of a 0.6 m³ bucket (the fill takes 143 steps), moving with the teeth; after
+    // four loads the level starts again on flat ground.
     void DigStep(int step) {
-        const float x = 4.0f + 0.01f * static_cast<float>(step % 200);
+        if (step % (4 * 143) == 0) field.Reset();
+        const float x = 4.0f + 0.01f * static_cast<float>(step % 143);
         field.Dig(x, 5.0f, 0.5f, 0.6 / 143.0, -1.5f);
         field.Settle(50);
     }
@@ -51,7 +53,7 @@ BENCHMARK(BM_GroundMeshUpdate)->Unit(benchmark::kMicrosecond);
 void BM_GroundDigPhysicsStep(benchmark::State& state) {
     Site site;
     gw::GameObject& crate = site.engine.scene().CreateObject("Crate");
-    crate.transform().SetPosition({5, 0.5f, 5});
+    crate.transform().SetPosition({8, 0.5f, 8});  // on the ground beside the pit
     crate.AddComponent<gw::BoxCollider>().size = {1, 1, 1};
     crate.AddComponent<gw::Rigidbody>().mass = 100;
     for (int i = 0; i < 50; ++i) site.Step();
@@ -62,5 +64,25 @@ void BM_GroundDigPhysicsStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GroundDigPhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// The same step with the ground left alone, and the dig alone, to tell the two costs apart.
+void BM_GroundStillPhysicsStep(benchmark::State& state) {
+    Site site;
+    gw::GameObject& crate = site.engine.scene().CreateObject("Crate");
+    crate.transform().SetPosition({8, 0.5f, 8});
+    crate.AddComponent<gw::BoxCollider>().size = {1, 1, 1};
+    crate.AddComponent<gw::Rigidbody>().mass = 100;
+    for (int i = 0; i < 500; ++i) site.Step();
+    for (auto _ : state) site.Step();
+    state.counters["speed"] = crate.GetComponent<gw::Rigidbody>()->velocity().length();
+}
+BENCHMARK(BM_GroundStillPhysicsStep)->Unit(benchmark::kMicrosecond);
+
+void BM_GroundDigOnly(benchmark::State& state) {
+    Site site;
+    int step = 0;
+    for (auto _ : state) site.DigStep(step++);
+}
+BENCHMARK(BM_GroundDigOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,18 +31,26 @@ void HeightField::Reset() {
     const float flat = std::clamp(std::isfinite(baseHeight) ? baseHeight : 0.0f, lowest, highest);
     heights_.assign(static_cast<std::size_t>(c) * static_cast<std::size_t>(r), flat);
     changed_ = {0, 0, c - 1, r - 1};
+    unsettled_ = {};
     ++revision_;
 }
 
-void HeightField::Touch(int i, int j) {
-    if (changed_.empty()) {
-        changed_ = {i, j, i, j};
-    } else {
-        changed_.i0 = std::min(changed_.i0, i);
-        changed_.j0 = std::min(changed_.j0, j);
-        changed_.i1 = std::max(changed_.i1, i);
-        changed_.j1 = std::max(changed_.j1, j);
+namespace {
+void Grow(HeightField::Region& r, int i, int j) {
+    if (r.empty()) {
+        r = {i, j, i, j};
+        return;
     }
+    r.i0 = std::min(r.i0, i);
+    r.j0 = std::min(r.j0, j);
+    r.i1 = std::max(r.i1, i);
+    r.j1 = std::max(r.j1, j);
+}
+}  // namespace
+
+void HeightField::Touch(int i, int j) {
+    Grow(changed_, i, j);
+    Grow(unsettled_, i, j);
     ++revision_;
 }
 
@@ -168,16 +176,21 @@ double HeightField::Deposit(float x, float z, float radius, double volume) {
 }
 
 float HeightField::Settle(float reposeDeg) {
-    if (!ready()) return 0;
+    if (!ready() || unsettled_.empty()) return 0;
     const float straight = std::tan(std::clamp(reposeDeg, 1.0f, 89.0f) * kDeg2Rad) * cell_;
     const float diagonal = straight * std::sqrt(2.0f);
+    // What changed and one sample round it; what this pass moves is looked at again in the next.
+    const int i0 = std::max(1, unsettled_.i0 - 1), i1 = std::min(columns_ - 2, unsettled_.i1 + 1);
+    const int j0 = std::max(1, unsettled_.j0 - 1), j1 = std::min(rows_ - 2, unsettled_.j1 + 1);
+    unsettled_ = {};
     float moved = 0;
-    // Every pair of inside neighbours once: along x, along z and both diagonals.
+    // Rounding leaves slopes a hair over the limit; those are settled.
+    constexpr float kSlack = 1e-5f;
     auto slide = [&](int ia, int ja, int ib, int jb, float limit) {
         float& a = heights_[Index(ia, ja)];
         float& b = heights_[Index(ib, jb)];
         const float diff = a - b;
-        if (std::fabs(diff) <= limit) return;
+        if (std::fabs(diff) <= limit + kSlack) return;
         const float m = (std::fabs(diff) - limit) * 0.5f * (diff > 0 ? 1.0f : -1.0f);
         a -= m;
         b += m;
@@ -185,8 +198,9 @@ float HeightField::Settle(float reposeDeg) {
         Touch(ia, ja);
         Touch(ib, jb);
     };
-    for (int j = 1; j < rows_ - 1; ++j) {
-        for (int i = 1; i < columns_ - 1; ++i) {
+    // Every pair of inside neighbours in the region once: along x, along z and both diagonals.
+    for (int j = std::max(1, j0 - 1); j <= j1; ++j) {
+        for (int i = std::max(1, i0 - 1); i <= i1 + 1 && i < columns_ - 1; ++i) {
             if (i + 1 < columns_ - 1) slide(i, j, i + 1, j, straight);
             if (j + 1 < rows_ - 1) {
                 slide(i, j, i, j + 1, straight);

@@ -57,8 +57,11 @@ public:
     // grid's top bound stops it). Settle() then lets it run down.
     double Deposit(float x, float z, float radius, double volume);
     // One pass of soil sliding down wherever a slope is steeper than `reposeDeg`: each step of too-steep
-    // slope gives half its excess to the lower side. Returns the largest height moved (0 once settled).
+    // slope gives half its excess to the lower side. Only the samples changed since the last pass and
+    // their neighbours are looked at, so a settled field costs nothing. Returns the largest height moved
+    // (0 once settled).
     float Settle(float reposeDeg);
+    bool settled() const { return unsettled_.empty(); }
 
     // Every change bumps the revision; the changed samples since ClearChanged() lie in [i0, i1] × [j0, j1].
     struct Region {
@@ -79,6 +82,7 @@ private:
     float cell_ = 0.25f;
     std::uint64_t revision_ = 0;
     Region changed_;
+    Region unsettled_;  // changed since the last Settle pass
 };
 
 }  // namespace gw
