@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "gameplay/bucket_soil.h"
 #include "gameplay/game_play_controller.h"
 #include "gameplay/gameplay_rumble.h"
 #include "gameplay/practice_level_script.h"
@@ -55,7 +56,10 @@ void ExcavatorBucket::Fill() {
     if (!startProcess) return;
     imageBucket->Show();
     Image& image = *processImage;
+    const float before = image.fillAmount;
     image.fillAmount += kFillPerStep;
+    // What entered the bucket this step came out of the ground under its teeth.
+    if (auto* soil = gameObject().GetComponent<BucketSoil>()) soil->Take(image.fillAmount - before);
     if (image.fillAmount == 1.0f) {
         bucketIsFull = true;
         log::Info("bucket is full");
@@ -85,6 +89,7 @@ void ExcavatorBucket::DeepenPit() {
 
 Routine ExcavatorBucket::ThrowMud() {
     co_await Wait(2);
+    if (auto* soil = gameObject().GetComponent<BucketSoil>()) soil->Throw();
     dumpObj->Hide();
     if (countDig < dumpObjOnGround.count()) dumpObjOnGround[countDig]->Show();
     particleEffectDust->Hide();

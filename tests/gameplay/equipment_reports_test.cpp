@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "equipment/vehicle_equipments.h"
+#include "gameplay/bucket_soil.h"
 #include "gameplay/crane_ray_cast.h"
 #include "gameplay/excavator_bucket.h"
 #include "gameplay/game_play_controller.h"
 #include "gameplay/practice_level_script.h"
+#include "platform/core/height_field.h"
 #include "platform/haptics/haptics.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -272,6 +274,91 @@ TEST_F(BucketFixture, ProbeMarkerFollowsTheDiggableGround) {
     MoveTo({2, 3, 1});
     MoveTo({-50, 3, 0});  // nothing on layer 11 below: the marker keeps its state
     EXPECT_TRUE(marker.shown());
+}
+
+// The same bucket moving real soil: the dig area's ground round x = 0 and the dump area's round x = 20.
+struct SoilFixture : BucketFixture {
+    HeightField& pit = Ground("DigGroundField", {-4, 0, -4});
+    HeightField& dump = Ground("DumpGroundField", {16, 0, -4});
+    GameObject& teeth = world.Create("Teeth", &bucketObj.transform());
+    GameObject& held = Hidden("SoilInBucket", &bucketObj.transform());
+    BucketSoil& soil = bucketObj.AddComponent<BucketSoil>();
+
+    SoilFixture() {
+        teeth.transform().SetLocalPosition({0.3f, -0.4f, 0});
+        soil.digGround = &pit;
+        soil.dumpGround = &dump;
+        soil.teeth = &teeth;
+        soil.soil = &held;
+        soil.soilFullScale = {0.9f, 0.4f, 0.7f};
+        world.Step();
+    }
+    HeightField& Ground(const char* name, Vec3 at) {
+        GameObject& o = world.Create(name);
+        o.transform().SetPosition(at);
+        auto& f = o.AddComponent<HeightField>();
+        f.Reset();
+        return f;
+    }
+    double PitVolume() const { return -pit.VolumeAbove(pit.baseHeight); }
+    double HeapVolume() const { return dump.VolumeAbove(dump.baseHeight); }
+};
+
+TEST_F(SoilFixture, WhatLeavesThePitIsInTheBucketOrOnTheHeapsOverAWholeLevel) {
+    EnterDig();
+    world.Step(70);
+    // Half a bucket: half its soil has left the ground under the teeth, and shows in the bucket.
+    EXPECT_NEAR(soil.held(), 0.49 * soil.capacity, 0.01);
+    EXPECT_NEAR(PitVolume(), soil.held(), 1e-4);
+    EXPECT_LT(*pit.SurfaceAt(4.3f, 4.0f), -0.05f);
+    EXPECT_TRUE(held.shown());
+    EXPECT_NEAR(held.transform().localScale().y, 0.4f * 0.49f, 0.01f);
+    world.Step(73);
+    EXPECT_TRUE(earth.shown());
+    EXPECT_NEAR(soil.held(), soil.capacity, 1e-4);
+    LeaveDig();
+    double dumped = 0;
+    for (int load = 0; load < 4; ++load) {
+        SCOPED_TRACE(load);
+        if (load > 0) DigOneLoad();
+        MoveTo({20, 1, 0});
+        world.RunFor(1.0);
+        EXPECT_NEAR(HeapVolume(), dumped, 1e-4);  // still in the bucket while it is thrown
+        world.RunFor(1.1);
+        dumped += soil.capacity;
+        EXPECT_NEAR(soil.held(), 0, 1e-9);
+        EXPECT_FALSE(held.shown());
+        EXPECT_NEAR(HeapVolume(), dumped, dumped * 0.01);
+        EXPECT_NEAR(PitVolume(), soil.held() + HeapVolume(), PitVolume() * 0.01);
+        LeaveDig();
+    }
+    EXPECT_TRUE(mission.completed);
+    EXPECT_NEAR(soil.dug(), 4 * soil.capacity, 1e-3);
+    // Given time, the heap slides to its natural slope and the pit walls to theirs, keeping the soil.
+    world.RunFor(10);
+    EXPECT_TRUE(dump.settled());
+    EXPECT_TRUE(pit.settled());
+    EXPECT_NEAR(HeapVolume(), 4 * soil.capacity, 1e-3);
+    EXPECT_NEAR(PitVolume(), 4 * soil.capacity, 1e-3);
+    const float top = *dump.SurfaceAt(4, 4);
+    EXPECT_GT(top, 0.5f);
+    EXPECT_LT(top, 1.6f);
+    // The heap's foot: the cone of a 35-degree slope through the top reaches the ground about
+    // top / tan 35 from the middle; beyond it the dump area is untouched.
+    const float foot = top / std::tan(35 * kDeg2Rad);
+    EXPECT_FLOAT_EQ(*dump.SurfaceAt(4 + foot * 1.6f, 4), 0.0f);
+    EXPECT_GT(*dump.SurfaceAt(4 + foot * 0.5f, 4), 0.05f);
+}
+
+TEST_F(SoilFixture, TwoLoadsBeforeADumpAllLandOnTheHeap) {
+    DigOneLoad();
+    DigOneLoad();
+    EXPECT_NEAR(soil.held(), 2 * soil.capacity, 1e-4);
+    EXPECT_NEAR(held.transform().localScale().y, 0.4f * 1.5f, 1e-4);  // heaped over the rim, at most
+    Dump();
+    EXPECT_EQ(bucket->countDig, 1);
+    EXPECT_NEAR(HeapVolume(), 2 * soil.capacity, 1e-3);
+    EXPECT_NEAR(PitVolume(), HeapVolume(), 1e-3);
 }
 
 struct CraneProbeFixture : ReportsFixture {
