@@ -15,6 +15,7 @@
 
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/game_play_controller.h"
+#include "gameplay/mission_hud.h"
 #include "gameplay/gameplay_screens_handler.h"
 #include "gameplay/parking_point.h"
 #include "gameplay/practice_level_script.h"
@@ -824,6 +825,144 @@ TEST_F(MissionScene, ClosingTheExitDialogKeepsThePausedGamePaused) {
         if (c.paused) Click("Screens/PauseScreen/ResumeButton");
     }
     EXPECT_EQ(Exceptions(), 0);
+}
+
+// The bay's fill and hold, frame by frame after the nose enters: 0.007 of the parking image per frame, the
+// vehicles held 0.1 s after the fill passes 0.01, parked once the image is full.
+TEST_F(MissionScene, BayFillsByFramesAndHoldsTheTruckATenthOfASecondIn) {
+    Load(1, 2);
+    StartLevel();
+    ConfirmPopUp();
+    ASSERT_FALSE(mission::IsHeld(*g->vehicle[0]));
+    EnterBay("Levels/Level1/Bay/Point", 0);
+    struct Row {
+        int frame;  // frames stepped since the nose entered
+        float fill;
+        bool held;
+        bool parked;  // the mission has taken the bay (taskCount 1)
+    };
+    // The fill passes 0.01 in frame 2; 0.1 s is six frames of 1/60 s.
+    const Row rows[] = {{1, 0.007f, false, false},   {2, 0.014f, false, false},  {6, 0.042f, false, false},
+                        {10, 0.070f, true, false},   {100, 0.700f, true, false}, {142, 0.994f, true, false},
+                        {146, 1.0f, true, true}};
+    int frame = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("frame " + std::to_string(r.frame));
+        world.Step(r.frame - frame);
+        frame = r.frame;
+        if (!r.parked) {
+            EXPECT_NEAR(ui->parkingImage->fillAmount, r.fill, 1e-4);
+        }
+        EXPECT_EQ(mission::IsHeld(*g->vehicle[0]), r.held);
+        EXPECT_EQ(m->taskCount == 1, r.parked);
+    }
+}
+
+// The level timings, each checked just before and just after its moment (scaled seconds from the set-up).
+TEST_F(MissionScene, LevelTimingsOpenAndHideOnTheirSecond) {
+    struct Row {
+        const char* name;
+        int level;
+        std::function<void()> setUp;    // run after the level started and its first pop-up was confirmed
+        std::function<bool()> happened;
+        double at;  // negative: not within four seconds
+    };
+    auto popUp = [&] { return ui->instructionPopUp->shown(); };
+    // The truck held and put this far from the first bay, which the finished route shows.
+    auto nearBay = [&](float distance) {
+        return [this, distance] {
+            m->parkingObj[0]->Show();
+            VehicleController& truck = *g->vehicle[0];
+            mission::Hold(truck);
+            truck.transform().SetPosition(m->parkingObj[0]->transform().position() + Vec3{0, 0, distance});
+        };
+    };
+    const Row rows[] = {
+        {"guidance text hidden after 1 s", 0,
+         [&] {
+             ui->textObj->Show();
+             g->deactiveText = true;
+         },
+         [&] { return !ui->textObj->shown() && !g->deactiveText; }, 1.0},
+        {"reversed in level 0: pop-up after 5.5 s", 0, [&] { m->reversed = true; }, popUp, 5.5},
+        {"44.5 from the first bay: pop-up after 1.5 s, releasing the held truck", 0, nearBay(44.5f),
+         [&] { return popUp() && !mission::IsHeld(*g->vehicle[0]); }, 1.5},
+        {"45.5 from the first bay: no approach pop-up", 0, nearBay(45.5f), popUp, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Load(r.level);
+        ASSERT_TRUE(Shown("Canvas/LevelStartPanel"));
+        // The first pop-up, 2 s after the start button.
+        Click("Canvas/LevelStartPanel/StartButton");
+        world.RunFor(1.9);
+        EXPECT_FALSE(popUp()) << "first pop-up too early";
+        world.RunFor(0.2);
+        ASSERT_TRUE(popUp()) << "first pop-up";
+        Click("Canvas/InstructionPopUp/OkButton");
+        world.Step();
+        r.setUp();
+        if (r.at < 0) {
+            world.RunFor(4);
+            EXPECT_FALSE(r.happened());
+        } else {
+            world.RunFor(r.at - 0.1);
+            EXPECT_FALSE(r.happened()) << "too early";
+            world.RunFor(0.2);
+            EXPECT_TRUE(r.happened()) << "too late";
+        }
+        TearDown();
+    }
+}
+
+// The dealer's fly-over opens its pop-up only once the camera is 200 away from where it started: the gate's
+// "here camera" comes in the first frame whose distance reaches 200, never before.
+TEST_F(MissionScene, DealerFlyOverPassesItsGateAtTwoHundred) {
+    Load(2, 3);
+    StartLevel();
+    ConfirmPopUp();
+    PassRoute();
+    ASSERT_TRUE(m->enteredVehicleDealer);
+    std::optional<float> lastDistance;
+    bool gated = false;
+    for (int frame = 0; frame < 60 * 15 && m->enteredVehicleDealer; ++frame) {
+        world.log().Clear();
+        world.Step();
+        for (const auto& line : world.log().lines()) {
+            const std::string& t = line.text;
+            if (t.rfind("camera distance: ", 0) == 0) lastDistance = std::stof(t.substr(17));
+            if (t == "here camera") {
+                ASSERT_TRUE(lastDistance);
+                EXPECT_GE(*lastDistance, 200.0f);
+                gated = true;
+            }
+        }
+        if (!gated && lastDistance) {
+            EXPECT_LT(*lastDistance, 200.0f) << "past 200 without the gate";
+        }
+    }
+    EXPECT_TRUE(gated);
+    EXPECT_FALSE(m->enteredVehicleDealer) << "the pop-up was started once the bars were full";
+}
+
+// The HUD shows the stored coins from its start, and starting a level spends none.
+TEST_F(MissionScene, HudShowsTheStoredCoinsAtStart) {
+    ASSERT_NO_FATAL_FAILURE(
+        LoadGameplay({{"SelectedLevel", 0}, {"TotalLevels", 6}, {"UnlockedLevelsCount", 1}, {"TotalCoins", 1200}}));
+    world.Step();
+    EXPECT_EQ(g->ui->cashAmount->text, "1200");
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), 1200);
+}
+
+// The fail screen is handled once: a second failure asks for no second ad and keeps the game slowed.
+TEST_F(MissionScene, SecondFailureIsIgnored) {
+    Load(0);
+    GameplayScreensHandler::LevelDidFailed();
+    EXPECT_TRUE(Shown("Screens/GameFailScreen"));
+    Time::SetTimeScale(0.5f);  // anything else that set the time since
+    GameplayScreensHandler::LevelDidFailed();
+    EXPECT_EQ(world.log().Count("Trying To Show AdGameFail"), 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "the second call changed nothing";
 }
 
 // The work sticks bring the view over the machine; the driving controls bring the driving view back, as the
