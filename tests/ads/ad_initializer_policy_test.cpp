@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ads/ad_initializer_fixture.h"
+#include "ads/icon_ad_handler.h"
+#include "platform/ui/image.h"
 #include "platform/core/scene.h"
 
 namespace gw {
@@ -60,6 +62,25 @@ TEST_F(AdInitializerPolicyTest, SecondMomentWithinTheDelayIsRefused) {
     EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 30 (s)"));
     EXPECT_DOUBLE_EQ(AdInitializer::LastTime, 61);
     EXPECT_FALSE(world.log().ContainsPart("Testing Cached Ad"));
+}
+
+// The gate is strict: a moment exactly the delay after the last ad is refused; the next frame passes.
+TEST_F(AdInitializerPolicyTest, MomentExactlyAtTheDelayIsRefused) {
+    Load(EventXml("GameComplete", {{"Pelko", 100}}));
+    RunTo(10);
+    for (double delay : {0.0, 2.0}) {
+        SCOPED_TRACE(delay);
+        AdInitializer::AD_SHOW_DELAY = delay;
+        AdInitializer::LastTime = Time::time() - delay;
+        ASSERT_EQ(Time::time() - AdInitializer::LastTime, delay);
+        world.log().Clear();
+        AdInitializer::ShowGameCompleteScreenAdd();
+        EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 0 (s)"));
+        world.Step();
+        world.log().Clear();
+        AdInitializer::ShowGameCompleteScreenAdd();
+        EXPECT_TRUE(world.log().ContainsPart("Time Difference Between Last Ad Call is "));
+    }
 }
 
 TEST_F(AdInitializerPolicyTest, BeforeTheFirstAdTheClockSinceLaunchCounts) {
@@ -137,18 +158,26 @@ TEST_F(AdInitializerPolicyTest, SkipCycleCompletedWhileTheGateIsClosedIsLost) {
     EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 50 (s)"));
 }
 
-TEST_F(AdInitializerPolicyTest, IconAdIsShownAtEveryCallWhateverTheDrawAndGate) {
+// Every call asks for the icon ad, whatever the draw and the gate; the placement keeps the one it shows.
+TEST_F(AdInitializerPolicyTest, IconAdIsAskedForAtEveryCallWhateverTheDrawAndGate) {
+    // The scenes' template: a shown icon ad waiting under a hidden holder.
+    GameObject& holder = world.Create("Templates");
+    holder.Hide();
+    GameObject& live = world.Create("IconAdTemplate", &holder.transform());
+    live.AddComponent<IconAdHandler>().icon = &live.AddComponent<Image>();
+    AdInitializer::intance->IconAdGO = &live;
     Load(EventXml("GameComplete", {{"IconAd", 30}, {"Korvo", 70}}, "1") + EventXml("GameFail", {{"IconAd", 100}}));
     AdInitializer::AD_SHOW_DELAY = 1000;
     for (int i = 1; i <= 3; ++i) {
         AdInitializer::ShowGameCompleteScreenAdd();
-        EXPECT_EQ(IconAdsShown(), i);
+        EXPECT_EQ(IconAdsShown(), 1);
+        EXPECT_EQ(world.log().Count("Showing Icon Ads") + world.log().Count("An icon ad is already showing"), i);
     }
     world.log().Clear();
     AdInitializer::ShowGameFaillScreenAdd();
-    EXPECT_EQ(IconAdsShown(), 4);
+    EXPECT_EQ(IconAdsShown(), 1);
     EXPECT_TRUE(world.log().Contains("Selection Screen None"));
-    EXPECT_TRUE(world.log().Contains("Showing Icon Ads"));
+    EXPECT_TRUE(world.log().Contains("An icon ad is already showing"));
     EXPECT_FALSE(world.log().Contains("showing any add"));
 }
 

@@ -41,7 +41,9 @@ TEST(CollisionAndTriggerHandler, TriggerFiresOncePerThreeSecondsForTheTaggedObje
     EXPECT_EQ(w.triggers, 1);
     EXPECT_EQ(w.world.log().Count("Trigger Called"), 1);
     EXPECT_FALSE(w.relay.isTriggerToBeCalled);
-    w.world.RunFor(2.05);
+    w.world.RunFor(1.85);
+    EXPECT_FALSE(w.relay.isTriggerToBeCalled) << "not before 3 s";
+    w.world.RunFor(0.2);
     EXPECT_TRUE(w.relay.isTriggerToBeCalled);
     w.relay.OnTriggerEnter(w.carCollider);
     EXPECT_EQ(w.triggers, 2);
@@ -69,7 +71,9 @@ TEST(CollisionAndTriggerHandler, CollisionRelayRearmsAndBothCanRemoveTheComponen
         w.relay.OnCollisionEnter(byCar);
         EXPECT_EQ(w.collisions, 1);
         EXPECT_TRUE(w.world.log().Contains("Collision called"));
-        w.world.RunFor(3.05);
+        w.world.RunFor(2.85);
+        EXPECT_FALSE(w.relay.isCollisionToBeCalled) << "not before 3 s";
+        w.world.RunFor(0.2);
         EXPECT_TRUE(w.relay.isCollisionToBeCalled);
     }
     for (bool trigger : {true, false}) {

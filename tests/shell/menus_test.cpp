@@ -151,10 +151,14 @@ TEST_F(ShellTest, ProductScreenBackClosesEveryOpenPanelAndStays) {
     auto& h = world.Add<ProductSceneHandler>("Canvas");
     h.storeObj = Array<Link<GameObject>>{&a, &b, &c, nullptr};
     world.Step();
+    const std::string sceneBefore = world.scene().name();
     h.StoreBackPressed();
     EXPECT_FALSE(a.shown());
     EXPECT_FALSE(b.shown());
     EXPECT_FALSE(c.shown());
+    world.Step(3);
+    EXPECT_EQ(world.scene().name(), sceneBefore) << "the product screen stays";
+    EXPECT_FALSE(PlayerState::Shared().HasKey("VANTSceneToLoadName")) << "no scene was asked for";
 }
 
 TEST_F(ShellTest, StoreBackReturnsWhereTheStoreWasOpenedFromAndToTheMenuWhenNothingIsStored) {

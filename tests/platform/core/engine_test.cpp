@@ -88,11 +88,23 @@ TEST(Engine, RoutinesWaitScaledTimeAndEndWhenHidden) {
     world.Step();
     EXPECT_EQ(w.wakes.size(), 2u);
 
-    w.StartRoutine(w.WaitOnce(0.5));
-    w.gameObject().Hide();
-    w.gameObject().Show();
-    world.RunFor(1.0);
-    EXPECT_EQ(w.wakes.size(), 2u);
+    // Hidden before the wait ends, then shown again: the routine is over for good, whether the object was
+    // hidden for no frame, for a few frames or past the wake time; one started after showing runs alone.
+    for (int hiddenFrames : {0, 3, 40}) {
+        SCOPED_TRACE(hiddenFrames);
+        const std::size_t before = w.wakes.size();
+        w.StartRoutine(w.WaitOnce(0.5));
+        world.Step(6);
+        w.gameObject().Hide();
+        world.Step(hiddenFrames);
+        w.gameObject().Show();
+        EXPECT_EQ(w.runningRoutines(), 0);
+        w.StartRoutine(w.WaitOnce(0.75));
+        world.RunFor(0.5);
+        EXPECT_EQ(w.wakes.size(), before) << "the first routine did not come back";
+        world.RunFor(0.5);
+        EXPECT_EQ(w.wakes.size(), before + 1) << "the routine started after showing";
+    }
 }
 
 class Sleeper : public Behaviour {

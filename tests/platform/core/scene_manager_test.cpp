@@ -39,10 +39,11 @@ TEST(SceneManager, StartSceneComesFromTheBuildOrTheRunOnTheFirstFrame) {
     }
 }
 
-// Asks for a scene from inside a frame and notes which scene the rest of the frame saw.
+// Asks for a scene from inside a frame and notes which scene the rest of the frame saw (kept past the caller,
+// which goes with its scene).
 class LoadCaller : public Behaviour {
 public:
-    std::string sceneAfterFrame;
+    static inline std::string sceneAfterFrame;
     void OnFrame() override { SceneManager::LoadScene("Second"); }
     void OnAfterFrame() override { sceneAfterFrame = Scene::Current().name(); }
 };
@@ -50,12 +51,13 @@ public:
 TEST(SceneManager, LoadDuringAFrameReplacesTheSceneWhenTheFrameEnds) {
     ManagedWorld w;
     w.world.Step();
-    auto& caller = w.world.Add<LoadCaller>("Caller");
+    w.world.Add<LoadCaller>("Caller");
+    LoadCaller::sceneAfterFrame.clear();
     w.world.Step();
     EXPECT_EQ(w.world.scene().name(), "Second");
-    // The caller lived to the end of its frame (it is gone with the old scene now).
+    // The caller lived to the end of its frame in the old scene (it is gone with it now).
+    EXPECT_EQ(LoadCaller::sceneAfterFrame, "Start");
     EXPECT_EQ(w.world.log().Count("Scene loaded: Second"), 1);
-    (void)caller;
 
     w.manager.Load("Start");  // outside a frame: at once
     EXPECT_EQ(w.world.scene().name(), "Start");
