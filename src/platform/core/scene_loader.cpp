@@ -64,12 +64,15 @@ namespace {
 // ---- Field values ----
 
 // Objects by path, once the tree exists. Scene links are paths from a scene root; links written inside a
-// prefab are relative to that prefab copy's root ("." is the root itself).
+// prefab are relative to that prefab copy's root ("." is the root itself). A path that starts with '/' is
+// from the scene root wherever it is written: a part of one scene kept in a prefab of its own links to the
+// rest of that scene.
 struct LinkResolver {
     Scene* scene = nullptr;
     std::vector<GameObject*> roots;
 
     GameObject* Find(const std::string& path, int linkRoot) const {
+        if (path.size() > 1 && path[0] == '/') return scene->FindPath(std::string_view(path).substr(1));
         if (linkRoot < 0) return path.empty() ? nullptr : scene->FindPath(path);
         GameObject* root = roots.at(static_cast<size_t>(linkRoot));
         if (!root) return nullptr;
@@ -467,6 +470,18 @@ json ParseJson(const std::string& text, const std::string& label) {
     }
 }
 
+// "generated" names the script that writes a file (hand edits go into the overrides of the scene that
+// instances it); the loader only checks that it is a string. Allowed at the top of a scene and on a prefab
+// file's root object, and taken off before the rest is read.
+void TakeGenerated(json& j, const std::string& label) {
+    if (!j.is_object()) return;
+    auto it = j.find("generated");
+    if (it == j.end()) return;
+    if (!it->is_string())
+        throw SceneFileError(label + ": generated: expected the name of the script that writes this file");
+    j.erase(it);
+}
+
 void OnlyKeys(const json& j, std::initializer_list<const char*> allowed, const ValueContext& c) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
@@ -687,7 +702,9 @@ private:
         std::string label = "Prefab file prefabs/" + name + ".json";
         std::filesystem::path p = scene_files::PrefabPath(assets_, name);
         if (!std::filesystem::exists(p)) FailValue(at, "no prefab " + log::Quote(name));
-        return prefabs_.emplace(name, ParseJson(ReadText(p, label), label)).first->second;
+        json j = ParseJson(ReadText(p, label), label);
+        TakeGenerated(j, label);
+        return prefabs_.emplace(name, std::move(j)).first->second;
     }
 
     std::filesystem::path assets_;
@@ -826,6 +843,7 @@ std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& a
         throw SceneFileError(label + ": " + std::to_string(text.size()) + " bytes is more than the " +
                              std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
     json j = ParseJson(text, label);
+    TakeGenerated(j, label);
     auto out = std::make_shared<ParsedScene>();
     out->name = name;
     out->file = label;
@@ -848,6 +866,7 @@ std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& asse
     std::filesystem::path p = PrefabPath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
     json j = ParseJson(ReadText(p, label), label);
+    TakeGenerated(j, label);
     auto out = std::make_shared<ParsedScene>();
     out->name = "prefab " + name;
     out->file = label;

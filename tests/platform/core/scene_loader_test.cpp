@@ -255,6 +255,56 @@ TEST(SceneLoader, HostileFilesAreRefusedWithAShortLine) {
     EXPECT_TRUE(world.log().Contains("Resource file resources/Deep.json: nests deeper than 128 levels"));
 }
 
+// A generated part of one scene (a level kept in a prefab of its own) says which script writes it and links
+// to the rest of its scene by paths that start with '/'.
+TEST(SceneLoader, GeneratedPrefabNamesItsScriptAndLinksIntoItsSceneFromTheRoot) {
+    test::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "scenes");
+    std::filesystem::create_directories(tmp / "prefabs");
+    std::ofstream(tmp / "scenes/build.json") << R"({"scenes":["Site","Bad"]})";
+    std::ofstream(tmp / "prefabs/Part.json") << R"({"generated":"scripts/make-part", "name":"Part", "components":[
+        {"type":"Target"},
+        {"type":"Kitchen","fields":{"self":"/Hud/Text","part":"/Hud/Text","anyPart":".",
+         "onPress":[{"target":"/Hud/Text","component":"Target","method":"Ping"}]}}]})";
+    std::ofstream(tmp / "scenes/Site.json") << R"({"generated":"scripts/make-site", "objects":[
+        {"name":"Hud","children":[{"name":"Text","components":[{"type":"Target"}]}]},
+        {"name":"Levels","children":[{"prefab":"Part"},{"prefab":"Part","name":"Second"}]}]})";
+    test::TestWorld world;
+    world.engine().ActivateScene(scene_files::LoadScene(tmp.path(), "Site"));
+    GameObject* text = world.scene().FindPath("Hud/Text");
+    for (const char* copy : {"Levels/Part", "Levels/Second"}) {
+        SCOPED_TRACE(copy);
+        GameObject* part = world.scene().FindPath(copy);
+        ASSERT_TRUE(part && text);
+        auto* k = part->GetComponent<Kitchen>();
+        EXPECT_EQ(k->self.get(), text);
+        EXPECT_EQ(k->part.get(), text->GetComponent<Target>());
+        EXPECT_EQ(k->anyPart.get(), part->GetComponent<Target>());  // its own paths stay relative
+        k->onPress.Invoke();
+    }
+    EXPECT_EQ(text->GetComponent<Target>()->pings, 2);
+
+    const BadCase bad[] = {
+        {"generated that is not a string", R"({"generated":true,"objects":[]})",
+         "Scene file scenes/Bad.json: generated: expected the name of the script that writes this file"},
+        {"generated on an inner object", R"({"objects":[{"name":"Root","children":[{"name":"A","generated":"x"}]}]})",
+         R"(Scene file scenes/Bad.json: Root/A: unknown key "generated")"},
+        {"root path to nothing", R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"self":"/Nope"}}]}]})",
+         R"(Scene file scenes/Bad.json: Root: Kitchen.self: no object at "/Nope")"},
+    };
+    for (const BadCase& c : bad) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(tmp / "scenes/Bad.json", std::ios::trunc) << c.json;
+        test::TestWorld w;
+        SceneManager manager(tmp.path());
+        w.engine().AddSystem(&manager);
+        manager.Load("Bad");
+        EXPECT_TRUE(w.log().ContainsPart(c.error)) << (w.log().texts().empty() ? "" : w.log().texts().back());
+        EXPECT_EQ(w.scene().name(), "Empty");
+        w.engine().RemoveSystem(&manager);
+    }
+}
+
 TEST(Prefabs, CopiesAreIndependentAndLinkInsideThemselves) {
     AssetsScope assets(kFixtures);
     test::TestWorld world;
