@@ -14,6 +14,7 @@ shows up in a diff as the few lines it touches:
 Generators write through dumps()/write(); scripts/scene-format reformats files and checks them (--check).
 """
 import json
+import os
 
 WIDTH = 120
 INDENT = "  "
@@ -159,3 +160,64 @@ def write(path, doc):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     return text
+
+
+# ---- generated files ------------------------------------------------------------------------------------
+# A generator owns whole prefab files. Each names the script in its first key; the scene that instances
+# the prefab holds any hand-made change as overrides of that instance.
+
+
+def _relink(v, at, roots):
+    """Scene paths written by a generator, made right for a prefab placed at scene path `at`: its own
+    objects relative to its root ("." is the root), the rest of the scene from the scene root ("/...")."""
+    if isinstance(v, str):
+        if v == at:
+            return "."
+        if v.startswith(at + "/"):
+            return v[len(at) + 1:]
+        if v.split("/")[0] in roots:
+            return "/" + v
+        return v
+    if isinstance(v, list):
+        return [_relink(x, at, roots) for x in v]
+    if isinstance(v, dict):
+        # An event call's method and component, a link's component type: names, never paths.
+        return {k: (x if k in ("component", "method") else _relink(x, at, roots)) for k, x in v.items()}
+    return v
+
+
+def _relink_object(o, at, roots):
+    for c in o.get("components", []):
+        if "fields" in c:
+            c["fields"] = _relink(c["fields"], at, roots)
+    for ov in o.get("overrides", []):
+        if "fields" in ov:
+            ov["fields"] = _relink(ov["fields"], at, roots)
+    for ch in o.get("children", []):
+        _relink_object(ch, at, roots)
+
+
+def scene_roots(scene_path):
+    """The names of a scene's root objects (a prefab copy without a name of its own is named by its template)."""
+    with open(scene_path, encoding="utf-8") as f:
+        scene = json.load(f)
+    prefabs = os.path.join(os.path.dirname(os.path.dirname(scene_path)), "prefabs")
+    names = set()
+    for o in scene["objects"]:
+        if "name" in o:
+            names.add(o["name"])
+        else:
+            with open(os.path.join(prefabs, o["prefab"] + ".json"), encoding="utf-8") as f:
+                names.add(json.load(f).get("name"))
+    return names
+
+
+def write_generated(assets, name, obj, script, at, roots):
+    """Writes assets/prefabs/<name>.json, owned by `script`: `obj` is the content as it sits in the scene at
+    path `at` (its links are scene paths), `roots` the scene's root names."""
+    obj = json.loads(json.dumps(obj))
+    _relink_object(obj, at, roots)
+    doc = {"generated": f"{script} writes this file; hand edits belong in the overrides of the scene that "
+                        "instances it"}
+    doc.update(obj)
+    return write(os.path.join(assets, "prefabs", name + ".json"), doc)
