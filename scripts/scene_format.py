@@ -207,8 +207,13 @@ def scene_roots(scene_path):
         if "name" in o:
             names.add(o["name"])
         else:
-            with open(os.path.join(prefabs, o["prefab"] + ".json"), encoding="utf-8") as f:
-                names.add(json.load(f).get("name"))
+            # A generated template is named like its file, and may not be written yet.
+            path = os.path.join(prefabs, o["prefab"] + ".json")
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    names.add(json.load(f).get("name", o["prefab"]))
+            else:
+                names.add(o["prefab"])
     return names
 
 
