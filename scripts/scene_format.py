@@ -2,7 +2,8 @@
 
 Every file under assets/scenes, assets/prefabs and assets/resources is stored in this form, so a change
 shows up in a diff as the few lines it touches:
-- a value that fits on one line (a vector, a colour, a small component, a short list) is written on one line;
+- a value that fits on one line (a vector, a colour, a small component, a short list) is written on one line,
+  and a longer set of plain fields (numbers, names, vectors, colours) fills a few lines;
 - the lists of objects and children hold one entry per line (or per block), and so do the lists of
   components and overrides when they hold more than one;
 - defaults the loader would fill in are left out (an object's "Untagged" tag, layer 0, shown, identity
@@ -113,6 +114,22 @@ def _is_scalar(v):
     return not isinstance(v, (dict, list))
 
 
+def _is_simple(v):
+    return _is_scalar(v) or (isinstance(v, list) and all(_is_scalar(x) for x in v) and len(_one_line(v)) <= 40)
+
+
+def _fill(items, indent):
+    """Items separated by commas, as many to a line as fit."""
+    lines, cur = [], indent
+    for i, item in enumerate(items):
+        s = item + ("," if i + 1 < len(items) else "")
+        if cur != indent and len(cur) + 1 + len(s) > WIDTH:
+            lines.append(cur)
+            cur = indent
+        cur += ("" if cur == indent else " ") + s
+    return lines + [cur]
+
+
 def _must_expand(key, v):
     return isinstance(v, list) and len(v) > (0 if key in ALWAYS_EXPANDED else 1) and key in EXPANDED_LISTS
 
@@ -127,6 +144,20 @@ def _block(v, indent, head, tail, key=None):
         if len(head) + len(line) + len(tail) <= WIDTH or _is_scalar(v):
             return [head + line + tail]
     inner = indent + INDENT
+    if isinstance(v, dict) and isinstance(v.get("fields"), dict) and v["fields"] and \
+            all(_is_scalar(x) for k, x in v.items() if k != "fields"):
+        # A component or an override: what it is on the first line, its fields below.
+        keys = [k for k in sorted(v, key=_key) if k != "fields"]
+        opening = head + "{ " + "".join(f"{_scalar(k)}: {_one_line(v[k])}, " for k in keys) + '"fields": {'
+        if len(opening) <= WIDTH:
+            body = _block(v["fields"], indent, indent, "")
+            if len(body) == 1:
+                body = ["", inner + body[0].strip()[2:-2], ""]
+            return [opening] + body[1:-1] + [indent + "} }" + tail]
+    if isinstance(v, dict) and len(v) > 1 and all(_is_simple(x) for x in v.values()):
+        # Plain values (numbers, names, vectors, colours) fill their lines, a few to a line.
+        items = [f"{_scalar(k)}: {_one_line(v[k])}" for k in sorted(v, key=_key)]
+        return [head + "{"] + _fill(items, inner) + [indent + "}" + tail]
     if isinstance(v, dict):
         keys = sorted(v, key=_key)
         lines = [head + "{"]
@@ -135,14 +166,7 @@ def _block(v, indent, head, tail, key=None):
         return lines + [indent + "}" + tail]
     if all(_is_scalar(x) for x in v) and key not in EXPANDED_LISTS:
         # A long list of numbers or names: filled line by line.
-        lines, cur = [head + "["], inner
-        for i, x in enumerate(v):
-            s = _scalar(x) + ("," if i + 1 < len(v) else "")
-            if cur != inner and len(cur) + 1 + len(s) > WIDTH:
-                lines.append(cur)
-                cur = inner
-            cur += ("" if cur == inner else " ") + s
-        return lines + [cur, indent + "]" + tail]
+        return [head + "["] + _fill([_scalar(x) for x in v], inner) + [indent + "]" + tail]
     lines = [head + "["]
     for i, x in enumerate(v):
         lines += _block(x, inner, inner, "," if i + 1 < len(v) else "")

@@ -22,6 +22,9 @@ SCENE = {"objects": [
         {"argument": "Store", "method": "Load", "component": "SceneFlowButtons", "target": "Canvas"}
         for _ in range(3)]}}]},
     {"name": "Dots", "components": [{"type": "Path", "fields": {"points": list(range(60))}}]},
+    {"name": "Panel", "components": [{"type": "RectTransform", "fields": {
+        "sizeDelta": [640, 84], "pivot": [0.5, 0.5], "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+        "anchoredPosition": [0, 95], "localScale": [1, 1, 1], "name": "Row"}}]},
 ]}
 
 
@@ -57,6 +60,13 @@ class SceneFormatTest(unittest.TestCase):
                       [s.strip() for s in lines])
         self.assertIn('"text": "Grüße — “OK”"', text)
         self.assertTrue(all(len(s) <= scene_format.WIDTH for s in lines), max(lines, key=len))
+        # A component that does not fit on a line: its type on the first, its plain fields filling the next.
+        panel = lines.index('        { "type": "RectTransform", "fields": {')
+        self.assertEqual(lines[panel + 1], '          "name": "Row", "anchorMax": [0.5, 0.5], "anchorMin": [0.5, 0.5], '
+                                           '"anchoredPosition": [0, 95],')
+        self.assertEqual(lines[panel + 2], '          "localScale": [1, 1, 1], "pivot": [0.5, 0.5], "sizeDelta": [640, 84]')
+        self.assertEqual(lines[panel + 3], '        } }')
+        self.assertIn('        { "type": "Text", "fields": {', lines)
         # A long list of numbers is filled, not one number a line.
         points = next(i for i, s in enumerate(lines) if s.strip() == '"points": [')
         self.assertTrue(lines[points + 1].strip().startswith("0, 1, 2, 3,"), lines[points + 1])
