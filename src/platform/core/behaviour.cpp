@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,50 +13,25 @@
 namespace gw {
 
 namespace detail {
+
 namespace {
-
-// Whether b's type has its own version of a virtual hook: its vtable entry differs from Behaviour's. This
-// reads the Itanium C++ ABI layout (a virtual member pointer holds 1 + the vtable offset); elsewhere every
-// hook counts as overridden.
-template <class M>
-bool Overrides(const Behaviour& b, M member) {
-#if defined(__x86_64__) && defined(__GXX_ABI_VERSION)
-    struct MemberPointer {
-        std::uintptr_t ptr;
-        std::ptrdiff_t adj;
-    } mp{};
-    static_assert(sizeof(M) == sizeof(MemberPointer));
-    std::memcpy(&mp, &member, sizeof mp);
-    if (!(mp.ptr & 1)) return true;
-    const std::size_t slot = (mp.ptr - 1) / sizeof(void*);
-    static const Behaviour plain;
-    auto vtable = [](const Behaviour& o) {
-        void* const* v = nullptr;
-        std::memcpy(&v, static_cast<const void*>(&o), sizeof v);
-        return v;
-    };
-    return vtable(b)[slot] != vtable(plain)[slot];
-#else
-    (void)b;
-    (void)member;
-    return true;
-#endif
+// By type number; a type not found here has every hook. Never destroyed (static destructors attach too).
+std::vector<std::uint8_t>& NotedHooks() {
+    static auto* noted = new std::vector<std::uint8_t>();
+    return *noted;
 }
-
+constexpr std::uint8_t kNotNoted = 0xFF;
 }  // namespace
 
-std::uint8_t HooksOf(const Behaviour& b, TypeNumber n) {
-    static auto* known = new std::vector<int>();  // by type number; -1 until worked out. Never destroyed.
-    if (known->size() <= n) known->resize(n + 1, -1);
-    int& hooks = (*known)[n];
-    if (hooks < 0) {
-        hooks =
-            (Overrides(b, &Behaviour::OnFrame) ? 1 << static_cast<int>(Scene::Hook::Frame) : 0) |
-            (Overrides(b, &Behaviour::OnAfterFrame) ? 1 << static_cast<int>(Scene::Hook::AfterFrame) : 0) |
-            (Overrides(b, &Behaviour::OnPhysicsStep) ? 1 << static_cast<int>(Scene::Hook::PhysicsStep) : 0) |
-            (Overrides(b, &Behaviour::OnDisable) || Overrides(b, &Behaviour::OnDestroy) ? kTeardownHooks : 0);
-    }
-    return static_cast<std::uint8_t>(hooks);
+void NoteHooks(TypeNumber n, std::uint8_t hooks) {
+    auto& noted = NotedHooks();
+    if (noted.size() <= n) noted.resize(n + 1, kNotNoted);
+    noted[n] = hooks;
+}
+
+std::uint8_t HooksOf(TypeNumber n) {
+    const auto& noted = NotedHooks();
+    return n < noted.size() && noted[n] != kNotNoted ? noted[n] : kAllHooks;
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/game_object.h"
 #include "platform/core/pool.h"
@@ -18,10 +19,20 @@ struct Collision;
 class Behaviour;
 
 namespace detail {
-// Bits of Scene::Hook for the per-frame hooks this component's type overrides (all of them where that
-// cannot be told), worked out once per type, and kTeardownHooks when it has its own OnDisable or OnDestroy.
+// Which hooks a component type has its own version of: a bit per Scene::Hook (the frame loops walk only
+// the components that have that hook) and kTeardownHooks for OnDisable or OnDestroy (a scene none of whose
+// components has those goes in one pass). Decided at compile time where a type is registered or added.
+inline constexpr std::uint8_t kFrameHook = 1 << 0;
+inline constexpr std::uint8_t kAfterFrameHook = 1 << 1;
+inline constexpr std::uint8_t kPhysicsStepHook = 1 << 2;
 inline constexpr std::uint8_t kTeardownHooks = 1 << 3;
-std::uint8_t HooksOf(const Behaviour& b, TypeNumber typeNumber);
+inline constexpr std::uint8_t kAllHooks = kFrameHook | kAfterFrameHook | kPhysicsStepHook | kTeardownHooks;
+template <class T>
+constexpr std::uint8_t HookBitsOf();
+// Records what HookBitsOf<T> found under T's type number.
+void NoteHooks(TypeNumber typeNumber, std::uint8_t hooks);
+// What was noted for the type; every hook for a type never registered nor added by its C++ type.
+std::uint8_t HooksOf(TypeNumber typeNumber);
 }  // namespace detail
 
 class Behaviour : public Object {
@@ -38,6 +49,8 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept {
         detail::PoolFree(detail::Pool::Behaviours, p, size);
     }
+    // Types aligned beyond the default take the aligned form below; the plain one must give the default.
+    static_assert(detail::kPoolAlignment >= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
     // The unsized form: clang only declares the sized aligned one with -fsized-deallocation.
     static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
@@ -112,6 +125,9 @@ private:
     template <class M>
     static std::uintptr_t MethodKey(M method) {
         // A stable key per member function; never 0 or 1 (those mean "all" and "lambdas").
+        // Hashing the bytes is sound only while every byte is part of the value (no padding), so that equal
+        // member pointers give equal keys.
+        static_assert(std::has_unique_object_representations_v<M>);
         std::uintptr_t key = 1469598103934665603ull;
         const unsigned char* p = reinterpret_cast<const unsigned char*>(&method);
         for (std::size_t i = 0; i < sizeof(method); ++i) key = (key ^ p[i]) * 1099511628211ull;
@@ -139,5 +155,32 @@ private:
     detail::TypeNumber typeNumber_ = ~0u;  // of the dynamic type, set when attached
     std::uint32_t hookSlots_[3] = {};      // index in the scene's list of each of those hooks
 };
+
+namespace detail {
+// Naming a hook through T gives a member pointer of the class whose version T inherits: of Behaviour
+// itself unless T or a base between has its own. A hook that cannot be named there (made private by a
+// derived class, or hidden by an overload) was declared again below Behaviour, so it counts as its own.
+template <class M>
+inline constexpr bool kOwnHook = !std::is_same_v<M, void (Behaviour::*)()>;
+template <class T>
+constexpr std::uint8_t HookBitsOf() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    std::uint8_t bits = 0;
+    if constexpr (!requires { &T::OnFrame; }) bits |= kFrameHook;
+    else if constexpr (kOwnHook<decltype(&T::OnFrame)>) bits |= kFrameHook;
+    if constexpr (!requires { &T::OnAfterFrame; }) bits |= kAfterFrameHook;
+    else if constexpr (kOwnHook<decltype(&T::OnAfterFrame)>) bits |= kAfterFrameHook;
+    if constexpr (!requires { &T::OnPhysicsStep; }) bits |= kPhysicsStepHook;
+    else if constexpr (kOwnHook<decltype(&T::OnPhysicsStep)>) bits |= kPhysicsStepHook;
+    if constexpr (!requires { &T::OnDisable; } || !requires { &T::OnDestroy; }) bits |= kTeardownHooks;
+    else if constexpr (kOwnHook<decltype(&T::OnDisable)> || kOwnHook<decltype(&T::OnDestroy)>) bits |= kTeardownHooks;
+    return bits;
+}
+template <class T>
+void NoteHooksOf() {
+    static const bool noted = (NoteHooks(TypeNumberOf<T>(), HookBitsOf<T>()), true);
+    (void)noted;
+}
+}  // namespace detail
 
 }  // namespace gw

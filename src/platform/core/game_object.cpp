@@ -21,6 +21,7 @@ struct TokenAllocator {
     template <class U>
     TokenAllocator(const TokenAllocator<U>&) {}
     T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= detail::kPoolAlignment);
         return static_cast<T*>(detail::PoolAllocate(detail::Pool::Tokens, n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
@@ -344,7 +345,7 @@ Behaviour& GameObject::Attach(std::unique_ptr<Behaviour> c) {
     ref.owner_ = this;
     ref.ownerShown_ = shownInHierarchy_;
     ref.typeNumber_ = detail::NumberOf(typeid(ref));
-    ref.hooks_ = detail::HooksOf(ref, ref.typeNumber_);
+    ref.hooks_ = detail::HooksOf(ref.typeNumber_);
     componentTypes_.push_back(ref.typeNumber_);
     components_.push_back(std::move(c));
     scene_->RegisterBehaviour(&ref);

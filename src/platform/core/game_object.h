@@ -3,6 +3,7 @@
 // of components. Objects are owned by their scene; reach them through Link<T> when they may go away.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,6 +48,8 @@ inline std::int32_t KnownCast(TypeNumber from, TypeNumber to) {
     return to < row.size() ? row[to] : kCastUnknown;
 }
 std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast);
+template <class T>
+void NoteHooksOf();  // behaviour.h
 }  // namespace detail
 
 class Transform {
@@ -166,6 +169,7 @@ public:
 
     template <class T, class... A>
     T& AddComponent(A&&... args) {
+        detail::NoteHooksOf<T>();
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
         Attach(std::move(c));
@@ -247,7 +251,9 @@ private:
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             if (offset == 0) return static_cast<T*>(c);
         }
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+        // The learnt offset is where dynamic_cast found the T inside this very object, so a T lives at that
+        // address; std::launder turns the address into a pointer to it (the arithmetic alone names a byte).
+        return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset));
     }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeHidden) const {
@@ -270,6 +276,9 @@ private:
     std::vector<std::unique_ptr<Behaviour>> components_;
     std::vector<detail::TypeNumber> componentTypes_;  // beside components_, the dynamic type of each
 };
+
+// GameObject's operator new has no aligned form: the pool's slots must be aligned enough for it.
+static_assert(alignof(GameObject) <= detail::kPoolAlignment);
 
 namespace detail {
 // The objects of a root or child list with their life tokens, for walks whose hooks may change the list.

@@ -33,6 +33,7 @@ struct Block {
 };
 // Slots start on a cache line, so objects of 64 bytes take one line each.
 constexpr std::size_t kHeader = (sizeof(Block) + 63) / 64 * 64;
+static_assert(kGrain % kPoolAlignment == 0 && kHeader % kPoolAlignment == 0 && kBlockBytes % kPoolAlignment == 0);
 
 char* SlotsOf(Block* b) {
     return reinterpret_cast<char*>(b) + kHeader;

@@ -10,6 +10,8 @@ namespace gw::detail {
 
 enum class Pool { Behaviours, Routines, Objects, Tokens };
 
+// Every slot starts at a multiple of this (the operator news of pooled types rely on it).
+inline constexpr std::size_t kPoolAlignment = 16;
 // Objects bigger than kPooledBytes come from the global heap.
 inline constexpr std::size_t kPooledBytes = 1024;
 void* PoolAllocate(Pool pool, std::size_t size);

@@ -300,6 +300,7 @@ struct ComponentRegistrar {
         ComponentType& t = ComponentRegistry::Get().Declare(std::type_index(typeid(T)));
         t.name = name;
         t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+        NoteHooksOf<T>();
         for (auto& f : fields) t.fields.push_back(std::move(f));
     }
 };

@@ -42,6 +42,11 @@ void Scene::RemoveRoot(GameObject* g) {
     Touch();
 }
 
+// The hook lists are indexed by Scene::Hook and a behaviour's hook bits are 1 << that index.
+static_assert(detail::kFrameHook == 1 << static_cast<int>(Scene::Hook::Frame));
+static_assert(detail::kAfterFrameHook == 1 << static_cast<int>(Scene::Hook::AfterFrame));
+static_assert(detail::kPhysicsStepHook == 1 << static_cast<int>(Scene::Hook::PhysicsStep));
+
 void Scene::RegisterBehaviour(Behaviour* b) {
     b->slot_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -297,6 +298,57 @@ TEST(Engine, FrameLoopsCallOverriddenHooksInAttachOrderAcrossMidFrameChanges) {
               (std::vector<std::string>{"a:frame", "destroyer:frame", "c:frame", "late:frame", "after"}));
     for (Behaviour* x : world.scene().behaviours()) EXPECT_NE(x, nullptr);  // compacted at the frame end
     EXPECT_EQ(world.scene().behaviours().size(), 6u);
+}
+
+class PrivateFrame : public Behaviour {
+    void OnFrame() override {}
+};
+class PhysicsAndTeardown : public Behaviour {
+public:
+    void OnPhysicsStep() override {}
+    void OnDestroy() override {}
+};
+class QuietRegistered : public Behaviour {
+public:
+    int n = 0;
+};
+REGISTER_COMPONENT(QuietRegistered, n);
+
+static_assert(detail::HookBitsOf<Quiet>() == 0);
+static_assert(detail::HookBitsOf<FromBase>() == detail::kFrameHook);
+static_assert(detail::HookBitsOf<PrivateFrame>() == detail::kFrameHook);
+static_assert(detail::HookBitsOf<PhysicsAndTeardown>() == (detail::kPhysicsStepHook | detail::kTeardownHooks));
+static_assert(detail::HookBitsOf<Tracer>() == detail::kAllHooks);
+
+// Added by type, made by the registry (as the loader and copies do) or inherited through a base: a
+// component is in a frame loop's list only when its type has that hook, so one without any is never visited.
+TEST(Engine, FrameLoopsListOnlyComponentsWhoseTypeHasTheHook) {
+    TraceScope scope;
+    test::TestWorld world;
+    auto& quiet = world.Add<Quiet>("Q");
+    auto& inherited = world.Add<FromBase>("B");
+    auto& hidden = world.Add<PrivateFrame>("P");
+    auto& physics = world.Add<PhysicsAndTeardown>("Ph");
+    auto& after = world.Add<AfterOnly>("A");
+    GameObject& original = world.Create("Registered");
+    auto& registered = original.AddComponent<QuietRegistered>();
+    GameObject& copy = world.scene().Instantiate(original);
+    const ComponentType* type = ComponentRegistry::Get().Find("QuietRegistered");
+    ASSERT_NE(type, nullptr);
+    Behaviour& made = world.Create("Made").Attach(type->create());
+    Behaviour* copied = copy.GetComponent<QuietRegistered>();
+    ASSERT_NE(copied, nullptr);
+
+    auto listed = [&](Scene::Hook hook) -> const std::vector<Behaviour*>& { return world.scene().withHook(hook); };
+    EXPECT_EQ(listed(Scene::Hook::Frame), (std::vector<Behaviour*>{&inherited, &hidden}));
+    EXPECT_EQ(listed(Scene::Hook::AfterFrame), (std::vector<Behaviour*>{&after}));
+    EXPECT_EQ(listed(Scene::Hook::PhysicsStep), (std::vector<Behaviour*>{&physics}));
+    for (Behaviour* none : {static_cast<Behaviour*>(&quiet), static_cast<Behaviour*>(&registered), copied, &made})
+        for (auto hook : {Scene::Hook::Frame, Scene::Hook::AfterFrame, Scene::Hook::PhysicsStep})
+            EXPECT_EQ(std::count(listed(hook).begin(), listed(hook).end(), none), 0);
+    inherited.id = "b";
+    world.Step();
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"b:frame", "after"}));
 }
 
 class Changer : public Behaviour {
