@@ -1,5 +1,7 @@
 #include "gameplay/practice_level_script.h"
 
+#include <initializer_list>
+
 #include "equipment/vehicle_equipments.h"
 #include "gameplay/game_play_controller.h"
 #include "gameplay/mission_hud.h"
@@ -185,223 +187,294 @@ void PracticeLevelScript::OnStart() {
     }
 }
 
-void PracticeLevelScript::OnFrame() {
-    GamePlayController& g = G();
-    UIController& ui = *g.ui;
-    const int level = g.levelNo;
+// The reactions of one frame, in the order they run. The order is part of the levels' behaviour: a flag set
+// by an earlier step is seen by a later one in the same frame (the route completing shows the first bay
+// before the approach test looks at it; the pipe laid sets switchVehicle for the next frame's step), and
+// several flags may be raised in one frame. A step limited to some levels is one whose every effect is
+// behind a test of the level; the others run on every level, because their flags are raised by parts of
+// the site that are not tied to a level (a step may still do nothing outside its levels).
+constexpr std::uint32_t Levels(std::initializer_list<int> levels) {
+    std::uint32_t bits = 0;
+    for (int l : levels) bits |= 1u << l;
+    return bits;
+}
 
-    // 1. Route complete.
+const PracticeLevelScript::FrameStep PracticeLevelScript::kFrameSteps[] = {
+    {kAnyLevel, &PracticeLevelScript::RouteComplete},
+    {kAnyLevel, &PracticeLevelScript::ApproachFirstBay},
+    {kAnyLevel, &PracticeLevelScript::ResetPopUp},
+    {kAnyLevel, &PracticeLevelScript::ParkedNoseIn},
+    {kAnyLevel, &PracticeLevelScript::ReversedIn},
+    {Levels({0}), &PracticeLevelScript::LightTask},
+    {Levels({0, 3}), &PracticeLevelScript::StageComplete},
+    {Levels({2, 5}), &PracticeLevelScript::AtDealerOrStore},
+    {kAnyLevel, &PracticeLevelScript::MachineBoughtOrPipeLaid},
+    {kAnyLevel, &PracticeLevelScript::BoughtMachineEntered},
+    {kAnyLevel, &PracticeLevelScript::PipeHooked},
+    {kAnyLevel, &PracticeLevelScript::PipeInTrench},
+    {Levels({4}), &PracticeLevelScript::OtherVehicleEntered},
+    {kAnyLevel, &PracticeLevelScript::PipeLoadBought},
+    {kAnyLevel, &PracticeLevelScript::CraneLoaded},
+};
+
+void PracticeLevelScript::OnFrame() {
+    // The controller and its UI are read before any step, so a missing one stops the whole frame's steps.
+    GamePlayController& g = G();
+    const FrameContext at{g, *g.ui, g.levelNo};
+    const bool numbered = at.level >= 0 && at.level < 32;
+    for (const FrameStep& step : kFrameSteps)
+        if (step.levels == kAnyLevel || (numbered && (step.levels >> at.level) & 1u)) (this->*step.run)(at);
+}
+
+// The last waypoint of the route was collected: the first bay opens and its marker shows.
+void PracticeLevelScript::RouteComplete(const FrameContext&) {
     if (wayPointCollector >= totalWayPoints) {
         parkingObj[0]->Show();
         mission::EnableMarker(parkingPoint[0]->gameObject());
         wayPointCollector = 0;
     }
-    // 2. Approaching the first bay.
+}
+
+// Approaching the first bay, once: level 1 holds the vehicle for the next instruction when far from it,
+// level 0 asks for the reset pop-up when close. Every level reads the bay and the distance (as a bay that is
+// missing stops the frame's steps on every level).
+void PracticeLevelScript::ApproachFirstBay(const FrameContext& at) {
     if (parkingObj[0]->shown() && !once) {
-        float distance =
-            Distance(g.vehicle[0]->transform().position(), parkingObj[0]->transform().position());
-        if (level == 1 && distance >= 830) {
+        float distance = Distance(at.g.vehicle[0]->transform().position(), parkingObj[0]->transform().position());
+        if (at.level == 1 && distance >= 830) {
             SetHeading(1);
             SetBody(1, 1);
-            mission::Hold(*g.vehicle[0]);
+            mission::Hold(*at.g.vehicle[0]);
             StartPopUp(1.5);
             once = true;
-        } else if (level == 0 && distance < 45) {
+        } else if (at.level == 0 && distance < 45) {
             resetPopUp = true;
             once = true;
         }
     }
-    // 3.
+}
+
+// Right after the approach, so level 0's request shows in the same frame.
+void PracticeLevelScript::ResetPopUp(const FrameContext&) {
     if (resetPopUp) {
         InstructionStep(1, 1, 3, 1.5);
         resetPopUp = false;
     }
-    // 4. Parked nose-in.
-    if (parked) {
-        log::Info("parkked");
-        taskCount += 1;
-        parkingObj[0]->Hide();
-        switch (level) {
-            case 0:
-                parkingObj[0]->Hide();
-                parkingObj[1]->Show();
-                mission::EnableMarker(parkingPoint[1]->gameObject());
-                InstructionStep(0, 2, 3, 1.5);
-                break;
-            case 1: {
-                SetHeading(2);
-                SetBody(2, 4);
-                ShowFlyOver();
-                float distance = FlyOverDistance();
-                log::Info("camera distance: {}", distance);
-                if (distance >= 85) StartPopUp(1.5);
-                break;
-            }
-            case 3:
-                parkingObj[1]->Show();
-                mission::EnableMarker(parkingPoint[1]->gameObject());
-                InstructionStep(1, 1, 2, 2);
-                break;
-            case 5:
-                MoveTo(*g.vehicle[0], *backHoePositionOnConstructionSite);
-                break;
-            default:
-                break;
+}
+
+// Parked nose-in: a task done on every level; what opens next depends on the level.
+void PracticeLevelScript::ParkedNoseIn(const FrameContext& at) {
+    if (!parked) return;
+    log::Info("parkked");
+    taskCount += 1;
+    parkingObj[0]->Hide();
+    switch (at.level) {
+        case 0:
+            parkingObj[0]->Hide();
+            parkingObj[1]->Show();
+            mission::EnableMarker(parkingPoint[1]->gameObject());
+            InstructionStep(0, 2, 3, 1.5);
+            break;
+        case 1: {
+            SetHeading(2);
+            SetBody(2, 4);
+            ShowFlyOver();
+            float distance = FlyOverDistance();
+            log::Info("camera distance: {}", distance);
+            if (distance >= 85) StartPopUp(1.5);
+            break;
         }
-        ui.parkingImage->gameObject().Hide();
-        parked = false;
+        case 3:
+            parkingObj[1]->Show();
+            mission::EnableMarker(parkingPoint[1]->gameObject());
+            InstructionStep(1, 1, 2, 2);
+            break;
+        case 5:
+            MoveTo(*at.g.vehicle[0], *backHoePositionOnConstructionSite);
+            break;
+        default:
+            break;
     }
-    // 5. Reversed in.
-    if (reversed) {
-        switch (level) {
-            case 0:
-                ui.taskCompletedObj->Show();
-                g.map->Hide();
-                taskCount += 1;
-                InstructionStep(2, 3, 2, 5.5);
-                startTutorial = true;
-                turnOnLightInstruction = false;
-                break;
-            case 1:
-            case 2:
-                ui.taskCompletedObj->Show();
-                g.map->Hide();
-                taskCount += 1;
-                InstructionStep(2, 3, 2, 2.5);
-                turnOnLightInstruction = false;
-                parkingObj[1]->Hide();
-                break;
-            case 3: {
-                log::Info("reversing");
-                InstructionStep(2, 2, 2, 1.5);
-                parkingObj[2]->Show();
-                ui.vehicleSwitchControlButton[2]->gameObject().Show();
-                VehicleEquipments& eq = g.EquipmentsOf(1);
-                eq.vehicleObj[1]->transform().SetParent(&eq.vehicleObj[0]->transform(), true);
-                parkingObj[1]->Hide();
-                mission::Hold(*g.vehicle[1]);
-                break;
-            }
-            default:
-                break;
+    at.ui.parkingImage->gameObject().Hide();
+    parked = false;
+}
+
+// Reversed into the second bay: after the nose-in step, so a frame that sees both counts them in order.
+void PracticeLevelScript::ReversedIn(const FrameContext& at) {
+    if (!reversed) return;
+    switch (at.level) {
+        case 0:
+            at.ui.taskCompletedObj->Show();
+            at.g.map->Hide();
+            taskCount += 1;
+            InstructionStep(2, 3, 2, 5.5);
+            startTutorial = true;
+            turnOnLightInstruction = false;
+            break;
+        case 1:
+        case 2:
+            at.ui.taskCompletedObj->Show();
+            at.g.map->Hide();
+            taskCount += 1;
+            InstructionStep(2, 3, 2, 2.5);
+            turnOnLightInstruction = false;
+            parkingObj[1]->Hide();
+            break;
+        case 3: {
+            log::Info("reversing");
+            InstructionStep(2, 2, 2, 1.5);
+            parkingObj[2]->Show();
+            at.ui.vehicleSwitchControlButton[2]->gameObject().Show();
+            VehicleEquipments& eq = at.g.EquipmentsOf(1);
+            eq.vehicleObj[1]->transform().SetParent(&eq.vehicleObj[0]->transform(), true);
+            parkingObj[1]->Hide();
+            mission::Hold(*at.g.vehicle[1]);
+            break;
         }
-        reversed = false;
+        default:
+            break;
     }
-    // 6. Level 0's light task.
-    if (turnLightOnPanel && taskCount == 3 && level == 0) {
+    reversed = false;
+}
+
+// Level 0's light task: the OK of the tutorial pop-up raises it; it opens once three tasks are counted.
+void PracticeLevelScript::LightTask(const FrameContext& at) {
+    if (turnLightOnPanel && taskCount == 3) {
         taskCount += 1;
         // The camera hint has had its turn: the light task is the instruction now.
-        ui.switchCameraInstructionPanel->Hide();
-        ui.turnOnLightPanel->Show();
+        at.ui.switchCameraInstructionPanel->Hide();
+        at.ui.turnOnLightPanel->Show();
         turnLightOnPanel = false;
     }
-    // 7. Stage complete, waiting for OK.
-    if (completed) {
-        if (level == 0) {
-            InstructionStep(3, 4, 3, 1.5);
-        } else if (level == 3) {
-            SetHeading(4);
-            SetBody(4, 1);
-            StartPopUp(1.5);
+}
+
+// The stage is complete and waits for OK: the pop-up is asked for every frame until then (the flag is
+// cleared by the OK button, not here).
+void PracticeLevelScript::StageComplete(const FrameContext& at) {
+    if (!completed) return;
+    if (at.level == 0) {
+        InstructionStep(3, 4, 3, 1.5);
+    } else {
+        SetHeading(4);
+        SetBody(4, 1);
+        StartPopUp(1.5);
+    }
+}
+
+// At the vehicle dealer (level 2) or the material store (level 5): the fly-over plays and the instruction
+// waits until the camera has come back and the bars are full.
+void PracticeLevelScript::AtDealerOrStore(const FrameContext& at) {
+    if (!enteredVehicleDealer) return;
+    if (at.level == 5) {
+        at.ui.locationText->SetText("Bulding Material");
+        at.ui.vechicleDealerLocationTextObj->Show();
+    }
+    ShowFlyOver();
+    SetHeading(1);
+    SetBody(1, at.level == 5 ? 3 : 2);
+    float distance = FlyOverDistance();
+    log::Info("camera distance: {}", distance);
+    StartTaskComplete(2.5);
+    if (distance >= 200) {
+        log::Info("here camera");
+        if (mission::BarsFull(at.ui)) {
+            StartPopUp(4.5);
+            enteredVehicleDealer = false;
         }
     }
-    // 8. At the dealer or the material store.
-    if (enteredVehicleDealer && (level == 2 || level == 5)) {
-        if (level == 5) {
-            ui.locationText->SetText("Bulding Material");
-            ui.vechicleDealerLocationTextObj->Show();
-        }
-        ShowFlyOver();
-        SetHeading(1);
-        SetBody(1, level == 5 ? 3 : 2);
-        float distance = FlyOverDistance();
-        log::Info("camera distance: {}", distance);
-        StartTaskComplete(2.5);
-        if (distance >= 200) {
-            log::Info("here camera");
-            if (mission::BarsFull(ui)) {
-                StartPopUp(4.5);
-                enteredVehicleDealer = false;
-            }
-        }
-        if (level == 5) parkingPoint[0]->gameObject().Show();
+    if (at.level == 5) parkingPoint[0]->gameObject().Show();
+}
+
+// A machine was bought (level 2), or on level 4 the pipe was laid (the trench step below raises the flag, so
+// this answers it a frame later); the flag is cleared on every level.
+void PracticeLevelScript::MachineBoughtOrPipeLaid(const FrameContext& at) {
+    if (!switchVehicle) return;
+    if (at.level == 4) {
+        InstructionStep(3, 3, 3, 2.5);
+        at.ui.vehicleSwitchButton->Show();
+    } else if (at.level == 2) {
+        cameraOnPurchasingBackHoe->Show();
+        at.ui.storeButton->Hide();
+        InstructionStep(4, 4, 2, 3.5);
+        at.ui.vehicleSwitchButton->Show();
     }
-    // 9. A machine was bought, or the pipe was laid.
-    if (switchVehicle) {
-        if (level == 4) {
-            InstructionStep(3, 3, 3, 2.5);
-            ui.vehicleSwitchButton->Show();
-        } else if (level == 2) {
-            cameraOnPurchasingBackHoe->Show();
-            ui.storeButton->Hide();
-            InstructionStep(4, 4, 2, 3.5);
-            ui.vehicleSwitchButton->Show();
-        }
-        switchVehicle = false;
-    }
-    // 10. The bought machine was entered.
-    if (backHoeActivated) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            mission::StageCompletedNotice(ui);
-            SetHeading(5);
-            SetBody(5, 3);
-            completed = true;
-            StartPopUp(4);
-            backHoeActivated = false;
-        }
-    }
-    // 11. The bucket picked up the drain pipe.
-    if (hooked) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            InstructionStep(1, 1, 3, 1.5);
-            hooked = false;
-        }
-    }
-    // 12. The pipe is in the trench.
-    if (unHooked) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            InstructionStep(2, 2, 3, 1.5);
-            switchVehicle = true;
-            unHooked = false;
-        }
-    }
-    // 13. Level 4: the player got into another vehicle.
-    if (level == 4 && g.vehicleActivated) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            mission::StageCompletedNotice(ui);
-            SetHeading(4);
-            SetBody(4, 1);
-            StartPopUp(1.5);
-        }
-        g.vehicleActivated = false;
+    switchVehicle = false;
+}
+
+// The bought machine was entered: the bars fill a step a frame, and when full the stage is complete.
+void PracticeLevelScript::BoughtMachineEntered(const FrameContext& at) {
+    if (!backHoeActivated) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        mission::StageCompletedNotice(at.ui);
+        SetHeading(5);
+        SetBody(5, 3);
         completed = true;
+        StartPopUp(4);
+        backHoeActivated = false;
     }
-    // 14. A pipe load was bought.
-    if (pipePurchased) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            if (ui.taskCompletedObj->shown()) ui.taskCompletedObj->Hide();
-            InstructionStep(3, 3, 2, 1.5);
-            ui.gameControls[2]->Show();
-            ui.gameControls[0]->Hide();
-            pipePurchased = false;
-        }
+}
+
+// The bucket picked up the drain pipe.
+void PracticeLevelScript::PipeHooked(const FrameContext& at) {
+    if (!hooked) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        InstructionStep(1, 1, 3, 1.5);
+        hooked = false;
     }
-    // 15. The crane put its load on the flatbed.
-    if (loaded) {
-        mission::BarStep(ui);
-        if (mission::BarsFull(ui)) {
-            mission::StageCompletedNotice(ui);
-            InstructionStep(4, 4, 2, 1.5);
-            loaded = false;
-        }
-        g.vehicleActivated = false;
-        completed = true;
+}
+
+// The pipe is in the trench: the next frame's machine step tells the player to switch vehicles.
+void PracticeLevelScript::PipeInTrench(const FrameContext& at) {
+    if (!unHooked) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        InstructionStep(2, 2, 3, 1.5);
+        switchVehicle = true;
+        unHooked = false;
     }
+}
+
+// Level 4: the player got into another vehicle. The controller's flag is taken whether or not the bars are
+// full yet, and the stage counts as complete from then on.
+void PracticeLevelScript::OtherVehicleEntered(const FrameContext& at) {
+    if (!at.g.vehicleActivated) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        mission::StageCompletedNotice(at.ui);
+        SetHeading(4);
+        SetBody(4, 1);
+        StartPopUp(1.5);
+    }
+    at.g.vehicleActivated = false;
+    completed = true;
+}
+
+// A pipe load was bought: the crane's controls take over from the driving ones.
+void PracticeLevelScript::PipeLoadBought(const FrameContext& at) {
+    if (!pipePurchased) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        if (at.ui.taskCompletedObj->shown()) at.ui.taskCompletedObj->Hide();
+        InstructionStep(3, 3, 2, 1.5);
+        at.ui.gameControls[2]->Show();
+        at.ui.gameControls[0]->Hide();
+        pipePurchased = false;
+    }
+}
+
+// The crane put its load on the flatbed: like a vehicle entered, the stage is complete from then on.
+void PracticeLevelScript::CraneLoaded(const FrameContext& at) {
+    if (!loaded) return;
+    mission::BarStep(at.ui);
+    if (mission::BarsFull(at.ui)) {
+        mission::StageCompletedNotice(at.ui);
+        InstructionStep(4, 4, 2, 1.5);
+        loaded = false;
+    }
+    at.g.vehicleActivated = false;
+    completed = true;
 }
 
 void PracticeLevelScript::ShowFlyOver() {

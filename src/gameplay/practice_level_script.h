@@ -12,7 +12,9 @@
 namespace gw {
 
 class Animator;
+class GamePlayController;
 class ParkingPoint;
+class UIController;
 
 // The body lines of one instruction pop-up, in display order.
 struct Instructions {
@@ -76,6 +78,35 @@ public:
 private:
     Routine PopUpRoutine(double delay);
     Routine TaskCompleteRoutine(double delay);
+
+    // What every frame step reads, fetched once at the start of the frame.
+    struct FrameContext {
+        GamePlayController& g;
+        UIController& ui;
+        int level;
+    };
+    // One reaction of OnFrame and the levels in which it can act; the table (in the .cpp) fixes the order.
+    struct FrameStep {
+        std::uint32_t levels;  // a bit per level number, or kAnyLevel
+        void (PracticeLevelScript::*run)(const FrameContext&);
+    };
+    static constexpr std::uint32_t kAnyLevel = ~0u;
+    static const FrameStep kFrameSteps[];
+    void RouteComplete(const FrameContext& at);
+    void ApproachFirstBay(const FrameContext& at);
+    void ResetPopUp(const FrameContext& at);
+    void ParkedNoseIn(const FrameContext& at);
+    void ReversedIn(const FrameContext& at);
+    void LightTask(const FrameContext& at);
+    void StageComplete(const FrameContext& at);
+    void AtDealerOrStore(const FrameContext& at);
+    void MachineBoughtOrPipeLaid(const FrameContext& at);
+    void BoughtMachineEntered(const FrameContext& at);
+    void PipeHooked(const FrameContext& at);
+    void PipeInTrench(const FrameContext& at);
+    void OtherVehicleEntered(const FrameContext& at);
+    void PipeLoadBought(const FrameContext& at);
+    void CraneLoaded(const FrameContext& at);
 
     bool op = false;
 };
