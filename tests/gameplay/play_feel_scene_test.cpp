@@ -109,5 +109,41 @@ TEST_F(PlayFeel, PopUpsTakeTurnsWithTheCameraPanel) {
     EXPECT_EQ(Exceptions(), 0);
 }
 
+// At the first junction a steer held from when the truck's nose reaches the crossing road (the turn
+// instruction shows at the gate before it) takes the truck round onto the avenue at 20 to 30 km/h, on the
+// tarmac and through the next gates without touching a kerb, a fence or a house.
+TEST_F(PlayFeel, HeldSteerTakesTheFirstJunctionOnTheRoad) {
+    for (float kmh : {20.0f, 25.0f, 30.0f}) {
+        SCOPED_TRACE(kmh);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PracticeLevelScript& m = g->currentMission();
+        VehicleController& v = Truck();
+        const int knocks = v.impacts();
+        float worstZ = -100;
+        bool steering = false;
+        const float nose = 3.6f, avenueNear = -4.5f;
+        for (int i = 0; i < 60 * 25 && !m.parkingObj[0]->shown(); ++i) {
+            if (m.wayPointCollector >= 2 && v.transform().position().z + nose >= avenueNear) steering = true;
+            const float heading = std::remainder(v.transform().eulerAngles().y, 360.0f);
+            Pedal("SteerRight").Release();
+            if (steering && heading < 88) Pedal("SteerRight").Press();
+            Pedal("Throttle").Release();
+            Pedal("Brake").Release();
+            if (v.forwardSpeed() < kmh) Pedal("Throttle").Press();
+            if (v.forwardSpeed() > kmh + 3) Pedal("Brake").Press();
+            world.Step();
+            const Vec3 p = v.transform().position();
+            if (steering) worstZ = std::max(worstZ, p.z);
+            if (v.impacts() != knocks) printf("knock at %.1f %.1f\n", p.x, p.z);
+        }
+        for (const char* n : {"Throttle", "Brake", "SteerRight"}) Pedal(n).Release();
+        printf("kmh %.0f wp %d z %.2f knocks %d\n", kmh, m.wayPointCollector, worstZ, v.impacts() - knocks);
+        EXPECT_TRUE(m.parkingObj[0]->shown()) << "through the gates on the avenue";
+        EXPECT_LT(worstZ, 4.5f - 1.2f) << "the truck's side stays on the avenue";
+        EXPECT_EQ(v.impacts(), knocks);
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace gw

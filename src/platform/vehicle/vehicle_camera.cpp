@@ -153,9 +153,17 @@ void VehicleCamera::Follow(float dt, bool snap) {
     float blend = snap ? 1.0f : 1.0f - std::exp(-followSpeed * dt);
     switch (mode) {
         case CameraMode::ThirdPerson: {
-            Vec3 want = t->position() - FlatForward(*t) * (distance * zoom) + Vec3{0, height * zoom, 0};
+            const VehicleController* v = t->gameObject().GetComponent<VehicleController>();
+            const float into = v && v->forwardSpeed() > 2.0f ? turnLook * v->steerAngle() : 0.0f;
+            turnYaw_ = snap ? into : Lerp(turnYaw_, into, 1.0f - std::exp(-2.5f * dt));
+            const Vec3 ahead = FlatForward(*t);
+            const Vec3 up = Vec3::Up();
+            // The camera swings a little to the outside and aims ahead on the inside of the turn.
+            const Vec3 behind = Quat::AngleAxis(0.5f * turnYaw_, up) * ahead;
+            const Vec3 aim = (Quat::AngleAxis(turnYaw_, up) * ahead - ahead) * lookAhead;
+            Vec3 want = t->position() - behind * (distance * zoom) + Vec3{0, height * zoom, 0};
             cam.SetPosition(Lerp(cam.position(), want, blend));
-            cam.LookAt(focus);
+            cam.LookAt(focus + aim);
             break;
         }
         case CameraMode::FirstPerson:
@@ -207,7 +215,8 @@ void VehicleCamera::PlaceViews(Transform& vehicle) {
     wheelView_ = ClearOfBody(vehicle, wheel, {side, 0, 0});
 }
 
-REGISTER_COMPONENT(VehicleCamera, target, mode, distance, height, lookHeight, followSpeed, firstPersonOffset,
+REGISTER_COMPONENT(VehicleCamera, target, mode, distance, height, lookHeight, followSpeed, turnLook, lookAhead,
+                   firstPersonOffset,
                    wheelOffset, fixedRange, orbitSpeed, zoom, zoomMin, zoomMax, orbitComponent, orbitTargetMethod);
 REGISTER_METHODS(VehicleCamera, ChangeCamera, ReTarget);
 

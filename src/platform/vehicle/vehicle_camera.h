@@ -27,6 +27,10 @@ public:
     float height = 2.2f;
     float lookHeight = 1.0f;
     float followSpeed = 6;  // how fast the camera catches up (per second)
+    // Behind the vehicle the view turns into a turn: by turnLook times the front wheels' angle while it drives
+    // forwards, at a point lookAhead metres in front (straight ahead the view is as without it).
+    float turnLook = 0.6f;
+    float lookAhead = 6;
     Vec3 firstPersonOffset{0, 1.3f, 0.3f};
     Vec3 wheelOffset{1.2f, 0.45f, 0.9f};
     float fixedRange = 60;  // the fixed camera moves on once the vehicle is this far away
@@ -70,6 +74,7 @@ private:
     void Follow(float dt, bool snap);
     void ReadZoom();
     float pinchSpan_ = 0;
+    float turnYaw_ = 0;
     // The first-person and wheel view points of this vehicle, moved clear of its solid boxes.
     void PlaceViews(Transform& vehicle);
     void ApplyOrbitHandover();

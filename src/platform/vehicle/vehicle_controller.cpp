@@ -217,10 +217,11 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     // ground, as static friction does; stopping only what speed there is leaves a slow creep.
     const bool holding = (idle || coasting || driverHold_) && brake >= 1 && std::fabs(forwardSpeed_) < kHoldSpeed;
 
-    // Steering eases towards the input and narrows with speed.
-    float speedFrac = std::clamp(speed() / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
-    float maxSteer = Lerp(maxSteerAngle, highSpeedSteerAngle, speedFrac);
-    steerAngle_ = MoveTowards(steerAngle_, steer_ * maxSteer, steerSpeed * dt);
+    // Steering eases towards the input, narrows and slows with speed, and comes back to the centre quicker.
+    const float want = steer_ * SteerLockAt(speed());
+    const bool returning = std::fabs(want) < std::fabs(steerAngle_) || want * steerAngle_ < 0;
+    const float rate = SteerRateAt(speed()) * (returning ? std::max(returnSteerSpeed, 1.0f) : 1.0f);
+    steerAngle_ = MoveTowards(steerAngle_, want, rate * dt);
 
     int driven = 0, handbraked = 0;
     for (auto& w : wheels) {
@@ -309,6 +310,18 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     }
 }
 
+float VehicleController::SteerLockAt(float kmh) const {
+    const float from = std::clamp(fullLockSpeed, 0.0f, maxSpeed);
+    const float span = std::max(maxSpeed - from, 1.0f);
+    const float f = std::clamp((std::fabs(kmh) - from) / span, 0.0f, 1.0f);
+    return Lerp(maxSteerAngle, highSpeedSteerAngle, f);
+}
+
+float VehicleController::SteerRateAt(float kmh) const {
+    const float f = std::clamp(std::fabs(kmh) / std::max(maxSpeed, 1.0f), 0.0f, 1.0f);
+    return Lerp(steerSpeed, highSpeedSteerSpeed, f);
+}
+
 void VehicleController::OnFrame() {
     UpdateLamps();
     UpdateWheelVisuals();
@@ -357,7 +370,8 @@ void VehicleController::UpdateWheelVisuals() {
 }
 
 REGISTER_COMPONENT(VehicleController, playerControl, engineRunning, startEngineOnEnter, maxEngineForce,
-                   maxBrakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, steerSpeed, maxSpeed,
+                   maxBrakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, fullLockSpeed, steerSpeed,
+                   highSpeedSteerSpeed, returnSteerSpeed, maxSpeed,
                    maxReverseSpeed, suspensionRestLength, suspensionStiffness, suspensionDamping, tyreGrip,
                    rollInfluence, autoReverse, wheels, wheelBase, trackWidth, wheelRadius, wheelHeight,
                    headlights, brakeLights, indicatorLeftLights, indicatorRightLights, reverseLights, ABS,

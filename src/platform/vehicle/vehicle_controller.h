@@ -35,9 +35,16 @@ public:
     float maxEngineForce = 7000;  // newtons at the driven wheels, at standstill
     float maxBrakeForce = 12000;  // newtons, all wheels together
     float handbrakeForce = 8000;
-    float maxSteerAngle = 35;        // degrees at standstill
+    // The lock and the steering rate depend on speed: the full lock up to fullLockSpeed (km/h), so a held steer
+    // takes a junction at town speeds, then narrowing to highSpeedSteerAngle at maxSpeed; the wheels turn at
+    // steerSpeed when slow and at highSpeedSteerSpeed at maxSpeed (a tap at speed is no swerve), and come
+    // back to the centre at returnSteerSpeed times that rate.
+    float maxSteerAngle = 35;        // degrees, up to fullLockSpeed
     float highSpeedSteerAngle = 12;  // degrees at maxSpeed
-    float steerSpeed = 160;          // degrees per second the wheels turn
+    float fullLockSpeed = 30;        // km/h
+    float steerSpeed = 160;          // degrees per second the wheels turn, at a standstill
+    float highSpeedSteerSpeed = 60;  // degrees per second at maxSpeed
+    float returnSteerSpeed = 1.5f;
     float maxSpeed = 110;            // km/h forward
     float maxReverseSpeed = 25;      // km/h
     float suspensionRestLength = 0.3f;
@@ -93,6 +100,9 @@ public:
     float forwardSpeed() const { return forwardSpeed_; }
     float speed() const { return forwardSpeed_ < 0 ? -forwardSpeed_ : forwardSpeed_; }
     float steerAngle() const { return steerAngle_; }
+    // The lock (degrees) and the wheels' turning rate (degrees per second) at this speed (km/h).
+    float SteerLockAt(float kmh) const;
+    float SteerRateAt(float kmh) const;
     int groundedWheels() const;
     float throttleInput() const { return throttle_; }
     float brakeInput() const { return brake_; }

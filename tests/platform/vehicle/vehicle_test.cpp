@@ -381,6 +381,51 @@ namespace gw {
 namespace {
 
 // The chase view zooms with the mouse wheel and a pinch of two fingers, within its limits.
+// The lock holds up to town speeds and narrows towards maxSpeed; the wheels turn more slowly the faster the
+// vehicle goes, and come back to the centre quicker than they go out.
+TEST_F(Road, SteeringLockAndRateFollowSpeed) {
+    VehicleController& car = Car("Car", {0, 0.6f, 0});
+    car.maxSpeed = 80;
+    struct Case {
+        float kmh, lock, rate;
+    };
+    for (const Case& c : {Case{0, 35, 160}, Case{20, 35, 135}, Case{30, 35, 122.5f}, Case{55, 23.5f, 91.25f},
+                          Case{80, 12, 60}, Case{120, 12, 60}, Case{-25, 35, 128.75f}}) {
+        SCOPED_TRACE(c.kmh);
+        EXPECT_NEAR(car.SteerLockAt(c.kmh), c.lock, 1e-3);
+        EXPECT_NEAR(car.SteerRateAt(c.kmh), c.rate, 1e-3);
+    }
+    world.RunFor(0.5);
+    car.SetInputs(0, 0, 1);
+    world.RunFor(0.1);
+    EXPECT_NEAR(car.steerAngle(), 16, 1.0f);  // 160 degrees a second out
+    car.SetInputs(0, 0, -1);
+    world.RunFor(0.1);
+    // 16 degrees back at 240 a second, then out to the left at 160 (without the quicker return, 0).
+    EXPECT_LT(car.steerAngle(), -3.0f);
+    EXPECT_GT(car.steerAngle(), -9.0f);
+}
+
+// Driving round a bend the chase camera aims into it; on the straight it looks straight ahead.
+TEST_F(Road, ChaseCameraLooksIntoTheTurn) {
+    VehicleController& car = Car("Car", {0, 0.6f, 0});
+    auto& cam = world.Add<VehicleCamera>("Camera");
+    cam.target = &car.transform();
+    car.StartEngine();
+    car.SetInputs(0.5f, 0, 0);
+    world.RunFor(3);
+    auto aim = [&](const Transform& t) {
+        Vec3 f = cam.transform().forward();
+        return Dot(Vec3{f.x, 0, f.z}.normalized(), t.right());
+    };
+    EXPECT_NEAR(aim(car.transform()), 0, 0.03f);
+    for (float steer : {1.0f, -1.0f}) {
+        car.SetInputs(0.3f, 0, steer);
+        world.RunFor(1.5);
+        EXPECT_GT(aim(car.transform()) * steer, 0.1f) << steer;
+    }
+}
+
 TEST_F(Road, ChaseCameraZoomsWithTheWheelAndAPinch) {
     InputSystem input;
     world.engine().AddSystem(&input);
