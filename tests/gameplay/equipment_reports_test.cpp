@@ -278,7 +278,7 @@ TEST_F(BucketFixture, ProbeMarkerFollowsTheDiggableGround) {
 
 // The same bucket moving real soil: the dig area's ground round x = 0 and the dump area's round x = 20.
 struct SoilFixture : BucketFixture {
-    HeightField& pit = Ground("DigGroundField", {-4, 0, -4});
+    HeightField& pit = Ground("DigGroundField", {-4, 0, -4}, 1.4f);  // a bank of soil to dig into
     HeightField& dump = Ground("DumpGroundField", {16, 0, -4});
     GameObject& teeth = world.Create("Teeth", &bucketObj.transform());
     GameObject& held = Hidden("SoilInBucket", &bucketObj.transform());
@@ -293,15 +293,17 @@ struct SoilFixture : BucketFixture {
         soil.soilFullScale = {0.9f, 0.4f, 0.7f};
         world.Step();
     }
-    HeightField& Ground(const char* name, Vec3 at) {
+    HeightField& Ground(const char* name, Vec3 at, float bank = 0) {
         GameObject& o = world.Create(name);
         o.transform().SetPosition(at);
         auto& f = o.AddComponent<HeightField>();
+        f.baseHeight = bank;
+        f.skirt = 1.5f;
         f.Reset();
         return f;
     }
-    double PitVolume() const { return -pit.VolumeAbove(pit.baseHeight); }
-    double HeapVolume() const { return dump.VolumeAbove(dump.baseHeight); }
+    double PitVolume() const { return -pit.VolumeAdded(); }
+    double HeapVolume() const { return dump.VolumeAdded(); }
 };
 
 TEST_F(SoilFixture, WhatLeavesThePitIsInTheBucketOrOnTheHeapsOverAWholeLevel) {
@@ -310,7 +312,7 @@ TEST_F(SoilFixture, WhatLeavesThePitIsInTheBucketOrOnTheHeapsOverAWholeLevel) {
     // Half a bucket: half its soil has left the ground under the teeth, and shows in the bucket.
     EXPECT_NEAR(soil.held(), 0.49 * soil.capacity, 0.01);
     EXPECT_NEAR(PitVolume(), soil.held(), 1e-4);
-    EXPECT_LT(*pit.SurfaceAt(4.3f, 4.0f), -0.05f);
+    EXPECT_LT(*pit.SurfaceAt(4.3f, 4.0f), 1.4f - 0.05f);
     EXPECT_TRUE(held.shown());
     EXPECT_NEAR(held.transform().localScale().y, 0.4f * 0.49f, 0.01f);
     world.Step(73);

@@ -30,6 +30,16 @@ void HeightField::Reset() {
     rows_ = r;
     const float flat = std::clamp(std::isfinite(baseHeight) ? baseHeight : 0.0f, lowest, highest);
     heights_.assign(static_cast<std::size_t>(c) * static_cast<std::size_t>(r), flat);
+    if (std::isfinite(skirt) && skirt > 0 && std::isfinite(edgeHeight)) {
+        const float edge = std::clamp(edgeHeight, lowest, highest);
+        for (int j = 0; j < r; ++j)
+            for (int i = 0; i < c; ++i) {
+                const int in = std::min({i, j, c - 1 - i, r - 1 - j});
+                const float t = std::min(static_cast<float>(in) * cell_ / skirt, 1.0f);
+                heights_[Index(i, j)] = edge + (flat - edge) * t;
+            }
+    }
+    fresh_ = heights_;
     changed_ = {0, 0, c - 1, r - 1};
     unsettled_ = {};
     ++revision_;
@@ -83,6 +93,14 @@ Vec3 HeightField::NormalAt(int i, int j) const {
 }
 
 double HeightField::VolumeAbove(float level) const {
+    return Weighted(heights_, level);
+}
+
+double HeightField::VolumeAdded() const {
+    return Weighted(heights_, 0) - Weighted(fresh_, 0);
+}
+
+double HeightField::Weighted(const std::vector<float>& h, float level) const {
     // Each sample's share of the triangles round it: a corner of the grid is in one or two, an edge in
     // three, the inside in six, each of area cell² / 2 split three ways.
     double sum = 0;
@@ -94,7 +112,7 @@ double HeightField::VolumeAbove(float level) const {
                 triangles = (i == 0) == (j == 0) ? 1 : 2;  // the split runs through two opposite corners
             else if (edgeI || edgeJ)
                 triangles = 3;
-            sum += static_cast<double>(Height(i, j) - level) * triangles;
+            sum += static_cast<double>(h[Index(i, j)] - level) * triangles;
         }
     }
     return sum * static_cast<double>(cell_) * cell_ / 6.0;
@@ -212,6 +230,6 @@ float HeightField::Settle(float reposeDeg) {
     return moved;
 }
 
-REGISTER_COMPONENT(HeightField, columns, rows, cellSize, baseHeight, lowest, highest);
+REGISTER_COMPONENT(HeightField, columns, rows, cellSize, baseHeight, edgeHeight, skirt, lowest, highest);
 
 }  // namespace gw

@@ -22,13 +22,18 @@ public:
     int rows = 33;
     float cellSize = 0.25f;
     float baseHeight = 0;  // where a fresh grid starts, flat
+    // A fresh grid can stand as a bank: its border row at edgeHeight, rising in a straight slope over the
+    // `skirt` metres inside its edge to baseHeight (no skirt: flat all over).
+    float edgeHeight = 0;
+    float skirt = 0;
     // Heights stay within these (the collider's fixed bounds, so it never has to be rebuilt).
     float lowest = -4;
     float highest = 4;
 
     void OnCreate() override;
 
-    // Flat at baseHeight with the current columns × rows (at least 2 × 2, at most 1025 × 1025).
+    // Fresh at baseHeight (with its skirt) with the current columns × rows (at least 2 × 2, at most
+    // 1025 × 1025).
     void Reset();
     bool ready() const { return !heights_.empty(); }
     int sampleColumns() const { return columns_; }
@@ -47,6 +52,10 @@ public:
     Vec3 NormalAt(int i, int j) const;
     // The soil between the surface and the plane y = level, in local cubic metres (negative below it).
     double VolumeAbove(float level) const;
+    // The height a sample had when the grid was made fresh (Reset), and the soil added since (negative:
+    // taken away), in local cubic metres.
+    float FreshHeight(int i, int j) const { return fresh_[Index(i, j)]; }
+    double VolumeAdded() const;
     // World point to local grid coordinates and back.
     Vec3 ToLocal(Vec3 world) const { return transform().InverseTransformPoint(world); }
 
@@ -77,7 +86,9 @@ private:
         return static_cast<std::size_t>(j) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(i);
     }
     void Touch(int i, int j);
+    double Weighted(const std::vector<float>& h, float level) const;
     std::vector<float> heights_;
+    std::vector<float> fresh_;
     int columns_ = 0, rows_ = 0;
     float cell_ = 0.25f;
     std::uint64_t revision_ = 0;

@@ -39,7 +39,6 @@ void HeightFieldRenderer::Rebuild(const HeightField& field) {
         builtRows_ = rows;
     }
     mesh_.vertices.resize(count);
-    const float flat = field.baseHeight;
     const float depth = std::max(freshDepth, 0.01f);
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
@@ -47,7 +46,7 @@ void HeightFieldRenderer::Rebuild(const HeightField& field) {
             BatchVertex& v = mesh_.vertices[static_cast<std::size_t>(j * cols + i)];
             v.position = {static_cast<float>(i) * cell, h, static_cast<float>(j) * cell};
             v.normal = field.NormalAt(i, j);
-            const Color c = Lerp(color, freshColor, Clamp01(std::fabs(h - flat) / depth));
+            const Color c = Lerp(color, freshColor, Clamp01(std::fabs(h - field.FreshHeight(i, j)) / depth));
             v.color[0] = c.r;
             v.color[1] = c.g;
             v.color[2] = c.b;

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the HeightField on its object: lit by the field's own normals, with a material texture (one tile
-// every `tiling` metres) over its colour. Ground dug below or heaped above the field's flat height shades
+// every `tiling` metres) over its colour. Ground dug below or heaped above where the fresh field had it shades
 // towards `freshColor`, the darker look of turned soil, fully so at `freshDepth` metres of change. The mesh
 // is rebuilt only when the field has changed.
 #include <cstdint>

@@ -97,6 +97,18 @@ TEST_F(FieldFixture, ChangesAreCountedAndBounded) {
     field.ClearChanged();
     EXPECT_NEAR(field.Deposit(-50, 4, 0.2f, 0.1), 0.1, 1e-6);
     EXPECT_EQ(field.changed().i0, 1);
+    // A fresh bank: its border row at the edge height, its middle at the base, nothing added yet.
+    field.baseHeight = 1.5f;
+    field.edgeHeight = 0.1f;
+    field.skirt = 1.0f;
+    field.Reset();
+    EXPECT_FLOAT_EQ(field.Height(0, 7), 0.1f);
+    EXPECT_FLOAT_EQ(field.Height(2, 7), 0.1f + 1.4f * 0.5f);
+    EXPECT_FLOAT_EQ(field.Height(16, 16), 1.5f);
+    EXPECT_DOUBLE_EQ(field.VolumeAdded(), 0);
+    field.Dig(4, 4, 0.5f, 0.2, 0);
+    EXPECT_NEAR(field.VolumeAdded(), -0.2, 1e-6);
+    EXPECT_FLOAT_EQ(field.FreshHeight(16, 16), 1.5f);
     // Sizes outside the limits are brought inside them, with a clear message.
     HeightField& tiny = Make(1, 5000);
     EXPECT_EQ(tiny.sampleColumns(), 2);
