@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/height_field.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 
 namespace gw {
@@ -29,11 +30,13 @@ void BucketSoil::Throw() {
     HeightField* ground = dumpGround.get();
     if (held_ <= 0) return;
     if (!ground || !ground->ready()) {
+        log::Info("soil kept in the bucket: no dump ground");
         ShowHeld();
         return;  // nowhere to put it: it stays in the bucket
     }
     const Vec3 at = ground->ToLocal(transform().position());
     const double placed = ground->Deposit(at.x, at.z, throwRadius, held_);
+    log::Info("soil thrown: {:.2f} m3 at {:.1f}, {:.1f} on {}", placed, at.x, at.z, ground->gameObject().path());
     dumped_ += placed;
     held_ -= placed;
     if (held_ < 1e-6) held_ = 0;  // rounding: a few drops, not soil

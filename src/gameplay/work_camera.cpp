@@ -86,12 +86,16 @@ void WorkCamera::Place(float dt, bool snap) {
     const WorkFocus* f = focus();
     if (!f || !f->tool) return;
     const Vec3 tool = f->tool->position();
-    Vec3 lo = tool, hi = tool;
-    for (const Link<Transform>& t : f->targets) {
+    Vec3 lo = tool, hi = tool, work{};
+    int framed = 0;
+    const bool loaded = f->loaded && f->loaded->shownInHierarchy();
+    for (const Link<Transform>& t : loaded ? f->loadedTargets : f->targets) {
         if (!t || !t->gameObject().shownInHierarchy()) continue;
         const Vec3 p = t->position();
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        work = work + p;
+        ++framed;
     }
     const Vec3 centre = (lo + hi) * 0.5f;
     const float radius = Distance(hi, centre) + std::max(margin, 0.1f);
@@ -104,7 +108,20 @@ void WorkCamera::Place(float dt, bool snap) {
     boom = boom.sqrLength() > 1e-6f ? boom.normalized() : Vec3::Forward();
     const Vec3 across = Cross(Vec3::Up(), boom).normalized();
     Transform& cam = transform();
-    if (side_ == 0) side_ = Dot(cam.position() - centre, across) >= 0 ? 1.0f : -1.0f;
+    if (side_ == 0) {
+        // Away from the cab, which would stand in front of the boom; else on the side where the work lies,
+        // so the machine's body is not in front of it; else the side the camera already is on.
+        const Vec3 base = f->pivot ? f->pivot->position() : tool;
+        const float cab = f->cab ? Dot(f->cab->position() - base, across) : 0.0f;
+        const float lean =
+            framed > 0 ? Dot(work * (1.0f / static_cast<float>(framed)) - base, across) : 0.0f;
+        if (std::fabs(cab) > 0.1f)
+            side_ = cab > 0 ? -1.0f : 1.0f;
+        else if (std::fabs(lean) > 0.5f)
+            side_ = lean > 0 ? 1.0f : -1.0f;
+        else
+            side_ = Dot(cam.position() - centre, across) >= 0 ? 1.0f : -1.0f;
+    }
     // Far enough back for the frame to fit the narrower of the two view angles (a phone held upright).
     float vertical = 60;
     if (const Camera* c = gameObject().GetComponent<Camera>()) vertical = std::clamp(c->fieldOfView, 10.0f, 120.0f);

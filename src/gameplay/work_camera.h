@@ -1,10 +1,11 @@
 #pragma once
 // The close view of a machine at work. While one of its work-stick groups is on screen, the follow
-// camera stands beside the machine's boom, level with the line from the machine's turning base out to its
-// tool (the bucket, or the hook and its load), and far enough back to hold the tool and what it works on
-// (the pit and the dump, the load and the flatbed) in one frame: seen from the side, the tool is never
-// behind the cab or the boom. It follows the boom round as the machine swings, staying on the side it
-// started on. CAM steps on to the follow camera's own views and, after its last one, back to this; a
+// camera stands beside the machine's boom, across the line from the machine's turning base out to its
+// tool (the bucket, or the hook and its load), on the side away from the cab (else where the work lies),
+// and far enough back to
+// hold the tool and what it works on in one frame (the pit while the bucket is empty, the dump while it
+// is loaded; the load and the flatbed): seen from the side, the tool is never behind the cab or the boom.
+// It follows the boom round as the machine swings, staying on the side it started on. CAM steps on to the follow camera's own views and, after its last one, back to this; a
 // two-finger pinch off the HUD zooms it. Driving again puts the follow camera back as it was.
 #include "platform/core/array.h"
 #include "platform/core/behaviour.h"
@@ -19,9 +20,12 @@ struct WorkFocus {
     Link<GameObject> controls;           // this machine's work sticks; shown: the work view is on
     Link<Transform> pivot;               // the turning base the boom swings about
     Link<Transform> tool;                // the bucket, or the hook
+    Link<Transform> cab;                 // the camera keeps to the other side of the boom from it
     Array<Link<Transform>> targets;      // what the tool works on; hidden ones are left out of the frame
+    Link<GameObject> loaded;             // shown while the tool carries its load (the bucket's earth)
+    Array<Link<Transform>> loadedTargets;  // framed instead of targets while loaded
 };
-REGISTER_RECORD(WorkFocus, controls, pivot, tool, targets)
+REGISTER_RECORD(WorkFocus, controls, pivot, tool, cab, targets, loaded, loadedTargets)
 
 class WorkCamera : public Behaviour {
 public:

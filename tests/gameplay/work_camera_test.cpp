@@ -38,7 +38,7 @@ struct WorkCameraFixture : ::testing::Test {
         world.engine().AddSystem(&input);
         Screen::SetSize(1280, 720);
         base.transform().SetLocalPosition({0, 1.5f, 0});
-        cab.transform().SetLocalPosition({0, 0.8f, -0.6f});
+        cab.transform().SetLocalPosition({-0.9f, 0.8f, -0.6f});  // the cab beside the boom's root
         cab.AddComponent<BoxCollider>().size = {2.2f, 2.2f, 2.2f};
         bucket.transform().SetLocalPosition({0, -1.0f, 5.5f});  // the boom reaches out along +z
         pit.transform().SetPosition({0, 0, 6});
@@ -51,6 +51,7 @@ struct WorkCameraFixture : ::testing::Test {
         f.controls = &sticks;
         f.pivot = &base.transform();
         f.tool = &bucket.transform();
+        f.cab = &cab.transform();
         f.targets = {&pit.transform(), &dump.transform()};
         work.machines = {f};
         world.Step(2);
@@ -76,6 +77,7 @@ TEST_F(WorkCameraFixture, StandsBesideTheBoomWithTheBucketAndItsWorkInView) {
     sticks.Show();
     world.Step(2);
     ASSERT_TRUE(work.viewing());
+    EXPECT_GT(camObj.transform().position().x, 1.0f);  // the boom's side, not the cab's
     for (Vec3 size : {Vec3{1280, 720, 0}, Vec3{720, 1280, 0}}) {
         Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
         world.Step(2);
@@ -104,6 +106,25 @@ TEST_F(WorkCameraFixture, StandsBesideTheBoomWithTheBucketAndItsWorkInView) {
     sticks.Hide();
     world.Step(2);
     EXPECT_FALSE(work.viewing());
+}
+
+// An empty bucket is framed with the pit, a loaded one with the dump.
+TEST_F(WorkCameraFixture, FramesThePitWhileEmptyAndTheDumpWhileLoaded) {
+    GameObject& earth = world.Create("Earth", &bucket.transform());
+    earth.Hide();
+    pit.transform().SetPosition({0, 0, 12});
+    dump.transform().SetPosition({9, 0, -6});
+    work.machines[0].targets = {&pit.transform()};
+    work.machines[0].loaded = &earth;
+    work.machines[0].loadedTargets = {&dump.transform()};
+    sticks.Show();
+    world.Step(2);
+    EXPECT_TRUE(InView(pit.transform().position()));
+    EXPECT_FALSE(InView(dump.transform().position()));
+    earth.Show();
+    world.Step(2);
+    EXPECT_TRUE(InView(dump.transform().position()));
+    EXPECT_TRUE(InView(bucket.transform().position()));
 }
 
 TEST_F(WorkCameraFixture, CamStepsRoundTheFollowViewsAndAPinchZooms) {

@@ -17,8 +17,8 @@ class HeightField;
 class HeightFieldRenderer : public Behaviour {
 public:
     Color color{0.66f, 0.52f, 0.37f, 1};
-    Color freshColor{0.42f, 0.30f, 0.20f, 1};
-    float freshDepth = 0.35f;
+    Color freshColor{0.48f, 0.35f, 0.23f, 1};
+    float freshDepth = 0.5f;
     std::string material = "dirt";
     float tiling = 3;
     bool castShadows = true;
