@@ -19,6 +19,7 @@
 #include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/shader_sources.h"
 #include "platform/render/textures.h"
 
 namespace gw {
@@ -38,284 +39,6 @@ constexpr const char* kEsPrelude =
     "precision highp sampler2DShadow;\n";
 
 constexpr int kTextureSize = 256;
-
-// The lit pass is compiled once per quality level (and with or without spot lights) so software
-// renderers, which run both sides of every branch a group of pixels disagrees on, only run what is on:
-// SHADOW_TAPS 0, 1 or 4 filtered taps of the sun's shadow map, TEXTURES for the material layers, SPOTS for
-// the headlamp loop. The sky's and the sun's light are worked out per vertex, only the shadow per pixel.
-constexpr const char* kVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec3 aNormal0;
-layout(location = 7) in vec3 aNormal1;
-layout(location = 8) in vec3 aNormal2;
-layout(location = 9) in vec4 aColor;
-layout(location = 10) in vec2 aMaterial;
-layout(location = 11) in vec4 aPartColor;
-layout(location = 12) in vec2 aPartMaterial;  // texture layer (-2: the instance's), 1 where aColor tints
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-uniform float uShadowBias;
-uniform vec3 uSunDirection;  // towards the sun
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
-out vec3 vWorld;
-out vec4 vColor;
-// The light of the face at this vertex: the sky's and the sun's (the shadow is taken per pixel).
-out vec3 vAmbient;
-out vec3 vSun;
-#ifdef SPOTS
-out vec3 vNormal;
-#endif
-#ifdef TEXTURES
-out vec3 vUv;
-#endif
-#if SHADOW_TAPS > 0
-out vec3 vShadow;
-#endif
-void main() {
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vec3 normal = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
-    // Faces seen from behind (planes, mirrored objects) are lit as their front. The faces are flat or
-    // gently rounded and the light is the sun's, so lighting at the corners is lighting every pixel.
-    vec3 n = dot(normal, uCameraPosition - world.xyz) < 0.0 ? -normal : normal;
-    vAmbient = uAmbient * (0.8 + 0.2 * n.y);
-    vSun = uSunColor * max(dot(n, uSunDirection), 0.0);
-#ifdef SPOTS
-    vNormal = n;
-#endif
-    vColor = aPartColor * (aPartMaterial.y > 0.5 ? aColor : vec4(1.0, 1.0, 1.0, aColor.a));
-#ifdef TEXTURES
-    // Texture coordinates from the object's own scaled shape, projected along its main axis: the
-    // texture keeps its size in metres and moves with the object.
-    vec3 p = aPosition * vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
-    vec3 an = abs(aNormal);
-    vec2 uv = an.y >= max(an.x, an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
-    vUv = vec3(uv / max(aMaterial.y, 0.01), aPartMaterial.x < -1.5 ? aMaterial.x : aPartMaterial.x);
-#endif
-#if SHADOW_TAPS > 0
-    vec4 s = uLightViewProjection * vec4(world.xyz + normal * uShadowBias, 1.0);
-    vShadow = s.xyz * 0.5 + 0.5;
-#endif
-    gl_Position = uViewProjection * world;
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-in vec3 vWorld;
-in vec4 vColor;
-in vec3 vAmbient;
-in vec3 vSun;
-#ifdef SPOTS
-in vec3 vNormal;
-#endif
-#ifdef TEXTURES
-in vec3 vUv;
-uniform mediump sampler2DArray uAlbedo;
-#endif
-#if SHADOW_TAPS > 0
-in vec3 vShadow;
-uniform mediump sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-#endif
-uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // start, end, on
-uniform vec3 uFogColor;
-uniform float uEdgeAlpha;  // 1: alpha carries the luma of the untextured colour, for anti-aliasing
-#ifdef SPOTS
-uniform int uSpotCount;
-uniform vec3 uSpotPosition[4];
-uniform vec3 uSpotDirection[4];
-uniform vec3 uSpotColor[4];
-uniform vec3 uSpotShape[4];  // cos outer, cos inner, range
-#endif
-out vec4 fragColor;
-
-#if SHADOW_TAPS > 0
-float SunShadow() {
-    if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
-#if SHADOW_TAPS == 1
-    return texture(uShadowMap, vShadow);
-#elif SHADOW_TAPS == 2
-    // Each tap already compares and blends 2x2 texels; two diagonal ones give a soft 3x3 edge.
-    float o = uShadowTexel * 0.5;
-    return 0.5 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-#else
-    // Each tap already compares and blends 2x2 texels; four of them give a soft 3x3 edge.
-    float o = uShadowTexel * 0.75;
-    return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
-                   texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-#endif
-}
-#endif
-
-void main() {
-    vec3 toEye = uCameraPosition - vWorld;
-    vec3 base = vColor.rgb;
-#ifdef TEXTURES
-    // Material textures are detail around mid grey, so the object's colour stays its colour.
-    if (vUv.z >= 0.0) base *= texture(uAlbedo, vUv).rgb * 2.0;
-#endif
-    vec3 sun = vSun;
-#if SHADOW_TAPS > 0
-    if (sun.r + sun.g + sun.b > 0.0) sun *= SunShadow();
-#endif
-    vec3 light = vAmbient + sun;
-#ifdef SPOTS
-    vec3 n = normalize(vNormal);
-    for (int i = 0; i < uSpotCount; ++i) {
-        vec3 l = uSpotPosition[i] - vWorld;
-        float d = length(l);
-        l /= max(d, 0.001);
-        float cone = smoothstep(uSpotShape[i].x, uSpotShape[i].y, dot(-l, uSpotDirection[i]));
-        float fade = clamp(1.0 - d / uSpotShape[i].z, 0.0, 1.0);
-        // Headlamps graze the road: a softened Lambert term keeps the lit patch visible far ahead.
-        light += uSpotColor[i] * cone * fade * sqrt(max(dot(n, l), 0.0)) * (12.0 / (12.0 + d));
-    }
-#endif
-    vec3 c = base * light;
-    // Texture detail is no edge: anti-aliasing finds edges in the luma of the plain colour.
-    vec3 plain = vColor.rgb * light;
-    if (uFog.z > 0.5) {
-        float f = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-        plain = mix(plain, uFogColor, f);
-    }
-    fragColor = vec4(c, uEdgeAlpha > 0.5 ? dot(plain, vec3(0.299, 0.587, 0.114)) : vColor.a);
-}
-)";
-
-constexpr const char* kDepthVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
-)";
-
-constexpr const char* kDepthFragmentShader = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// Ground shadows: each caster's triangles flattened along the sun onto the ground plane and multiplied
-// into the frame. Exact on flat ground, which is where the game's shadows fall, for the price of drawing
-// the casters' outlines. Each pixel is darkened once however many triangles cover it: every fragment
-// writes the plane's depth worked out from its pixel alone (the same bits for every triangle), and a
-// second one at that depth fails the depth test.
-constexpr const char* kGroundShadowVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uViewProjection;
-uniform vec3 uSunDirection;  // towards the sun, above the horizon
-uniform float uGround;
-void main() {
-    vec3 p = (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)).xyz;
-    p.y = max(p.y, uGround);
-    p -= uSunDirection * ((p.y - uGround) / uSunDirection.y);
-    gl_Position = uViewProjection * vec4(p, 1.0);
-}
-)";
-
-constexpr const char* kGroundShadowFragmentShader = R"(
-uniform vec3 uShade;       // what the sun adds to flat ground, taken away again
-uniform vec3 uPlaneDepth;  // the plane's window depth at pixel (x, y): dot(uPlaneDepth, (x, y, 1))
-out vec4 fragColor;
-void main() {
-    gl_FragDepth = clamp(dot(uPlaneDepth, vec3(gl_FragCoord.xy, 1.0)), 0.0, 1.0);
-    fragColor = vec4(uShade, 1.0);
-}
-)";
-
-constexpr const char* kFullScreenVertexShader = R"(
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// Fast approximate anti-aliasing, in the pass that copies the frame to the output (scaling it up where it
-// is smaller): where the luma of the 2x2 texels a filtered read at the pixel blends changes sharply, the
-// pixel is two filtered reads along the edge's direction; elsewhere the same two reads fall on the pixel
-// itself. With GATHER the four lumas come in one gather, else texel by texel. A software renderer runs
-// both sides of a branch for every pixel, so every pixel costs one gather and two filtered reads.
-constexpr const char* kFxaaFragmentShader = R"(
-uniform sampler2D uFrame;
-uniform vec2 uTexel;   // one texel of the frame
-uniform vec2 uOutput;  // one pixel of the output
-uniform ivec2 uLast;   // the frame's last texel
-out vec4 fragColor;
-// The frame's alpha holds the luma of its plain colours (see the lit pass).
-float LumaAt(ivec2 p) { return texelFetch(uFrame, clamp(p, ivec2(0), uLast), 0).a; }
-void main() {
-    vec2 uv = gl_FragCoord.xy * uOutput;
-#ifdef GATHER
-    // The texels at (0,1) (1,1) (1,0) (0,0) of the 2x2 block a filtered read at uv blends.
-    vec4 q = textureGather(uFrame, uv, 3);
-    float nw = q.x, ne = q.y, se = q.z, sw = q.w;
-#else
-    ivec2 p = ivec2(floor(uv / uTexel - 0.5));
-    float sw = LumaAt(p), se = LumaAt(p + ivec2(1, 0));
-    float nw = LumaAt(p + ivec2(0, 1)), ne = LumaAt(p + ivec2(1, 1));
-#endif
-    float lo = min(min(nw, ne), min(sw, se));
-    float hi = max(max(nw, ne), max(sw, se));
-    // Along the edge: across the luma's gradient.
-    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-    if (hi - lo < max(0.04, hi * 0.125)) dir = vec2(0.0);
-    fragColor = vec4(0.5 * (texture(uFrame, uv - dir / 6.0).rgb + texture(uFrame, uv + dir / 6.0).rgb), 1.0);
-}
-)";
-
-// The part of the screen above the horizon, drawn first without the depth test, under everything (below the
-// horizon the cleared horizon colour is the sky). Software renderers pay for every pixel a shape covers,
-// so the sky is kept off the ground and spared a depth test. The view ray is interpolated from the corners
-// (exact: the far plane unprojects affinely), so each pixel only normalises it.
-constexpr const char* kSkyVertexShader = R"(
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
-uniform vec2 uCorners[6];
-out vec3 vRay;
-void main() {
-    vec2 p = uCorners[gl_VertexID];
-    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vRay = far.xyz / far.w - uCameraPosition;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragmentShader = R"(
-in vec3 vRay;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uSunDirection;  // towards the sun
-uniform vec3 uSunColor;      // zero when the sun is down
-uniform float uEdgeAlpha;    // as in the lit pass
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vRay);
-    float up = clamp(dir.y, 0.0, 1.0);
-    vec3 c = mix(uHorizon, uZenith, sqrt(up));
-    float s = max(dot(dir, uSunDirection), 0.0);
-    // The glow is s^48, by squaring (pow costs a log and an exp per pixel).
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-    c += uSunColor * (smoothstep(0.9990, 0.9994, s) * 2.0 + s16 * s16 * s16 * 0.35);
-    fragColor = vec4(c, uEdgeAlpha > 0.5 ? dot(c, vec3(0.299, 0.587, 0.114)) : 1.0);
-}
-)";
 
 bool Compile(GLuint shader, const char* defines, const char* body, std::string& error) {
     const char* sources[3] = {epoxy_is_desktop_gl() ? kDesktopPrelude : kEsPrelude, defines, body};
@@ -702,7 +425,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
             if (level.textures) defines += "#define TEXTURES\n";
             if (spots) defines += "#define SPOTS\n";
             MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(spots));
-            p.id = LinkProgram(kVertexShader, kFragmentShader, error, defines);
+            p.id = LinkProgram(shaders::kLitVert, shaders::kLitFrag, error, defines);
             if (!p.id) return false;
             auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
             p.uViewProjection = at("uViewProjection");
@@ -725,16 +448,16 @@ bool GlRenderer::InitPrograms(std::string& error) {
             p.uEdgeAlpha = at("uEdgeAlpha");
         }
     }
-    depthProgram_ = LinkProgram(kDepthVertexShader, kDepthFragmentShader, error);
+    depthProgram_ = LinkProgram(shaders::kDepthVert, shaders::kDepthFrag, error);
     if (depthProgram_)
-        groundShadowProgram_ = LinkProgram(kGroundShadowVertexShader, kGroundShadowFragmentShader, error);
-    if (groundShadowProgram_) skyProgram_ = LinkProgram(kSkyVertexShader, kSkyFragmentShader, error);
+        groundShadowProgram_ = LinkProgram(shaders::kGroundShadowVert, shaders::kGroundShadowFrag, error);
+    if (groundShadowProgram_) skyProgram_ = LinkProgram(shaders::kSkyVert, shaders::kSkyFrag, error);
     // Gathering one channel of four texels at once needs two extensions (core from GL 4.0).
     const std::string gather = HasExtension("GL_ARB_texture_gather") && HasExtension("GL_ARB_gpu_shader5")
                                    ? "#extension GL_ARB_texture_gather : require\n"
                                      "#extension GL_ARB_gpu_shader5 : require\n#define GATHER\n"
                                    : "";
-    if (skyProgram_) fxaaProgram_ = LinkProgram(kFullScreenVertexShader, kFxaaFragmentShader, error, gather);
+    if (skyProgram_) fxaaProgram_ = LinkProgram(shaders::kFullScreenVert, shaders::kFxaaFrag, error, gather);
     if (!fxaaProgram_) return false;
     uDepthViewProjection_ = glGetUniformLocation(depthProgram_, "uViewProjection");
     uGroundViewProjection_ = glGetUniformLocation(groundShadowProgram_, "uViewProjection");
@@ -1002,17 +725,38 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
     glFrontFace(GL_CCW);
 }
 
+// What every pass of one frame reads: the camera, the sun, the quality's choices and where the frame goes.
+struct GlRenderer::Frame {
+    const RenderSettings* settings = nullptr;
+    QualityLevel level{};
+    RenderQuality quality = RenderQuality::High;
+    const Camera* camera = nullptr;
+    GLint output = 0;  // the framebuffer bound when Draw was called
+    int width = 0, height = 0;
+    Color clear, horizon;
+    Mat4 viewProjection, lightViewProjection;
+    Vec3 towardsSun, sunColor, ambient, eye, forward;
+    bool shadows = false, groundShadows = false;
+    // The frame's own size, and whether it is drawn into the internal target (else straight out).
+    int fw = 0, fh = 0;
+    bool internal = false;
+    float edgeAlpha = 0;  // 1: the frame's alpha carries edge luma for anti-aliasing
+};
+
 void GlRenderer::Draw(const Scene& scene, int width, int height) {
-    const RenderSettings& settings = RenderSettings::Current();
-    const RenderQuality quality = RenderSettings::Quality();
-    const QualityLevel level = LevelOf(quality);
-    Camera* camera = Camera::Shown(scene);
-    Color clear =
-        settings.skyColor ? *settings.skyColor : (camera ? camera->clearColor : Camera{}.clearColor);
-    GLint output = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    Frame f;
+    f.settings = &RenderSettings::Current();
+    const RenderSettings& settings = *f.settings;
+    f.quality = RenderSettings::Quality();
+    f.level = LevelOf(f.quality);
+    const Camera* camera = Camera::Shown(scene);
+    f.camera = camera;
+    f.width = width;
+    f.height = height;
+    f.clear = settings.skyColor ? *settings.skyColor : (camera ? camera->clearColor : Camera{}.clearColor);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &f.output);
     glViewport(0, 0, width, height);
-    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     if (!ready_ || !camera || width <= 0 || height <= 0) {
@@ -1033,33 +777,49 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     }
     CollectMeshes(scene, list_);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    Mat4 viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
-    Vec3 towardsSun = -settings.sunDirection.normalized();
-    Vec3 sunColor = ToVec3(settings.sunColor, settings.sunIntensity);
+    f.viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    f.towardsSun = -settings.sunDirection.normalized();
+    f.sunColor = ToVec3(settings.sunColor, settings.sunIntensity);
     if (Light* light = Light::Shown(scene)) {
-        towardsSun = -light->transform().forward();
-        sunColor = ToVec3(light->color, light->intensity);
+        f.towardsSun = -light->transform().forward();
+        f.sunColor = ToVec3(light->color, light->intensity);
     }
-    Vec3 ambient = ToVec3(settings.ambient);
-    Vec3 eye = camera->transform().position();
+    f.ambient = ToVec3(settings.ambient);
+    f.eye = camera->transform().position();
+    f.forward = camera->transform().forward();
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
-    const bool sunLights = sunColor.x + sunColor.y + sunColor.z > 0.05f && !camera->orthographic;
-    const bool shadows = level.shadowMap > 0 && sunLights && PrepareShadowMap(level.shadowMap);
+    const QualityLevel& level = f.level;
+    const Vec3 sun = f.sunColor;
+    const bool sunLights = sun.x + sun.y + sun.z > 0.05f && !camera->orthographic;
+    f.shadows = level.shadowMap > 0 && sunLights && PrepareShadowMap(level.shadowMap);
     // Ground shadows need the sun well above the horizon (they stretch without end as it sets).
-    const bool groundShadows = level.groundShadows && sunLights && towardsSun.y > 0.1f;
+    f.groundShadows = level.groundShadows && sunLights && f.towardsSun.y > 0.1f;
     // Without a map this frame, every point lands beyond the box's far side, where nothing is shadowed.
-    Mat4 lightViewProjection;
-    for (float& v : lightViewProjection.m) v = 0;
-    lightViewProjection.m[14] = 4;
-    lightViewProjection.m[15] = 1;
-    if (shadows || groundShadows)
-        lightViewProjection =
-            FitShadowToView(eye, camera->transform().forward(), camera->fieldOfView, aspect, camera->nearClip,
-                            level.shadowDistance, towardsSun, std::max(level.shadowMap, 1024));
+    for (float& v : f.lightViewProjection.m) v = 0;
+    f.lightViewProjection.m[14] = 4;
+    f.lightViewProjection.m[15] = 1;
+    if (f.shadows || f.groundShadows)
+        f.lightViewProjection = FitShadowToView(f.eye, f.forward, camera->fieldOfView, aspect, camera->nearClip,
+                                                level.shadowDistance, f.towardsSun, std::max(level.shadowMap, 1024));
 
+    PackInstances(f);
+    if (f.shadows) ShadowPass(f);
+    BeginSceneTarget(f);
+    SkyPass(f);
+    ScenePass(f);
+    PostPass(f);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(f.output));
+    glViewport(0, 0, width, height);
+}
+
+void GlRenderer::PackInstances(const Frame& f) {
+    const RenderSettings& settings = *f.settings;
+    const Camera* camera = f.camera;
+    const Vec3 eye = f.eye;
+    const bool casts = f.shadows || f.groundShadows;
     // What each pass draws: only instances inside its view (and, under fog, nearer than where the fog is
     // total), packed into one buffer uploaded once. Solid things go front to back so hidden pixels are
     // rejected before shading; flat ground layers last, the highest first, since they cover most of the
@@ -1069,14 +829,14 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     solidBatches_.clear();
     flatBatches_.clear();
     transparentBatches_.clear();
-    const Frustum view(viewProjection), sunBox(lightViewProjection);
+    const Frustum view(f.viewProjection), sunBox(f.lightViewProjection);
     const float fogEnd = settings.fog ? settings.fogEnd : 1e30f;
     // Things smaller than about a pixel on screen are left out: each would still cost its triangles.
     const float pixel = camera->orthographic
                             ? 0.0f
                             : 2.0f *
                                   std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad) /
-                                  static_cast<float>(height);
+                                  static_cast<float>(f.height);
     // A model whose bounding sphere is under this many pixels in radius draws its low-detail version.
     constexpr float kLowDetailPixels = 80;
     enum class Kind { Caster, Solid, Transparent };
@@ -1141,7 +901,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     };
     for (std::size_t k = 0; k < shapes_.size(); ++k) {
         const bool plane = static_cast<MeshKind>(k) == MeshKind::Plane;
-        if (shadows || groundShadows) pack(shapes_.at(k), list_.casters.at(k), Kind::Caster, false);
+        if (casts) pack(shapes_.at(k), list_.casters.at(k), Kind::Caster, false);
         pack(shapes_.at(k), list_.opaque.at(k), Kind::Solid, plane);
         pack(shapes_.at(k), list_.transparent.at(k), Kind::Transparent, false);
     }
@@ -1150,7 +910,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         ModelShapes& shapes = ShapesOf(m.model);
         ModelShapes* low = m.lowDetail ? &ShapesOf(m.lowDetail) : nullptr;
         // Shadows are soft and a few texels across a part: the low-detail outline casts the same one.
-        if (shadows || groundShadows) pack(low ? low->solid : shapes.solid, m.casters, Kind::Caster, false);
+        if (casts) pack(low ? low->solid : shapes.solid, m.casters, Kind::Caster, false);
         if (!low) {
             pack(shapes.solid, m.opaque, Kind::Solid, false);
             pack(shapes.glass, m.opaque, Kind::Transparent, false);
@@ -1195,45 +955,78 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(MeshInstance)),
                  frameInstances_.empty() ? nullptr : frameInstances_.data(), GL_STREAM_DRAW);
+}
 
-    // Shadow map from the sun, fitted around what the camera sees nearby.
-    if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, level.shadowMap, level.shadowMap);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(uDepthViewProjection_, 1, GL_FALSE, lightViewProjection.m);
-        DrawBatches(casterBatches_);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+// The sun's depth from the casters, into the shadow map fitted around what the camera sees nearby.
+void GlRenderer::ShadowPass(const Frame& f) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, f.level.shadowMap, f.level.shadowMap);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uDepthViewProjection_, 1, GL_FALSE, f.lightViewProjection.m);
+    DrawBatches(casterBatches_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Binds and clears where the frame is drawn: straight into the output at full size without anti-aliasing,
+// else the internal target at the quality's scale.
+void GlRenderer::BeginSceneTarget(Frame& f) {
+    const RenderSettings& settings = *f.settings;
+    const QualityLevel& level = f.level;
+    f.fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * level.scale)));
+    f.fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * level.scale)));
+    const bool direct = !level.fxaa && f.fw == f.width && f.fh == f.height;
+    f.internal = !direct && PrepareTarget(f.fw, f.fh);
+    if (!f.internal) {
+        f.fw = f.width;
+        f.fh = f.height;
     }
-
-    // The frame itself: straight into the output at full size without anti-aliasing, else into the
-    // internal target at the quality's scale.
-    const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * level.scale)));
-    const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * level.scale)));
-    const bool direct = !level.fxaa && fw == width && fh == height;
-    const bool internal = !direct && PrepareTarget(fw, fh);
-    glBindFramebuffer(GL_FRAMEBUFFER, internal ? target_.fbo : static_cast<GLuint>(output));
-    const int vw = internal ? fw : width, vh = internal ? fh : height;
-    glViewport(0, 0, vw, vh);
-    const Color horizon = settings.horizonColor
-                              ? *settings.horizonColor
-                              : Lerp(clear, Color::White(), settings.skyColor ? 0.35f : 0.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, f.internal ? target_.fbo : static_cast<GLuint>(f.output));
+    glViewport(0, 0, f.fw, f.fh);
+    f.horizon = settings.horizonColor ? *settings.horizonColor
+                                      : Lerp(f.clear, Color::White(), settings.skyColor ? 0.35f : 0.0f);
     // Under a sky the background below the horizon is the horizon's colour; the sky is drawn above it.
     // With anti-aliasing, alpha carries the luma it finds edges in.
-    const float edgeAlpha = internal && level.fxaa ? 1.0f : 0.0f;
-    glClearColor(horizon.r, horizon.g, horizon.b,
-                 edgeAlpha > 0 ? 0.299f * horizon.r + 0.587f * horizon.g + 0.114f * horizon.b : 1.0f);
+    f.edgeAlpha = f.internal && level.fxaa ? 1.0f : 0.0f;
+    const Color& h = f.horizon;
+    glClearColor(h.r, h.g, h.b, f.edgeAlpha > 0 ? 0.299f * h.r + 0.587f * h.g + 0.114f * h.b : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+// The part of the screen above the horizon, first and without the depth test (see the sky's shaders).
+void GlRenderer::SkyPass(const Frame& f) {
+    const Mat4 inverse = f.viewProjection.Inverse();
+    std::array<Vec2, 6> corners{};
+    const int skyCorners = f.settings->skyColor ? SkyCorners(inverse, f.eye, corners) : 0;
+    if (skyCorners < 3) return;
+    const Vec3 sunDisc = f.towardsSun.y > -0.02f ? f.sunColor : Vec3{};
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
+    glUniform3f(uSkyCamera_, f.eye.x, f.eye.y, f.eye.z);
+    glUniform3f(uSkyZenith_, f.clear.r, f.clear.g, f.clear.b);
+    glUniform3f(uSkyHorizon_, f.horizon.r, f.horizon.g, f.horizon.b);
+    glUniform3f(uSkySun_, f.towardsSun.x, f.towardsSun.y, f.towardsSun.z);
+    glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
+    glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
+    glUniform1f(uSkyEdgeAlpha_, f.edgeAlpha);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+// The lit program of this frame's quality, with every uniform it reads set.
+const GlRenderer::MainProgram& GlRenderer::UseLitProgram(const Frame& f) {
+    const RenderSettings& settings = *f.settings;
+    const QualityLevel& level = f.level;
     const int spots = static_cast<int>(list_.spots.size());
-    const MainProgram& prog = programs_.at(quality == RenderQuality::Low ? 0 : 1).at(spots > 0 ? 1 : 0);
+    const MainProgram& prog = programs_.at(f.quality == RenderQuality::Low ? 0 : 1).at(spots > 0 ? 1 : 0);
     glUseProgram(prog.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
@@ -1242,19 +1035,18 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glUniform1i(prog.uShadowMap, 1);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(prog.uViewProjection, 1, GL_FALSE, viewProjection.m);
-    glUniformMatrix4fv(prog.uLightViewProjection, 1, GL_FALSE, lightViewProjection.m);
+    glUniformMatrix4fv(prog.uViewProjection, 1, GL_FALSE, f.viewProjection.m);
+    glUniformMatrix4fv(prog.uLightViewProjection, 1, GL_FALSE, f.lightViewProjection.m);
     glUniform1f(prog.uShadowTexel, 1.0f / static_cast<float>(std::max(level.shadowMap, 1)));
     // Half a texel's world size along the normal keeps lit faces from shadowing themselves.
-    glUniform1f(prog.uShadowBias,
-                level.shadowDistance * 2.5f / static_cast<float>(std::max(level.shadowMap, 1)));
-    glUniform3f(prog.uSunDirection, towardsSun.x, towardsSun.y, towardsSun.z);
-    glUniform3f(prog.uSunColor, sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(prog.uAmbient, ambient.x, ambient.y, ambient.z);
-    glUniform3f(prog.uCameraPosition, eye.x, eye.y, eye.z);
+    glUniform1f(prog.uShadowBias, level.shadowDistance * 2.5f / static_cast<float>(std::max(level.shadowMap, 1)));
+    glUniform3f(prog.uSunDirection, f.towardsSun.x, f.towardsSun.y, f.towardsSun.z);
+    glUniform3f(prog.uSunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
+    glUniform3f(prog.uAmbient, f.ambient.x, f.ambient.y, f.ambient.z);
+    glUniform3f(prog.uCameraPosition, f.eye.x, f.eye.y, f.eye.z);
     glUniform3f(prog.uFog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(prog.uFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform1f(prog.uEdgeAlpha, edgeAlpha);
+    glUniform1f(prog.uEdgeAlpha, f.edgeAlpha);
     if (spots > 0) {
         float spot[4][4][3] = {};
         for (int i = 0; i < spots; ++i) {
@@ -1272,52 +1064,18 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glUniform3fv(prog.uSpotColor, kMaxSpotLights, &spot[2][0][0]);
         glUniform3fv(prog.uSpotShape, kMaxSpotLights, &spot[3][0][0]);
     }
-    const Mat4 inverse = viewProjection.Inverse();
-    std::array<Vec2, 6> corners{};
-    const int skyCorners = settings.skyColor ? SkyCorners(inverse, eye, corners) : 0;
-    if (skyCorners >= 3) {
-        Vec3 sunDisc = towardsSun.y > -0.02f ? sunColor : Vec3{};
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(skyProgram_);
-        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, inverse.m);
-        glUniform3f(uSkyCamera_, eye.x, eye.y, eye.z);
-        glUniform3f(uSkyZenith_, clear.r, clear.g, clear.b);
-        glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
-        glUniform3f(uSkySun_, towardsSun.x, towardsSun.y, towardsSun.z);
-        glUniform3f(uSkySunColor_, sunDisc.x, sunDisc.y, sunDisc.z);
-        glUniform2fv(uSkyCorners_, static_cast<GLsizei>(corners.size()), &corners[0].x);
-        glUniform1f(uSkyEdgeAlpha_, edgeAlpha);
-        glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, skyCorners);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glUseProgram(prog.id);
-    }
+    return prog;
+}
 
+// Everything in the scene: solid things, the flat ground under them, ground shadows, then see-through ones.
+void GlRenderer::ScenePass(const Frame& f) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const MainProgram& prog = UseLitProgram(f);
     DrawBatches(solidBatches_);
     DrawBatches(flatBatches_);
-    // Just above the roads and their markings, which lie a few centimetres over the ground.
-    constexpr float kGround = 0.06f;
-    Vec3 planeDepth;
-    if (groundShadows && !casterBatches_.empty() &&
-        PlaneDepth(viewProjection, eye, camera->transform().forward(), kGround, vw, vh, planeDepth)) {
-        // Flat ground in the sun gets ambient plus sun; in shadow only the ambient: the ratio, per channel.
-        const float lit = towardsSun.y;
-        auto shade = [&](float a, float s) { return a / std::max(a + s * lit, 1e-4f); };
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        glDepthFunc(GL_LESS);
-        glUseProgram(groundShadowProgram_);
-        glUniform3f(uGroundDepth_, planeDepth.x, planeDepth.y, planeDepth.z);
-        glUniformMatrix4fv(uGroundViewProjection_, 1, GL_FALSE, viewProjection.m);
-        glUniform3f(uGroundSun_, towardsSun.x, towardsSun.y, towardsSun.z);
-        glUniform1f(uGroundHeight_, kGround);
-        glUniform3f(uGroundShade_, shade(ambient.x, sunColor.x), shade(ambient.y, sunColor.y),
-                    shade(ambient.z, sunColor.z));
-        DrawBatches(casterBatches_);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
+    if (f.groundShadows && !casterBatches_.empty()) {
+        GroundShadowPass(f);
         glUseProgram(prog.id);
     }
     // See-through objects after the solid ones, without writing depth so they do not hide each other.
@@ -1335,31 +1093,57 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
 
-    if (internal && level.fxaa) {
-        // Anti-aliased into the output, scaled up on the way where the frame is smaller.
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-        glViewport(0, 0, width, height);
+// Without a shadow map: the casters flattened onto the ground along the sun, multiplied into the frame.
+void GlRenderer::GroundShadowPass(const Frame& f) {
+    // Just above the roads and their markings, which lie a few centimetres over the ground.
+    constexpr float kGround = 0.06f;
+    Vec3 planeDepth;
+    if (!PlaneDepth(f.viewProjection, f.eye, f.forward, kGround, f.fw, f.fh, planeDepth)) return;
+    // Flat ground in the sun gets ambient plus sun; in shadow only the ambient: the ratio, per channel.
+    const float lit = f.towardsSun.y;
+    auto shade = [&](float a, float s) { return a / std::max(a + s * lit, 1e-4f); };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glDepthFunc(GL_LESS);
+    glUseProgram(groundShadowProgram_);
+    glUniform3f(uGroundDepth_, planeDepth.x, planeDepth.y, planeDepth.z);
+    glUniformMatrix4fv(uGroundViewProjection_, 1, GL_FALSE, f.viewProjection.m);
+    glUniform3f(uGroundSun_, f.towardsSun.x, f.towardsSun.y, f.towardsSun.z);
+    glUniform1f(uGroundHeight_, kGround);
+    glUniform3f(uGroundShade_, shade(f.ambient.x, f.sunColor.x), shade(f.ambient.y, f.sunColor.y),
+                shade(f.ambient.z, f.sunColor.z));
+    DrawBatches(casterBatches_);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+}
+
+// The internal target into the output: anti-aliased (and scaled up on the way where it is smaller), or
+// copied.
+void GlRenderer::PostPass(const Frame& f) {
+    if (!f.internal) return;
+    if (f.level.fxaa) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(f.output));
+        glViewport(0, 0, f.width, f.height);
         glUseProgram(fxaaProgram_);
         glBindTexture(GL_TEXTURE_2D, target_.color);
         glUniform1i(uFxaaFrame_, 0);
-        glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(fw), 1.0f / static_cast<float>(fh));
-        glUniform2f(uFxaaOutput_, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-        glUniform2i(uFxaaLast_, fw - 1, fh - 1);
+        glUniform2f(uFxaaTexel_, 1.0f / static_cast<float>(f.fw), 1.0f / static_cast<float>(f.fh));
+        glUniform2f(uFxaaOutput_, 1.0f / static_cast<float>(f.width), 1.0f / static_cast<float>(f.height));
+        glUniform2i(uFxaaLast_, f.fw - 1, f.fh - 1);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
-    } else if (internal) {
-        // Into the output (a plain copy when the sizes match).
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
-        glBlitFramebuffer(0, 0, fw, fh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          fw == width && fh == height ? GL_NEAREST : GL_LINEAR);
+        return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-    glViewport(0, 0, width, height);
+    // A plain copy when the sizes match.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(f.output));
+    glBlitFramebuffer(0, 0, f.fw, f.fh, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      f.fw == f.width && f.fh == f.height ? GL_NEAREST : GL_LINEAR);
 }
 
 }  // namespace gw

@@ -168,6 +168,17 @@ private:
     void LoadTextures(const std::filesystem::path& folder);
     void DrawBatches(const std::vector<Batch>& batches);
 
+    // The frame's passes, in the order Draw runs them; each reads what the frame set up.
+    struct Frame;
+    void PackInstances(const Frame& f);     // what each pass draws, culled, sorted and uploaded once
+    void ShadowPass(const Frame& f);        // the sun's shadow map (high quality)
+    void BeginSceneTarget(Frame& f);        // binds and clears where the scene is drawn
+    void SkyPass(const Frame& f);           // the sky above the horizon
+    void ScenePass(const Frame& f);         // lit solid, flat and see-through things
+    void GroundShadowPass(const Frame& f);  // flattened shadows (low quality), within the scene pass
+    void PostPass(const Frame& f);          // anti-aliasing and scaling into the output
+    const MainProgram& UseLitProgram(const Frame& f);
+
     std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][spot lights]
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned groundShadowProgram_ = 0;
