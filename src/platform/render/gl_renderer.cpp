@@ -934,7 +934,7 @@ void GlRenderer::PackInstances(const Frame& f) {
             up.serial = surface.serial;
         }
         up.frame = drawFrame_;
-        if (surface.castShadows && (shadows || groundShadows))
+        if (surface.castShadows && casts)
             pack(up.shape, surface.instance, Kind::Caster, false);
         pack(up.shape, surface.instance, Kind::Solid, false);
     }
