@@ -41,11 +41,9 @@ int DistinctColours(const DecodedImage& img) {
     return static_cast<int>(seen.size());
 }
 
+// A folder of this run's own: other build folders run the same tests at the same time.
 fs::path TempDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("gw_render_window_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test::FreshDir("render_window_" + name);
 }
 
 // Runs in a child process (test::RunInChild).
