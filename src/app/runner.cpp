@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/autopilot/autopilot.h"
+#include "app/quit_signals.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -42,6 +43,8 @@ Runner::~Runner() {
 int Runner::Run() {
     Impl& s = *impl_;
     const RunnerOptions& o = s.options;
+    // From the start, so a signal during start-up also ends the game in order at the first frame.
+    const QuitSignalsInstalled signals;
     // A full or read-only data folder must not stop a phone game: it runs with the log on the console and
     // the player state in memory (the store keeps trying to save, and the player is told on screen).
     std::string folderProblem;
@@ -101,7 +104,12 @@ int Runner::Run() {
     auto last = std::chrono::steady_clock::now();
     long long frame = 0;
     double elapsed = 0;
+    int quitSignal = 0;
     while (!s.engine->quitRequested()) {
+        if ((quitSignal = ReceivedQuitSignal())) {
+            log::Info("Quit on {}", QuitSignalName(quitSignal));
+            break;
+        }
         if (o.frames && frame >= *o.frames) break;
         if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
         double dt = fixedFrame;
@@ -116,6 +124,8 @@ int Runner::Run() {
         ++frame;
     }
     s.engine->Shutdown();
+    // A quit asked for by a signal is an orderly end, whatever the autopilot had still to do.
+    if (quitSignal) return 0;
     return s.autopilot ? s.autopilot->exitStatus() : 0;
 }
 

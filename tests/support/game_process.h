@@ -28,6 +28,18 @@ struct GameRun {
 // until the process ends, so leak checking is left to the in-process tests.
 GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir);
 
+// The game started without waiting for it (no display, output in dir/out.txt), so a test can signal it.
+struct GameChild {
+    int pid = -1;  // -1 when it could not be started
+    std::filesystem::path output;
+};
+GameChild StartGame(const std::vector<std::string>& args, const std::filesystem::path& dir);
+// Waits until the output holds text or the game has ended or the time is up; whether the text came.
+bool WaitForOutput(const GameChild& game, const std::string& text, double seconds);
+// Waits for the game to end: its exit status, or -1 when it was ended by a signal or did not end in time
+// (it is then killed).
+int WaitForExit(const GameChild& game, double seconds);
+
 // A headless configuration of the given screen size that asks the renderer for the off-screen context
 // (OpenGL ES 3.0 with gles, else desktop OpenGL) and writes into dir; it is made current.
 RunConfig OffscreenConfig(const std::filesystem::path& dir, int width, int height, bool gles = false);
