@@ -97,6 +97,19 @@ std::string PackageOrEmpty() {
     return package;
 }
 
+// A received document can be any size: the log keeps its start, cut on a character boundary, and its
+// length.
+constexpr std::size_t kLoggedDocumentBytes = 4096;
+
+std::string ClippedForLog(std::string text) {
+    if (text.size() <= kLoggedDocumentBytes) return text;
+    const std::size_t total = text.size();
+    std::size_t cut = kLoggedDocumentBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text + "... (" + std::to_string(total) + " bytes)";
+}
+
 // The received text for the log, with the keys it may carry (the Silverkite signature, the analytics key)
 // hidden. A text that does not parse is only measured: it could hold a key anywhere.
 std::string RedactedForLog(const std::string& text) {
@@ -116,7 +129,7 @@ std::string RedactedForLog(const std::string& text) {
     }
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-    return out.str();
+    return ClippedForLog(out.str());
 }
 
 }  // namespace

@@ -86,6 +86,21 @@ TEST_F(AdvertisementHandlerServerTest, EveryValueOfAKeyElementIsHiddenInTheLog) 
     EXPECT_TRUE(world.log().ContainsPart("<AdvertisementIDName Name=\"AppSignature\"><Value>(hidden)</Value>"));
 }
 
+// A large copy is applied and stored whole, but the log keeps only its start and its length.
+TEST_F(AdvertisementHandlerServerTest, ALargeCopyIsLoggedClipped) {
+    const std::string served =
+        Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<Padding>" + std::string(900 * 1024, 'x') + "</Padding>");
+    Serve(packagePath, served);
+    Fetch();
+    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_EQ(ReadFile(LocalCopy()), served);
+    size_t longest = 0;
+    for (const std::string& line : world.log().texts()) longest = std::max(longest, line.size());
+    EXPECT_LT(longest, 5000u);
+    EXPECT_TRUE(world.log().ContainsPart("<Advertisement Name=\"GameFail\">"));
+    EXPECT_TRUE(world.log().ContainsPart("xxx... ("));
+}
+
 TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDefault) {
     const std::string served = Doc(EventXml("GamePause", {{"Korvo", 100}}));
     Serve(defaultPath, served);

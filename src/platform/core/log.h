@@ -1,8 +1,16 @@
 #pragma once
 // The engine log: plain lines at information or error level, to the console and to log.txt in the data
 // folder. Tests attach a LogCapture to read the exact lines.
+//
+// The file is kept small, since it shares the data folder with the player's progress: past a size it is
+// renamed to an older file (log.1.txt beside log.txt, replacing the one before), it is not written while
+// its file system is short of free space, and a line that comes back within a few lines of itself (a
+// probe logging every frame) is written once, followed by one line with the count when it stops. The
+// console and captures still receive every line.
 #include <fmt/core.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,9 +22,21 @@ enum class LogLevel { Info, Error };
 
 namespace log {
 void Write(LogLevel level, std::string_view message);
+
+struct FileLimits {
+    // Past this size the file becomes the older file and a new one starts; an older version's larger
+    // file keeps only its last part.
+    std::size_t rotateBytes = std::size_t{1} << 20;
+    // Nothing is written while the file system holding the file has less free space than this: the
+    // player state store may need it (its write-ahead file alone grows to a few megabytes).
+    std::uint64_t keepFreeBytes = std::uint64_t{4} << 20;
+};
 // Opens (appending) the log file; until then lines go to the console only.
-void OpenFile(const std::string& path);
+void OpenFile(const std::string& path, FileLimits limits = {});
+// Writes what is held back (the count of a repeated line) and closes the file.
 void CloseFile();
+// The older file beside path: log.txt gives log.1.txt.
+std::string OlderFile(const std::string& path);
 // Console output can be silenced (tests, benchmarks); the file and captures still receive every line.
 void SetConsole(bool on);
 
