@@ -139,6 +139,8 @@ void DailyRewardsHandler::OnStart() {
 }
 
 void DailyRewardsHandler::ShowDailyRewardScreen() {
+    // The menu's daily-reward button and the start-up check open one dialogue between them.
+    if (GameObject* open = DailyRewardDialogueInstance.get(); open && open->shownInHierarchy()) return;
     GameObject& prefab = *DailyRewardDialoguePrefab;
     Transform* parent = prefab.transform().parent();
     GameObject& dialogue = gameObject().scene().Instantiate(prefab, parent);

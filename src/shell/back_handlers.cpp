@@ -43,6 +43,12 @@ void StoreSceneHandler::StoreBackPressed() {
     VANTApplication::LoadLevel(back);
 }
 
+void StoreSceneHandler::OnStart() {
+    // The store has no ad controller of its own; the event is the one the controller's StoreSceneEntred
+    // sends.
+    AdInitializer::LogNimboEvent("Store Scene");
+}
+
 void StoreSceneHandler::OnFrame() {
     if (Input::GetKeyDown(Key::Escape)) StoreBackPressed();
 }

@@ -29,6 +29,8 @@ public:
 // The store's back button returns to where the store was opened from.
 class StoreSceneHandler : public Behaviour {
 public:
+    // Each visit of the store sends the analytics event "Store Scene".
+    void OnStart() override;
     // The back key takes the same way back.
     void OnFrame() override;
     // Loads the scene stored under "StoreBackScene"; the main menu when none was stored.
