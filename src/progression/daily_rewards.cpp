@@ -233,6 +233,9 @@ void DailyRewardDialogueHandler::ClaimDailyReward() {
     int n = PlayerState::GetInt("NextDailyRewardToShowIndex") + 1;
     if (n >= Rewards.count()) n = 0;
     PlayerState::SetInt("NextDailyRewardToShowIndex", n);
+    // Claimed: nothing is due until the countdown runs out, so the dialogue opened again from the menu in
+    // this run shows the countdown instead of offering the same rung twice.
+    PlayerState::SetInt("DailyRewardToShowNow", -1);
     r.GiveReward();
     Time::SetTimeScale(1);
     gameObject().scene().Destroy(&gameObject());

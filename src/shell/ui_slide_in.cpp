@@ -16,7 +16,7 @@ void UI_SlideIn::Capture() {
     if (captured_) return;
     captured_ = true;
     rectObject = gameObject().GetComponent<RectTransform>();
-    if (rectObject) anchoredPosition = startingPosition = rectObject->anchoredPosition;
+    if (rectObject) anchoredPosition = startingPosition = restingPosition_ = rectObject->anchoredPosition;
 }
 
 void UI_SlideIn::OnCreate() {
@@ -29,6 +29,8 @@ void UI_SlideIn::OnEnable() {
 
 void UI_SlideIn::OpenWindow() {
     Capture();
+    closing_ = false;
+    anchoredPosition = restingPosition_;  // a panel closed before comes back to where it rested
     const auto width = static_cast<float>(Screen::width());
     const auto height = static_cast<float>(Screen::height());
     startingPosition = anchoredPosition;
@@ -55,13 +57,21 @@ void UI_SlideIn::OnFrame() {
     else
         startingPosition.y = SmoothStep(startingPosition.y, anchoredPosition.y, smooth);
     if (rectObject) rectObject->anchoredPosition = startingPosition;
+    // Gone once it is nearly at its place above the screen (the slide itself never quite arrives).
+    if (closing_ && startingPosition.y >= anchoredPosition.y - 0.05f * static_cast<float>(Screen::height())) {
+        closing_ = false;
+        GameObject* hide = hideWhenClosed.get();
+        (hide ? hide : &gameObject())->Hide();
+    }
 }
 
 void UI_SlideIn::CloseWindow() {
+    Capture();
     anchoredPosition.y = 1.25f * static_cast<float>(Screen::height());
+    closing_ = true;
 }
 
-REGISTER_COMPONENT(UI_SlideIn, slideType, smooth);
+REGISTER_COMPONENT(UI_SlideIn, slideType, smooth, hideWhenClosed);
 REGISTER_METHODS(UI_SlideIn, OpenWindow, CloseWindow);
 
 }  // namespace gw

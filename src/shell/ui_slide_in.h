@@ -1,7 +1,9 @@
 #pragma once
 // A panel that slides in from a screen edge each time it is shown, covering a fixed share of the remaining
 // way every frame (so it eases in and never quite lands, by frame rather than by time: it also moves while
-// a dialog holds the game nearly frozen).
+// a dialog holds the game nearly frozen). CloseWindow slides it up off the screen and then hides
+// hideWhenClosed (the panel itself when unset, or the screen it sits on with its shade); shown again, it
+// slides in to where it rested.
 #include "platform/core/behaviour.h"
 #include "platform/core/link.h"
 #include "platform/core/math.h"
@@ -20,6 +22,7 @@ class UI_SlideIn : public Behaviour {
 public:
     SlideType slideType = SlideType::FromBottom;
     float smooth = 0.25f;
+    Link<GameObject> hideWhenClosed;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -29,13 +32,16 @@ public:
 
     Vec2 target() const { return anchoredPosition; }
     Vec2 current() const { return startingPosition; }
+    bool closing() const { return closing_; }
 
 private:
     void Capture();
     Link<RectTransform> rectObject;
     Vec2 anchoredPosition{};  // where the panel rests
     Vec2 startingPosition{};  // where it is now
+    Vec2 restingPosition_{};
     bool captured_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace gw

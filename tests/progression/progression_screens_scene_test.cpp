@@ -170,6 +170,41 @@ TEST_F(ProgressionScreen, TheRewardDialogueShadesTheScreenAndTakesEveryPressMean
     }
 }
 
+// The level selection's daily-reward button opens the dialogue when nothing is due: after today's claim it
+// shows the countdown to the next rung, offers no second claim, and a second press opens no second dialogue.
+TEST_F(ProgressionScreen, DailyRewardButtonOpensTheCountdownOnceTodaysRewardIsClaimed) {
+    Open("LevelSelection");
+    auto openDialogues = [&] {
+        std::vector<DailyRewardDialogueHandler*> open;
+        for (DailyRewardDialogueHandler* h : world.scene().FindAll<DailyRewardDialogueHandler>())
+            if (h->gameObject().shownInHierarchy()) open.push_back(h);
+        return open;
+    };
+    ASSERT_EQ(openDialogues().size(), 1u) << "the first run offers day 1";
+    openDialogues().front()->ClaimDailyReward();
+    world.Step(2);
+    const int coins = PlayerState::GetInt("TotalCoins");
+    EXPECT_GT(coins, 0);
+    ASSERT_TRUE(openDialogues().empty());
+
+    GameObject* button = EventSystem::ShownAtPath("Canvas/DailyRewardButton");
+    ASSERT_NE(button, nullptr) << "the button is on screen";
+    button->GetComponent<Button>()->Press();
+    world.Step(2);
+    button->GetComponent<Button>()->Press();
+    world.Step(2);
+    auto open = openDialogues();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(world.scene().FindAll<DailyRewardDialogueHandler>(true).size(), 2u) << "the template and one copy";
+    GameObject& d = open.front()->gameObject();
+    EXPECT_TRUE(d.transform().Find("NoClaim")->gameObject().shownInHierarchy()) << "the countdown";
+    EXPECT_FALSE(d.transform().Find("ClaimButton")->gameObject().shownInHierarchy()) << "no second claim";
+    world.Step(3);
+    const std::string countdown = d.transform().Find("NoClaim/Time")->gameObject().GetComponent<Text>()->text;
+    EXPECT_EQ(countdown.substr(0, 5), "23:59") << countdown;
+    EXPECT_EQ(PlayerState::GetInt("TotalCoins"), coins);
+}
+
 TEST_F(ProgressionScreen, TheMainMenuStartButtonReachesTheRatingSystemAndLeavesForLevelSelection) {
     Open("MainMenu");
     RatingSystem* rating = RatingSystem::Instance.get();

@@ -406,6 +406,29 @@ TEST_F(ShellTest, FromRightPanelStartsAScreenWidthAwayAndCoversAFixedShareEachFr
     Screen::SetSize(1280, 720);
 }
 
+// Closing slides the panel up and out, then hides the screen it sits on; opened again it slides back in to
+// where it rested.
+TEST_F(ShellTest, ClosedSlideInLeavesUpwardsHidesItsScreenAndComesBackToItsPlace) {
+    GameObject& screen = world.Create("MorePanel");
+    GameObject& panel = world.Create("Panel", &screen.transform());
+    panel.AddComponent<RectTransform>().anchoredPosition = {0, 40};
+    auto& slide = panel.AddComponent<UI_SlideIn>();
+    slide.hideWhenClosed = &screen;
+    world.Step(120);
+    ASSERT_NEAR(slide.current().y, 40, 0.5);
+    slide.CloseWindow();
+    world.Step(5);
+    EXPECT_TRUE(screen.shown()) << "still on its way out";
+    EXPECT_GT(slide.current().y, 40);
+    ASSERT_TRUE(world.StepUntil([&] { return !screen.shown(); }, 60)) << "hidden once off the screen";
+    EXPECT_GT(slide.current().y, 720 * 0.5f + 40) << "out of sight first";
+    screen.Show();
+    EXPECT_LT(slide.current().y, 0) << "comes in from below again";
+    world.Step(120);
+    EXPECT_NEAR(panel.GetComponent<RectTransform>()->anchoredPosition.y, 40, 0.5);
+    EXPECT_FALSE(slide.closing());
+}
+
 // --- Tutorial ---
 
 class TutorialTest : public ShellTest {
