@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/ad_initializer_fixture.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/input_system.h"
@@ -12,7 +14,9 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "progression/daily_reward_dialogue_handler.h"
 #include "progression/daily_rewards_handler.h"
+#include "platform/ui/canvas_group.h"
 #include "settings/vant_gameplay_settings.h"
 #include "shell/exit_dialogs.h"
 #include "shell/level_tile_highlight.h"
@@ -361,6 +365,78 @@ TEST_F(MenuScene, TheTutorialStaysAwayOnceTheFirstLevelIsDone) {
         Open("Gameplay");
         EXPECT_EQ(Shown("Canvas/Tutorial"), nullptr);
     }
+}
+
+// --- Small behaviours in the menus ---
+
+// The loading screen: the caption pulses, and half a second in a machine tip appears, one at a time.
+TEST_F(MenuScene, LoadingScreenPulsesItsCaptionAndRevealsOneMachineTip) {
+    Open("MainMenu");
+    Press("Canvas/StoreButton");
+    ASSERT_TRUE(world.StepUntil([&] { return scene() == "GameLoading"; }, 10));
+    GameObject* tips = world.scene().FindPath("Canvas/LoadingScreen/MachineTips");
+    ASSERT_NE(tips, nullptr);
+    world.Step(6);
+    EXPECT_FALSE(tips->shownInHierarchy()) << "not before half a second";
+    auto* caption = world.scene().FindPath("Canvas/LoadingScreen/Caption")->GetComponent<CanvasGroup>();
+    ASSERT_NE(caption, nullptr);
+    const float alphaEarly = caption->alpha;
+    ASSERT_TRUE(world.StepUntil([&] { return tips->shownInHierarchy(); }, 40));
+    EXPECT_LT(caption->alpha, alphaEarly) << "the caption fades";
+    world.Step();
+    int shown = 0;
+    for (Transform* t : tips->transform().children()) shown += t->gameObject().shownInHierarchy() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(ArriveAt("Store"));
+    world.Step(2);
+    EXPECT_TRUE(world.log().Contains("Trying to Log Nimbo Event Store Scene")) << "the store's visit is counted";
+}
+
+// Level selection: a hint fades in a second after the screen opens and goes by itself; the frame on a
+// tapped tile pulses.
+TEST_F(MenuScene, LevelSelectionHintFadesInAndTheTappedTilesFramePulses) {
+    PlayerState::SetInt("UnlockedLevelsCount", 2);
+    Open("LevelSelection");
+    for (auto* d : world.scene().FindAll<DailyRewardDialogueHandler>()) d->CloseButtonPressed();
+    auto* hint = world.scene().FindPath("Canvas/PickHint")->GetComponent<CanvasGroup>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->alpha, 0);
+    world.RunFor(2.5);
+    EXPECT_GT(hint->alpha, 0.9f) << "shown a second in";
+    world.RunFor(12);
+    EXPECT_EQ(hint->alpha, 0) << "gone after its cycles";
+
+    Press("Canvas/Levels/SimpleButtons/Level1");
+    world.Step();
+    GameObject* frame = world.scene().FindPath("Canvas/Levels/SimpleButtons/Level1/SelectedFrame");
+    ASSERT_NE(frame, nullptr);
+    float low = 10, high = 0;
+    for (int i = 0; i < 90; ++i) {
+        world.Step();
+        low = std::min(low, frame->transform().localScale().x);
+        high = std::max(high, frame->transform().localScale().x);
+    }
+    EXPECT_NEAR(low, 1.0f, 0.02f);
+    EXPECT_NEAR(high, 1.06f, 0.02f);
+}
+
+// The More panel: "Our games" opens the publisher's page; Close slides the panel out and then it is gone,
+// and it opens again where it was.
+TEST_F(MenuScene, MorePanelOpensOurGamesAndSlidesOutOnClose) {
+    Open("MainMenu");
+    Press("Canvas/MoreButton");
+    world.Step();
+    ASSERT_NE(Shown("MorePanel/Panel/OurGamesButton"), nullptr);
+    Press("MorePanel/Panel/OurGamesButton");
+    EXPECT_TRUE(world.log().ContainsPart("Open address (headless): https://play.google.com/store/apps/developer?id="));
+    Press("MorePanel/Panel/CloseButton");
+    world.Step(2);
+    EXPECT_NE(Shown("MorePanel"), nullptr) << "sliding out";
+    ASSERT_TRUE(world.StepUntil([&] { return Shown("MorePanel") == nullptr; }, 60));
+    Press("Canvas/MoreButton");
+    world.Step(90);
+    auto* rect = world.scene().FindPath("MorePanel/Panel")->GetComponent<RectTransform>();
+    EXPECT_NEAR(rect->anchoredPosition.y, 0, 1) << "back in its place";
 }
 
 }  // namespace
