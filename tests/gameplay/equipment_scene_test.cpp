@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "equipment/vehicle_equipments.h"
+#include "gameplay/bucket_soil.h"
 #include "gameplay/excavator_bucket.h"
 #include "gameplay/game_play_controller.h"
 #include "gameplay/guidance_marker.h"
@@ -18,6 +19,7 @@
 #include "gameplay/ui_controller.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/height_field.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input_system.h"
@@ -192,6 +194,14 @@ TEST_F(DiggingScene, LevelThreeFourLoadsDugAndDumpedWithTheSticks) {
     EXPECT_NEAR(g->planers[1]->transform().localScale().y, 0.932f, 1e-4);
     EXPECT_EQ(world.log().Count("level completed"), 1);
     EXPECT_EQ(world.log().Count("bucket is full"), 4);
+    // The soil went from the bank into the bucket and onto the dump's ground: a pit and a heap of the
+    // same volume (what the bucket still holds counts too).
+    auto& bank = *Path("ConstructionSite/PitArea/Ground").GetComponent<HeightField>();
+    auto& pad = *Path("ConstructionSite/DumpArea/Ground").GetComponent<HeightField>();
+    auto& soil = *Path("Vehicles/Backhoe/Upper/Boom/Arm/Bucket").GetComponent<BucketSoil>();
+    const double pit = -bank.VolumeAdded(), heaps = pad.VolumeAdded();
+    EXPECT_GT(pit, 4 * soil.capacity * 0.97);
+    EXPECT_NEAR(pit, heaps + soil.held(), pit * 0.03);
     EXPECT_GT(Time::time(), 30.0);  // worked, not teleported: about ten seconds a load
     EXPECT_EQ(Exceptions(), 0);
 }
