@@ -42,7 +42,9 @@ const char* BoolText(bool b) { return b ? "True" : "False"; }
 // The Silverkite SDK object may be placed in a scene and wake up before the document's ids are applied; the
 // gate keeps it from initializing the network until LoadAds allows it. Installed before any scene exists.
 const bool kSilverkiteGateInstalled = [] {
-    adsdk::SilverkiteSdk::initializationGate = [] { return AdInitializer::AllowedSilverkiteInitialization; };
+    adsdk::SilverkiteSdk::initializationGate = [] {
+        return Engine::TryGet() && AdInitializer::State().AllowedSilverkiteInitialization;
+    };
     return true;
 }();
 
@@ -56,59 +58,33 @@ void FailureStep(AdvertisementType failed) {
 
 }  // namespace
 
-void AdInitializer::ResetProcessState() {
+AdState& AdInitializer::State() {
     (void)kSilverkiteGateInstalled;
-    initialized = false;
-    AllowedSilverkiteInitialization = false;
-    intance = nullptr;
-    ApplicationUploadBrand = Brand::GroundworksGames;
-    AD_SHOW_DELAY = 0;
-    LastTime = -1;
-    TotalFailuresToTest = 10;
-    CurrentFailureIndex = 0;
-    interstitial.reset();
-    bannerView.reset();
-    fetchStarted = false;
-    fileLoadedWaiting = false;
-    bannerHidden = false;
-    bannerFailed = false;
-    Icons.clear();
-    DelayPerIconAd = 0;
-    ShouldShowUpdateDialogue = false;
-    UpdateDialogueSkipCount = 0;
-    UpdateDialogueText.clear();
-    UpdateDialogueVersion = 0;
-    WillShowUpdateDialogueOnMainMenu = false;
-    ShouldShowPrivacyDialogue = false;
-    PrivacyDialogueText.clear();
-    PrivacyDialogueURL.clear();
-    WillShowPrivacyDialogue = false;
-    ShouldShowInformationDialogue = false;
-    InformationDialogueText.clear();
-    DuVessaAdHandler::Ad.reset();
+    return Engine::Get().OwnedSystem<AdSystem>().state;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Start-up
 
 void AdInitializer::OnStart() {
-    intance = this;
-    if (fileLoadedWaiting) {
-        fileLoadedWaiting = false;
+    AdState& state = State();
+    state.intance = this;
+    if (state.fileLoadedWaiting) {
+        state.fileLoadedWaiting = false;
         AdFileDidLoaded();
         return;
     }
-    if (initialized || fetchStarted) return;
+    if (state.initialized || state.fetchStarted) return;
     try {
-        ApplicationUploadBrand = VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID();
+        state.ApplicationUploadBrand = VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID();
         AdvertisementHandler& handler = AdvertisementHandler::GetInstance();
         log::Info("Tryng Onlien File Read");
         GameObject& owner = Scene::Current().CreateObject(kFetchObjectName);
         owner.KeepOnSceneLoad();
         AdSettingsFetch& fetch = owner.AddComponent<AdSettingsFetch>();
-        fetchStarted = true;
+        state.fetchStarted = true;
         fetch.StartRoutine(handler.LoadAdvertisementSettingsOnline());
-        log::Info("Ads Are Initialized {}", BoolText(initialized));
+        log::Info("Ads Are Initialized {}", BoolText(state.initialized));
     } catch (const std::exception& e) {
         log::Error("Error Initializing Ads");
         log::Error("{}", e.what());
@@ -116,8 +92,9 @@ void AdInitializer::OnStart() {
 }
 
 void AdInitializer::AdFileDidLoaded() {
-    if (!intance.get()) {
-        fileLoadedWaiting = true;
+    AdState& state = State();
+    if (!state.intance.get()) {
+        state.fileLoadedWaiting = true;
         log::Info("Ad settings fetched; the ads start with the next ad controller");
         return;
     }
@@ -127,25 +104,27 @@ void AdInitializer::AdFileDidLoaded() {
     log::Info("All Ads Are Instantiated");
 }
 
-void AdInitializer::InitializeIdsStatic() { intance->InitializeIds(); }
-void AdInitializer::LoadAdsStatic() { intance->LoadAds(); }
+void AdInitializer::InitializeIdsStatic() { State().intance->InitializeIds(); }
+void AdInitializer::LoadAdsStatic() { State().intance->LoadAds(); }
 
 void AdInitializer::InitializeIds() {
+    AdState& state = State();
     NIMBO_API_ANDROID = VANTSettings::getNIMBO_API_ANDROID();
     NIMBO_API_IOS = VANTSettings::getNIMBO_API_IOS();
     TAMBA_ADS = VANTSettings::getTAMBA_ADS_ANDROID();
     TAMBA_PROJECT_ID = VANTSettings::getTAMBA_PROJECT_ID_ANDROID();
     adUnitId = VANTSettings::getAD_UNIT_ID_ANDROID();
     adUnitIdIntestetial = VANTSettings::getAD_UNIT_ID_INTERSTETIAL_ANDROID();
-    AD_SHOW_DELAY = VANTSettings::getAD_SHOW_DELAY();
-    log::Info("Delay in Ads{:g}", AD_SHOW_DELAY);
-    ApplicationUploadBrand = VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID();
+    state.AD_SHOW_DELAY = VANTSettings::getAD_SHOW_DELAY();
+    log::Info("Delay in Ads{:g}", state.AD_SHOW_DELAY);
+    state.ApplicationUploadBrand = VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID();
     Constants::AppID = VANTSettings::getDUVESSA_APP_ID_ANDROID();
     Constants::InterstitialZoneID = VANTSettings::getDUVESSA_APP_ZONE_ID_ANDROID();
     log::Info("InterstitialZoneID ID {}", Constants::InterstitialZoneID);
 }
 
 void AdInitializer::LoadAds() {
+    AdState& state = State();
     AdvertisementHandler& handler = AdvertisementHandler::GetInstance();
     // Keys and signatures are secrets of the account: named, never shown.
     log::Info("Register Korvo Banner ID {}", adUnitId);
@@ -153,17 +132,17 @@ void AdInitializer::LoadAds() {
     log::Info("Register Silverkite App ID {}", handler.SilverkiteAppID);
     log::Info("Register TambaAd Game ID {}", TAMBA_ADS);
     log::Info("Register TambaAd Project ID {}", TAMBA_PROJECT_ID);
-    log::Info("Register MeriVale SDK key of {}", EnumName(ApplicationUploadBrand));
+    log::Info("Register MeriVale SDK key of {}", EnumName(state.ApplicationUploadBrand));
     log::Info("Register DuVessa App ID {} Zone ID {}", Constants::AppID, Constants::InterstitialZoneID);
     log::Info("Register Pelko App ID {}", VANTSettings::getPELKO_APP_ID_ANDROID());
     log::Info("Register Nimbo analytics key");
 
-    initialized = true;
+    state.initialized = true;
 
     DecideStartUpNotices();
 
     // Silverkite: one created before now never initialized the network, so it is replaced.
-    AllowedSilverkiteInitialization = true;
+    state.AllowedSilverkiteInitialization = true;
     adsdk::SilverkiteSdk::DestroyInstance();
     adsdk::SilverkiteSdk::SetAppId(handler.SilverkiteAppID);
     adsdk::SilverkiteSdk::SetAppSignature(handler.SilverkiteAppSignature);
@@ -177,7 +156,7 @@ void AdInitializer::LoadAds() {
     adsdk::SilverkiteSdk::AddDidClickInterstitial([](const std::string&) { CacheSilverkite(); });
 
     // MeriVale
-    adsdk::MeriVale::SetSdkKey(VANTSettings::Instance().MeriValeSdkKeyFor(ApplicationUploadBrand));
+    adsdk::MeriVale::SetSdkKey(VANTSettings::Instance().MeriValeSdkKeyFor(state.ApplicationUploadBrand));
     adsdk::MeriVale::Initialize();
     adsdk::MeriVale::PreloadInterstitial();
     adsdk::MeriVale::SetAdPosition(adsdk::MeriVale::HorizontalPosition::Left, adsdk::MeriVale::VerticalPosition::Top);
@@ -191,31 +170,21 @@ void AdInitializer::LoadAds() {
 
     adsdk::NimboAnalytics::StartSession(NIMBO_API_ANDROID);
 
-    log::Info("Adinitializer Initialized {}", BoolText(initialized));
+    log::Info("Adinitializer Initialized {}", BoolText(state.initialized));
     log::Info("Initializing Ads");
 
     adsdk::TambaAds::Initialize(TAMBA_ADS, false);
 
-    // The SDK objects must go before the simulation that serves them at exit; registered after it exists, this
-    // runs before the simulation is destroyed.
+    // The SDK objects go with the engine that owns this state, so before the simulation that serves them.
     adsdk::AdSimulation::Get();
-    static const bool releaseAtExit = [] {
-        std::atexit([] {
-            interstitial.reset();
-            bannerView.reset();
-            DuVessaAdHandler::Ad.reset();
-        });
-        return true;
-    }();
-    (void)releaseAtExit;
 
     CreateInterstitial();
-    bannerView = std::make_shared<adsdk::KorvoBanner>(adUnitId, adsdk::KorvoAdSize::SmartBanner,
+    state.bannerView = std::make_shared<adsdk::KorvoBanner>(adUnitId, adsdk::KorvoAdSize::SmartBanner,
                                                       adsdk::KorvoAdPosition::Top);
-    bannerView->OnAdFailedToLoad = [](const std::string&) { OnBannerFailedToLoad(); };
+    state.bannerView->OnAdFailedToLoad = [](const std::string&) { OnBannerFailedToLoad(); };
     log::Info("Requesting Banner");
-    bannerView->LoadAd();
-    if (bannerHidden) bannerView->Hide();
+    state.bannerView->LoadAd();
+    if (state.bannerHidden) state.bannerView->Hide();
 
     const int total = VANTGameplaySettings::getTotalNoOfLevels();
     log::Info("Total Levels {}", total);
@@ -300,13 +269,14 @@ void AdInitializer::ShowGameplayExitDialogueAdd() {
 void AdInitializer::ShowAdWithEventType(AdvertisementEventType type) {
     const std::string name = EnumName(type);
     log::Info("Trying To Show Ad{}", name);
-    CurrentFailureIndex = 0;
+    State().CurrentFailureIndex = 0;
     LogNimboEvent(name);
     const AdvertisementType ad = AdvertisementHandler::GetInstance().GetAdTypeToShowAtAdEvent(type);
     ShowAdWithAdEvent(ad);
 }
 
 void AdInitializer::ShowAdWithAdEvent(AdvertisementType type) {
+    AdState& state = State();
     log::Info("Trying To Show Ad{}", EnumName(type));
     if (type == AdvertisementType::NONE) {
         ShowAdWithAdEventUnconditionally(type);
@@ -314,13 +284,13 @@ void AdInitializer::ShowAdWithAdEvent(AdvertisementType type) {
     }
     log::Info("showing any add");
     const double now = Time::time();
-    const double elapsed = LastTime == -1 ? now : now - LastTime;
-    if (elapsed > AD_SHOW_DELAY) {
-        LastTime = now;
-        log::Info("Time Difference Between Last Ad Call is {:g} AD_SHOW_DELAY {:g}", elapsed, AD_SHOW_DELAY);
+    const double elapsed = state.LastTime == -1 ? now : now - state.LastTime;
+    if (elapsed > state.AD_SHOW_DELAY) {
+        state.LastTime = now;
+        log::Info("Time Difference Between Last Ad Call is {:g} AD_SHOW_DELAY {:g}", elapsed, state.AD_SHOW_DELAY);
         ShowAdWithAdEventUnconditionally(type);
     } else {
-        log::Info("Cannot Show Ad This Time. Please Wait {:g} (s)", AD_SHOW_DELAY - elapsed);
+        log::Info("Cannot Show Ad This Time. Please Wait {:g} (s)", state.AD_SHOW_DELAY - elapsed);
     }
 }
 
@@ -339,9 +309,10 @@ void AdInitializer::ShowAdWithAdEventUnconditionally(AdvertisementType type) {
 }
 
 bool AdInitializer::IncrementAndTestFailure() {
-    ++CurrentFailureIndex;
-    log::Info("Ads Failed Till Now {}", CurrentFailureIndex);
-    return CurrentFailureIndex < TotalFailuresToTest;
+    AdState& state = State();
+    ++state.CurrentFailureIndex;
+    log::Info("Ads Failed Till Now {}", state.CurrentFailureIndex);
+    return state.CurrentFailureIndex < state.TotalFailuresToTest;
 }
 
 AdvertisementType AdInitializer::FindNextAdEventToShowOnAdEventFailure(AdvertisementType type) {
@@ -363,7 +334,7 @@ void AdInitializer::ShowIconAdWithEventType(AdvertisementEventType type) {
 
 void AdInitializer::ShowIconAd() {
     // Callers change scenes right after a moment; a missing template must not stop them.
-    AdInitializer* controller = intance.get();
+    AdInitializer* controller = State().intance.get();
     GameObject* original = controller ? controller->IconAdGO.get() : nullptr;
     if (!original) {
         log::Error("No icon-ad template on the ad controller; no icon ad shown");
@@ -392,8 +363,9 @@ void AdInitializer::LogNimboEvent(const std::string& name) {
 // Networks
 
 void AdInitializer::ShowKorvoIntestetial() {
-    if (interstitial && interstitial->IsLoaded()) {
-        interstitial->Show();
+    AdState& state = State();
+    if (state.interstitial && state.interstitial->IsLoaded()) {
+        state.interstitial->Show();
         return;
     }
     RequestInterstetial();
@@ -473,17 +445,19 @@ void AdInitializer::CacheSilverkite() {
 // The Korvo interstitial
 
 void AdInitializer::CreateInterstitial() {
+    AdState& state = State();
     log::Info("Creating Korvo Interstetial");
-    interstitial = std::make_shared<adsdk::KorvoInterstitial>(intance->adUnitIdIntestetial);
-    interstitial->OnAdClosed = [] { OnInterClosed(); };
-    interstitial->OnAdLoaded = [] { OnInterDidLoaded(); };
-    interstitial->OnAdFailedToLoad = [](const std::string&) { OnInterFailedToLoad(); };
+    state.interstitial = std::make_shared<adsdk::KorvoInterstitial>(state.intance->adUnitIdIntestetial);
+    state.interstitial->OnAdClosed = [] { OnInterClosed(); };
+    state.interstitial->OnAdLoaded = [] { OnInterDidLoaded(); };
+    state.interstitial->OnAdFailedToLoad = [](const std::string&) { OnInterFailedToLoad(); };
     RequestInterstetial();
 }
 
 void AdInitializer::RequestInterstetial() {
+    AdState& state = State();
     log::Info("Requesting Korvo Interstetial");
-    if (interstitial) interstitial->LoadAd();
+    if (state.interstitial) state.interstitial->LoadAd();
 }
 
 void AdInitializer::OnInterClosed() {
@@ -498,20 +472,22 @@ void AdInitializer::OnInterFailedToLoad() { log::Info("Inter did Failed To Load.
 // Banner
 
 void AdInitializer::ShowBannerView() {
-    bannerHidden = false;
+    AdState& state = State();
+    state.bannerHidden = false;
     try {
-        if (bannerView) bannerView->Show();
-        if (bannerFailed) adsdk::MeriVale::ShowBanner();
+        if (state.bannerView) state.bannerView->Show();
+        if (state.bannerFailed) adsdk::MeriVale::ShowBanner();
     } catch (const std::exception& e) {
         log::Error("Exception Showing Banner {}", e.what());
     }
 }
 
 void AdInitializer::HideBannerView() {
+    AdState& state = State();
     // Remembered, so a banner created or failing over later does not cover the scene that hid it.
-    bannerHidden = true;
+    state.bannerHidden = true;
     try {
-        if (bannerView) bannerView->Hide();
+        if (state.bannerView) state.bannerView->Hide();
         adsdk::MeriVale::HideBanner();
     } catch (const std::exception& e) {
         log::Error("Exception Hiding Banner");
@@ -520,8 +496,9 @@ void AdInitializer::HideBannerView() {
 }
 
 void AdInitializer::OnBannerFailedToLoad() {
-    bannerFailed = true;
-    if (!bannerHidden) adsdk::MeriVale::ShowBanner();
+    AdState& state = State();
+    state.bannerFailed = true;
+    if (!state.bannerHidden) adsdk::MeriVale::ShowBanner();
     log::Info("Banner did Failed To Load.... Showing MeriVale Banner");
 }
 
@@ -539,7 +516,7 @@ void AdInitializer::OpenStorePage() {
 
 void AdInitializer::RateUsButtonPress() { OpenStorePage(); }
 
-void AdInitializer::PrivacyPolicyButtonPress() { OpenPage(PrivacyDialogueURL, "privacy policy"); }
+void AdInitializer::PrivacyPolicyButtonPress() { OpenPage(State().PrivacyDialogueURL, "privacy policy"); }
 
 void AdInitializer::ShowSilverkiteMoreApps() {
     log::Info("Showing Silverkite more apps");

@@ -1,5 +1,5 @@
 #pragma once
-// The ad controller: a scene component with process-wide state. Its first start fetches the server copy of
+// The ad controller: a scene component with state kept for the whole run (AdState). Its first start fetches the server copy of
 // the ad settings; when that ends the networks are initialized once for the run. It serves the ten ad moments
 // (skip counts, weighted draw, delay gate, failure ring) and the per-network show operations.
 //
@@ -13,10 +13,64 @@
 #include "ads/vant_settings.h"
 #include "platform/core/array.h"
 #include "platform/core/behaviour.h"
+#include "platform/adsdk/du_vessa.h"
 #include "platform/adsdk/korvo.h"
 #include "platform/core/link.h"
+#include "platform/core/system.h"
 
 namespace gw {
+
+class AdInitializer;
+
+// What the ad controller keeps for the whole run, across scene loads: the moments' gate and failure count,
+// the network objects, the banner's wanted state, the icon ads and the start-up notices. One per engine,
+// owned by its AdSystem, so a new engine (a test's world) starts from these defaults.
+struct AdState {
+    bool initialized = false;
+    bool AllowedSilverkiteInitialization = false;
+    Link<AdInitializer> intance;  // the latest started controller
+    Brand ApplicationUploadBrand = Brand::GroundworksGames;
+    float AD_SHOW_DELAY = 0;
+    double LastTime = -1;  // game time of the last moment that passed the delay gate
+    int TotalFailuresToTest = 10;
+    int CurrentFailureIndex = 0;
+    std::shared_ptr<adsdk::KorvoInterstitial> interstitial;
+    std::shared_ptr<adsdk::KorvoBanner> bannerView;
+    // The server fetch runs once per run on an object kept across scene loads ("AdSettingsFetch"), so
+    // leaving the scene that started it neither stops it nor starts a second one.
+    bool fetchStarted = false;
+    // The fetch ended while no controller was running: the next controller to start initializes the ads.
+    bool fileLoadedWaiting = false;
+    // The banner's wanted state, as the scenes last asked; and whether the network's banner failed (the
+    // fallback banner stands in for it).
+    bool bannerHidden = false;
+    bool bannerFailed = false;
+
+    // Icon ads, set by the ad settings document.
+    Array<IconAd> Icons;
+    float DelayPerIconAd = 0;
+
+    // Start-up notices, set by the ad settings document and the notice decision.
+    bool ShouldShowUpdateDialogue = false;
+    int UpdateDialogueSkipCount = 0;
+    std::string UpdateDialogueText;
+    float UpdateDialogueVersion = 0;
+    bool WillShowUpdateDialogueOnMainMenu = false;
+    bool ShouldShowPrivacyDialogue = false;
+    std::string PrivacyDialogueText;
+    std::string PrivacyDialogueURL;
+    bool WillShowPrivacyDialogue = false;
+    bool ShouldShowInformationDialogue = false;
+    std::string InformationDialogueText;
+    // The DuVessa network's one pre-loaded interstitial (DuVessaAdHandler::Ad).
+    std::shared_ptr<adsdk::DuVessaInterstitial> duVessaAd;
+};
+
+// Owns the ad state for as long as its engine runs; made by the engine on the first ask.
+class AdSystem : public EngineSystem {
+public:
+    AdState state;
+};
 
 class AdInitializer : public Behaviour {
 public:
@@ -30,50 +84,12 @@ public:
     std::string adUnitId;
     std::string adUnitIdIntestetial;
 
-    // --- Process-wide state ---
-    static inline bool initialized = false;
-    static inline bool AllowedSilverkiteInitialization = false;
-    static inline Link<AdInitializer> intance;  // the latest started controller
-    static inline Brand ApplicationUploadBrand = Brand::GroundworksGames;
-    static inline float AD_SHOW_DELAY = 0;
-    static inline double LastTime = -1;  // game time of the last moment that passed the delay gate
-    static inline int TotalFailuresToTest = 10;
-    static inline int CurrentFailureIndex = 0;
-    static inline std::shared_ptr<adsdk::KorvoInterstitial> interstitial;
-    static inline std::shared_ptr<adsdk::KorvoBanner> bannerView;
-    // The server fetch runs once per process on an object kept across scene loads ("AdSettingsFetch"), so
-    // leaving the scene that started it neither stops it nor starts a second one.
-    static inline bool fetchStarted = false;
-    // The fetch ended while no controller was running: the next controller to start initializes the ads.
-    static inline bool fileLoadedWaiting = false;
-    // The banner's wanted state, as the scenes last asked; and whether the network's banner failed (the
-    // fallback banner stands in for it).
-    static inline bool bannerHidden = false;
-    static inline bool bannerFailed = false;
-
-    // Icon ads, set by the ad settings document.
-    static inline Array<IconAd> Icons;
-    static inline float DelayPerIconAd = 0;
-
-    // Start-up notices, set by the ad settings document and the notice decision.
-    static inline bool ShouldShowUpdateDialogue = false;
-    static inline int UpdateDialogueSkipCount = 0;
-    static inline std::string UpdateDialogueText;
-    static inline float UpdateDialogueVersion = 0;
-    static inline bool WillShowUpdateDialogueOnMainMenu = false;
-    static inline bool ShouldShowPrivacyDialogue = false;
-    static inline std::string PrivacyDialogueText;
-    static inline std::string PrivacyDialogueURL;
-    static inline bool WillShowPrivacyDialogue = false;
-    static inline bool ShouldShowInformationDialogue = false;
-    static inline std::string InformationDialogueText;
-
-    // Back to the state of a fresh process (tests).
-    static void ResetProcessState();
+    // The run's ad state (see AdState), kept by the running engine.
+    static AdState& State();
 
     // The scene's controller is the one moments use from its creation on: other components raise
     // moments in their own starts, which may run before this one's.
-    void OnCreate() override { intance = this; }
+    void OnCreate() override { State().intance = this; }
     void OnStart() override;
     static constexpr const char* kFetchObjectName = "AdSettingsFetch";
 

@@ -289,7 +289,7 @@ Routine AdvertisementHandler::LoadAdvertisementSettingsOnline() {
         if (!GetInstance().ReadFileFromXMLData(text)) co_return;
     } else {
         if (request) log::Info("{}", request->error());
-        const std::string account = EnumName(AdInitializer::ApplicationUploadBrand);
+        const std::string account = EnumName(AdInitializer::State().ApplicationUploadBrand);
         const std::string fallback = package.empty() ? std::string() : ServerAddress("Default_" + account + ".xml");
         log::Info("No Ads File With Package Name Found  Trying To Read Default XML File With Path {}", fallback);
         std::shared_ptr<WebRequest> second = Request(fallback);
@@ -360,6 +360,7 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
 // Applying a document
 
 void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_document& document) {
+    AdState& state = AdInitializer::State();
     const pugi::xml_node root = document;
     auto firstValue = [&](const char* name) {
         const auto found = Descendants(root, name);
@@ -374,7 +375,7 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
         for (pugi::xml_node c : iconSections.front().children()) {
             if (IsNamed(c, "DelayPerAd")) {
                 const std::string v = Attr(c, "Value");
-                AdInitializer::DelayPerIconAd = ParseDecimal(v).value_or(0.0f);
+                state.DelayPerIconAd = ParseDecimal(v).value_or(0.0f);
                 log::Info("Delay {}", v);
             } else if (IsNamed(c, "Icons")) {
                 Array<IconAd> icons;
@@ -389,7 +390,7 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
                     log::Info("URL {}", ad.PlayStoreURL);
                     icons.push_back(std::move(ad));
                 }
-                AdInitializer::Icons = std::move(icons);
+                state.Icons = std::move(icons);
             }
         }
     }
@@ -521,10 +522,10 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
             log::Info("Update Dialue Values Are {} | {} | {} | {}", found ? "True" : "False", version, skip, text);
             if (found) {
                 log::Info("Setting Ad Initializer ");
-                AdInitializer::ShouldShowUpdateDialogue = true;
-                AdInitializer::UpdateDialogueSkipCount = ParseInt(skip).value_or(0);
-                AdInitializer::UpdateDialogueText = text;
-                AdInitializer::UpdateDialogueVersion = ParseDecimal(version).value_or(0.0f);
+                state.ShouldShowUpdateDialogue = true;
+                state.UpdateDialogueSkipCount = ParseInt(skip).value_or(0);
+                state.UpdateDialogueText = text;
+                state.UpdateDialogueVersion = ParseDecimal(version).value_or(0.0f);
             }
         }
     }
@@ -532,8 +533,8 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
     // Information notice
     if (const auto infos = Descendants(root, "InformationDialogue"); !infos.empty()) {
         log::Info("Using Information Dialogue From XML");
-        AdInitializer::ShouldShowInformationDialogue = true;
-        AdInitializer::InformationDialogueText = InnerText(infos.back().child("Text"));
+        state.ShouldShowInformationDialogue = true;
+        state.InformationDialogueText = InnerText(infos.back().child("Text"));
     }
 
     // Privacy notice
@@ -542,9 +543,9 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
         const std::string text = InnerText(privacy.back().child("Text"));
         const std::string url = InnerText(privacy.back().child("PrivacyURL"));
         log::Info("Privacy Dialue Values Are {} | {}", text, url);
-        AdInitializer::ShouldShowPrivacyDialogue = true;
-        AdInitializer::PrivacyDialogueText = text;
-        AdInitializer::PrivacyDialogueURL = url;
+        state.ShouldShowPrivacyDialogue = true;
+        state.PrivacyDialogueText = text;
+        state.PrivacyDialogueURL = url;
     }
 
     for (auto& ev : AdEvents) ev->RefreshAdvertisementRandomRangeLimits();

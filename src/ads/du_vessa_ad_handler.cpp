@@ -1,5 +1,6 @@
 #include "ads/du_vessa_ad_handler.h"
 
+#include "ads/ad_initializer.h"
 #include "ads/vant_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
@@ -8,6 +9,8 @@
 namespace gw {
 
 REGISTER_COMPONENT(DuVessaAdHandler);
+
+std::shared_ptr<adsdk::DuVessaInterstitial>& DuVessaAdHandler::Ad() { return AdInitializer::State().duVessaAd; }
 
 void DuVessaAdHandler::OnStart() {
     InitializeDuVessa();
@@ -25,7 +28,7 @@ void DuVessaAdHandler::InitializeDuVessa() {
     };
     DuVessa::OnInterstitialReceived = [](std::shared_ptr<adsdk::DuVessaInterstitial> ad) {
         log::Info("DuVessa interstitial received for zone {}", ad ? ad->zoneId() : std::string());
-        Ad = std::move(ad);
+        Ad() = std::move(ad);
     };
     DuVessa::OnRequestInterstitialFailed = [](const std::string& zone) {
         log::Info("DuVessa interstitial request failed for zone {}", zone);
@@ -37,7 +40,7 @@ void DuVessaAdHandler::InitializeDuVessa() {
     };
     DuVessa::OnExpiring = [](std::shared_ptr<adsdk::DuVessaInterstitial>) {
         log::Info("DuVessa interstitial expiring");
-        Ad.reset();
+        Ad().reset();
     };
     DuVessa::OnRewardGranted = [](const std::string& zone, bool success, const std::string& name, int amount) {
         log::Info("DuVessa reward {} {} x{} in zone {}", success ? "granted" : "refused", name, amount, zone);
@@ -72,12 +75,12 @@ void DuVessaAdHandler::RequestAdCurrency() {
     adsdk::DuVessa::RequestInterstitial(Constants::CurrencyZoneID, options);
 }
 
-bool DuVessaAdHandler::HasPreloadedInter() { return Ad != nullptr; }
+bool DuVessaAdHandler::HasPreloadedInter() { return Ad() != nullptr; }
 
 void DuVessaAdHandler::PlayAd() {
-    if (!Ad) return;
+    if (!Ad()) return;
     log::Info("DuVessa APP ID{}", Constants::AppID);
-    const auto ad = Ad;
+    const auto ad = Ad();
     ad->Show();
     RequestAdInter();
 }

@@ -9,7 +9,8 @@ namespace gw {
 
 class DuVessaAdHandler : public Behaviour {
 public:
-    static inline std::shared_ptr<adsdk::DuVessaInterstitial> Ad;
+    // The pre-loaded interstitial or none; kept in the run's ad state (AdState::duVessaAd).
+    static std::shared_ptr<adsdk::DuVessaInterstitial>& Ad();
 
     void OnStart() override;
 

@@ -19,11 +19,12 @@ REGISTER_METHODS(IconAdHandler, IconAdDidPressed);
 REGISTER_COMPONENT(IconAdPosition);
 
 void IconAdHandler::OnStart() {
-    DelayPerAd = AdInitializer::DelayPerIconAd;
+    AdState& state = AdInitializer::State();
+    DelayPerAd = state.DelayPerIconAd;
     log::Info("Icon Ad Handler Start");
     icon->color = Color::White().WithAlpha(0);
     // Without icons there is nothing to cycle: the template stays invisible.
-    if (AdInitializer::Icons.empty()) {
+    if (state.Icons.empty()) {
         log::Info("No icon ads to show");
         return;
     }
@@ -31,10 +32,11 @@ void IconAdHandler::OnStart() {
 }
 
 Routine IconAdHandler::ChangeIcon() {
+    AdState& state = AdInitializer::State();
     // The list may be replaced by a newer settings document while we run.
-    if (AdInitializer::Icons.empty()) co_return;
-    if (currentindex >= AdInitializer::Icons.count()) currentindex = 0;
-    const std::string address = AdInitializer::Icons[currentindex].IconURL;
+    if (state.Icons.empty()) co_return;
+    if (currentindex >= state.Icons.count()) currentindex = 0;
+    const std::string address = state.Icons[currentindex].IconURL;
     auto download = WebRequests::GetImage(address);
     co_await *download;
     bool loaded = false;
@@ -62,7 +64,7 @@ Routine IconAdHandler::ChangeIcon() {
     failuresInARow = loaded ? 0 : failuresInARow + 1;
     co_await Wait(TurnLength(DelayPerAd, failuresInARow));
     ++currentindex;
-    if (currentindex >= AdInitializer::Icons.count()) currentindex = 0;
+    if (currentindex >= state.Icons.count()) currentindex = 0;
     StartRoutine(ChangeIcon());
 }
 
@@ -76,9 +78,10 @@ double IconAdHandler::TurnLength(float delayPerAd, int failuresInARow) {
 }
 
 void IconAdHandler::IconAdDidPressed() {
-    if (AdInitializer::Icons.empty()) return;
-    if (currentshowingiconindex >= AdInitializer::Icons.count()) currentshowingiconindex = 0;
-    const std::string address = AdInitializer::Icons[currentshowingiconindex].PlayStoreURL;
+    AdState& state = AdInitializer::State();
+    if (state.Icons.empty()) return;
+    if (currentshowingiconindex >= state.Icons.count()) currentshowingiconindex = 0;
+    const std::string address = state.Icons[currentshowingiconindex].PlayStoreURL;
     log::Info(" Opening URL  {}", address);
     OpenUrl(address);
 }

@@ -24,17 +24,17 @@ bool OpenWhenDue(bool& due, const Link<GameObject>& dialog, Link<GameObject>& in
 }  // namespace
 
 void UpdateDialogueShowTest::OnFrame() {
-    OpenWhenDue(AdInitializer::WillShowUpdateDialogueOnMainMenu, UpdateDialogue, UpdateDialogueInstance);
+    OpenWhenDue(AdInitializer::State().WillShowUpdateDialogueOnMainMenu, UpdateDialogue, UpdateDialogueInstance);
 }
 
 void PrivacyPolicyCheck::OnFrame() {
     // Once per installation, counted when the player has it in front of them.
-    if (OpenWhenDue(AdInitializer::WillShowPrivacyDialogue, PrivacyDialogue, PrivacyDialogueInstance))
+    if (OpenWhenDue(AdInitializer::State().WillShowPrivacyDialogue, PrivacyDialogue, PrivacyDialogueInstance))
         PlayerState::SetInt("PrivacyPolicy", 1);
 }
 
 void InformationDialogueCheck::OnFrame() {
-    OpenWhenDue(AdInitializer::ShouldShowInformationDialogue, InformationDialogue,
+    OpenWhenDue(AdInitializer::State().ShouldShowInformationDialogue, InformationDialogue,
                 InformationDialogueInstance);
 }
 

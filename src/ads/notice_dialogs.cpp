@@ -26,7 +26,7 @@ void Close(Behaviour& dialog) {
 }  // namespace
 
 void UpdateDialogueHandler::OnStart() {
-    UpdateText->SetText(AdInitializer::UpdateDialogueText);
+    UpdateText->SetText(AdInitializer::State().UpdateDialogueText);
 }
 
 void UpdateDialogueHandler::UpdateButtonPress() {
@@ -47,11 +47,11 @@ void UpdateDialogueHandler::Done() {
 }
 
 void PrivacyPolicyHandler::OnStart() {
-    Text->SetText(AdInitializer::PrivacyDialogueText);
+    Text->SetText(AdInitializer::State().PrivacyDialogueText);
 }
 
 void PrivacyPolicyHandler::PrivacyButtonPress() {
-    OpenUrl(AdInitializer::PrivacyDialogueURL);  // refuses anything but http, https and market
+    OpenUrl(AdInitializer::State().PrivacyDialogueURL);  // refuses anything but http, https and market
     Done();
 }
 
@@ -60,7 +60,7 @@ void PrivacyPolicyHandler::Done() {
 }
 
 void InformationDialogueHandler::OnStart() {
-    Text->SetText(AdInitializer::InformationDialogueText);
+    Text->SetText(AdInitializer::State().InformationDialogueText);
 }
 void InformationDialogueHandler::DoneInformation() {
     Close(*this);

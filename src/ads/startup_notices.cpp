@@ -29,12 +29,13 @@ const char* BoolText(bool b) {
 }  // namespace
 
 void AdInitializer::DecideStartUpNotices() {
+    AdState& state = State();
     const int saved = PlayerState::GetInt("UpdateDialogueSkip");
-    if (ShouldShowUpdateDialogue) {
-        if (UpdateDialogueSkipCount == 0) {
+    if (state.ShouldShowUpdateDialogue) {
+        if (state.UpdateDialogueSkipCount == 0) {
             // shown on every launch; nothing to count
-        } else if (saved < UpdateDialogueSkipCount) {
-            ShouldShowUpdateDialogue = false;
+        } else if (saved < state.UpdateDialogueSkipCount) {
+            state.ShouldShowUpdateDialogue = false;
             PlayerState::SetInt("UpdateDialogueSkip", saved + 1);
         } else {
             PlayerState::SetInt("UpdateDialogueSkip", 0);
@@ -42,23 +43,23 @@ void AdInitializer::DecideStartUpNotices() {
     }
     const std::string appVersionText = VANTSettings::getBUNDLE_VERSION();
     const std::optional<double> appVersion = ParseVersion(appVersionText);
-    if (ShouldShowUpdateDialogue) {
+    if (state.ShouldShowUpdateDialogue) {
         if (!appVersion) {
             // Without our own version nothing can be compared; the rest of start-up must go on.
             log::Error("The app version \"{}\" is not a decimal number; no update notice", appVersionText);
-            ShouldShowUpdateDialogue = false;
+            state.ShouldShowUpdateDialogue = false;
         } else {
-            ShouldShowUpdateDialogue = UpdateDialogueVersion > static_cast<float>(*appVersion);
+            state.ShouldShowUpdateDialogue = state.UpdateDialogueVersion > static_cast<float>(*appVersion);
         }
     }
     // "PrivacyPolicy" is stored when the notice is on screen (PrivacyPolicyCheck): a run that ends before
     // the menu shows it schedules it again next time.
-    if (ShouldShowPrivacyDialogue && PlayerState::GetInt("PrivacyPolicy") == 0) WillShowPrivacyDialogue = true;
-    WillShowUpdateDialogueOnMainMenu = ShouldShowUpdateDialogue;
-    log::Info("Final Show Update Dialogue Values | {} | {} | {}", BoolText(WillShowUpdateDialogueOnMainMenu),
-              BoolText(WillShowPrivacyDialogue), BoolText(ShouldShowInformationDialogue));
+    if (state.ShouldShowPrivacyDialogue && PlayerState::GetInt("PrivacyPolicy") == 0) state.WillShowPrivacyDialogue = true;
+    state.WillShowUpdateDialogueOnMainMenu = state.ShouldShowUpdateDialogue;
+    log::Info("Final Show Update Dialogue Values | {} | {} | {}", BoolText(state.WillShowUpdateDialogueOnMainMenu),
+              BoolText(state.WillShowPrivacyDialogue), BoolText(state.ShouldShowInformationDialogue));
     log::Info("Current Version {}Latest Live Version {} SavedSkipCount {}", appVersionText,
-              UpdateDialogueVersion, saved);
+              state.UpdateDialogueVersion, saved);
 }
 
 }  // namespace gw

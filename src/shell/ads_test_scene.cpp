@@ -24,7 +24,8 @@ void SetStatus(const Link<Text>& label, bool ready) {
 }  // namespace
 
 bool AdsTestButtons::KorvoReady() {
-    return AdInitializer::interstitial && AdInitializer::interstitial->IsLoaded();
+    AdState& state = AdInitializer::State();
+    return state.interstitial && state.interstitial->IsLoaded();
 }
 bool AdsTestButtons::SilverkiteReady() {
     return adsdk::SilverkiteSdk::HasInterstitial(adsdk::SilverkiteSdk::kDefaultLocation);

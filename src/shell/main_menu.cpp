@@ -61,7 +61,7 @@ void MainMenuButtons::RateUsButtonClick() {
 }
 
 void MainMenuButtons::PrivacyPolicyButtonPress() {
-    OpenPage(AdInitializer::PrivacyDialogueURL, "privacy policy");
+    OpenPage(AdInitializer::State().PrivacyDialogueURL, "privacy policy");
 }
 
 void MainMenuButtons::MoreAppsButtonClick() {
@@ -88,7 +88,7 @@ void MainMenuHandler::OnStart() {
 }
 
 void MainMenuHandler::TestIconAdShow() {
-    if (AdInitializer::initialized) {
+    if (AdInitializer::State().initialized) {
         AdInitializer::ShowGameStartedAdd();
         return;
     }

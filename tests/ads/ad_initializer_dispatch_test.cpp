@@ -47,26 +47,27 @@ protected:
 };
 
 TEST_F(AdInitializerDispatchTest, StartWithoutServerInitializesEveryNetworkOnce) {
+    AdState& state = AdInitializer::State();
     world.Add<adsdk::SilverkiteSdk>("EarlySilverkite");
     world.Step();
     EXPECT_FALSE(adsdk::SilverkiteSdk::initialized()) << "the gate holds it back until the ids are applied";
 
     AdInitializer& first = Start();
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(state.initialized);
     EXPECT_TRUE(adsdk::SilverkiteSdk::initialized());
     EXPECT_TRUE(world.log().Contains("No ad settings server address is set: no server copy is requested"));
     EXPECT_TRUE(world.log().Contains("Adinitializer Initialized True"));
-    EXPECT_FLOAT_EQ(AdInitializer::AD_SHOW_DELAY, 60.0f);
+    EXPECT_FLOAT_EQ(state.AD_SHOW_DELAY, 60.0f);
     EXPECT_EQ(PlayerState::GetInt("TotalLevels"), VANTGameplaySettings::getTotalNoOfLevels());
     EXPECT_TRUE(adsdk::TambaAds::isInitialized());
     EXPECT_TRUE(adsdk::MeriVale::isInitialized());
     EXPECT_TRUE(adsdk::Pelko::isInitialized());
     EXPECT_TRUE(adsdk::DuVessa::isConfigured());
-    EXPECT_EQ(AdInitializer::intance.get(), &first);
+    EXPECT_EQ(state.intance.get(), &first);
 
     // A second controller (the next scene) only records itself.
     AdInitializer& second = Start();
-    EXPECT_EQ(AdInitializer::intance.get(), &second);
+    EXPECT_EQ(state.intance.get(), &second);
     EXPECT_EQ(world.log().Count("Tryng Onlien File Read"), 1);
     EXPECT_EQ(world.log().Count("Adinitializer Initialized True"), 1);
     EXPECT_EQ(world.log().Count("No ad settings server address is set: no server copy is requested"), 1);
@@ -79,7 +80,7 @@ TEST_F(AdInitializerDispatchTest, SdkKeysAndSignaturesAreNeverLogged) {
                           "<Value>sig-secret</Value></AdvertisementIDName></AdvertisementID></AdvertisementIDs>"));
     Start();
     Settle(2);
-    ASSERT_TRUE(AdInitializer::initialized);
+    ASSERT_TRUE(AdInitializer::State().initialized);
     for (const char* secret : {"meri-secret-key", "nimbo-secret-key", "sig-secret"})
         EXPECT_FALSE(world.log().ContainsPart(secret)) << secret;
 }
@@ -93,7 +94,7 @@ TEST_F(AdInitializerDispatchTest, ExpiredDuVessaAdFallsThroughToTheNextNetwork) 
     Settle(2);
     EXPECT_FALSE(DuVessaAdHandler::HasPreloadedInter());
 
-    AdInitializer::CurrentFailureIndex = 0;
+    AdInitializer::State().CurrentFailureIndex = 0;
     AdInitializer::ShowAdWithAdEventUnconditionally(T::DuVessa);
     EXPECT_TRUE(world.log().Contains("Next Ad To Show After Failure of DuVessa is Korvo"));
     EXPECT_EQ(Overlays("Korvo", adsdk::OverlayKind::Interstitial), 1);
@@ -101,11 +102,12 @@ TEST_F(AdInitializerDispatchTest, ExpiredDuVessaAdFallsThroughToTheNextNetwork) 
 }
 
 TEST_F(AdInitializerDispatchTest, SecondKorvoMomentFindsTheInterstitialReloadedAfterTheFirstClosed) {
+    AdState& state = AdInitializer::State();
     Start();
     HandlerFrom(test::Doc(test::EventXml("GamePause", {{"Korvo", 100}})));
-    AdInitializer::AD_SHOW_DELAY = 0;
+    state.AD_SHOW_DELAY = 0;
     Settle(0.5);
-    ASSERT_TRUE(AdInitializer::interstitial->IsLoaded());
+    ASSERT_TRUE(state.interstitial->IsLoaded());
     world.RunFor(1);
 
     AdInitializer::ShowGamePausedAdd();
@@ -113,7 +115,7 @@ TEST_F(AdInitializerDispatchTest, SecondKorvoMomentFindsTheInterstitialReloadedA
     Settle(1.5);  // closes, and the next one is requested at once
     EXPECT_TRUE(world.log().Contains("Inter did closed...."));
     Settle(0.5);
-    EXPECT_TRUE(AdInitializer::interstitial->IsLoaded());
+    EXPECT_TRUE(state.interstitial->IsLoaded());
 
     world.log().Clear();
     world.RunFor(1);
@@ -133,12 +135,13 @@ TEST_F(AdInitializerDispatchTest, FailedBannerFallsBackToMeriValeAndHideHidesBot
 
     AdInitializer::HideBannerView();
     EXPECT_FALSE(adsdk::MeriVale::bannerShown());
-    EXPECT_FALSE(AdInitializer::bannerView->shown());
+    EXPECT_FALSE(AdInitializer::State().bannerView->shown());
 }
 
 // A scene that hides the banner before the ads are up (the gameplay scene started first) or before the
 // banner fails over keeps it hidden; the next scene that shows it gets it back.
 TEST_F(AdInitializerDispatchTest, HiddenBannerStaysHiddenWhenItArrivesOrFailsOverLater) {
+    AdState& state = AdInitializer::State();
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "banner fails to load" : "banner loads");
         ResetAll();
@@ -148,24 +151,54 @@ TEST_F(AdInitializerDispatchTest, HiddenBannerStaysHiddenWhenItArrivesOrFailsOve
         AdInitializer::HideBannerView();
         Start();
         Settle(0.5);
-        EXPECT_FALSE(AdInitializer::bannerView->shown());
+        EXPECT_FALSE(state.bannerView->shown());
         EXPECT_FALSE(adsdk::MeriVale::bannerShown());
         AdInitializer::ShowBannerView();
         Settle(0.5);
-        EXPECT_EQ(AdInitializer::bannerView->shown(), !fails);
+        EXPECT_EQ(state.bannerView->shown(), !fails);
         EXPECT_EQ(adsdk::MeriVale::bannerShown(), fails);
         world.scene().DestroyNow(world.scene().Find("AdController"));
     }
 }
 
 TEST_F(AdInitializerDispatchTest, BannerShowsAndHides) {
+    AdState& state = AdInitializer::State();
     Start();
     Settle(0.5);
-    EXPECT_TRUE(AdInitializer::bannerView->shown());
+    EXPECT_TRUE(state.bannerView->shown());
     AdInitializer::HideBannerView();
-    EXPECT_FALSE(AdInitializer::bannerView->shown());
+    EXPECT_FALSE(state.bannerView->shown());
     AdInitializer::ShowBannerView();
-    EXPECT_TRUE(AdInitializer::bannerView->shown());
+    EXPECT_TRUE(state.bannerView->shown());
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// The ad state belongs to the engine's run: a new world starts from the defaults with nothing reset by hand.
+TEST(AdStateTest, EachRunStartsFromTheDefaults) {
+    {
+        test::TestWorld world;
+        AdState& state = AdInitializer::State();
+        EXPECT_EQ(&AdInitializer::State(), &state);
+        state.initialized = true;
+        state.LastTime = 12;
+        state.CurrentFailureIndex = 3;
+        state.PrivacyDialogueURL = "https://example.org/privacy";
+        state.Icons.resize(2);
+    }
+    test::TestWorld world;
+    const AdState& fresh = AdInitializer::State();
+    EXPECT_FALSE(fresh.initialized);
+    EXPECT_EQ(fresh.LastTime, -1);
+    EXPECT_EQ(fresh.CurrentFailureIndex, 0);
+    EXPECT_EQ(fresh.TotalFailuresToTest, 10);
+    EXPECT_TRUE(fresh.PrivacyDialogueURL.empty());
+    EXPECT_TRUE(fresh.Icons.empty());
+    EXPECT_EQ(fresh.intance.get(), nullptr);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ protected:
         PlayerState::SetShared(nullptr);
         VANTSettings::Reset();
         AdvertisementHandler::DestroyInstance();
-        AdInitializer::ResetProcessState();
+        // A fresh run's ad state, for tests that start over within one world (a new world has one anyway).
+        if (Engine::TryGet()) AdInitializer::State() = AdState{};
         AdRatingEvents::SetReceiver({});
         adsdk::AdSimulation::Get().Reset();
         adsdk::TambaAds::Reset();

@@ -21,7 +21,7 @@ using test::EventXml;
 class AdInitializerPolicyTest : public test::AdsTest {
 protected:
     AdInitializerPolicyTest() {
-        AdInitializer::initialized = true;  // the controller's start then only records itself
+        AdInitializer::State().initialized = true;  // the controller's start then only records itself
         iconTemplate = &world.Create("IconAdTemplate");
         iconTemplate->Hide();
         auto& controller = world.Add<AdInitializer>("AdController");
@@ -50,29 +50,31 @@ protected:
 };
 
 TEST_F(AdInitializerPolicyTest, SecondMomentWithinTheDelayIsRefused) {
+    AdState& state = AdInitializer::State();
     Load(EventXml("GameComplete", {{"Pelko", 100}}));
-    AdInitializer::AD_SHOW_DELAY = 60;
+    state.AD_SHOW_DELAY = 60;
     RunTo(61);
     AdInitializer::ShowGameCompleteScreenAdd();
     EXPECT_TRUE(world.log().Contains("Time Difference Between Last Ad Call is 61 AD_SHOW_DELAY 60"));
-    EXPECT_DOUBLE_EQ(AdInitializer::LastTime, 61);
+    EXPECT_DOUBLE_EQ(state.LastTime, 61);
     RunTo(91);
     world.log().Clear();
     AdInitializer::ShowGameCompleteScreenAdd();
     EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 30 (s)"));
-    EXPECT_DOUBLE_EQ(AdInitializer::LastTime, 61);
+    EXPECT_DOUBLE_EQ(state.LastTime, 61);
     EXPECT_FALSE(world.log().ContainsPart("Testing Cached Ad"));
 }
 
 // The gate is strict: a moment exactly the delay after the last ad is refused; the next frame passes.
 TEST_F(AdInitializerPolicyTest, MomentExactlyAtTheDelayIsRefused) {
+    AdState& state = AdInitializer::State();
     Load(EventXml("GameComplete", {{"Pelko", 100}}));
     RunTo(10);
     for (double delay : {0.0, 2.0}) {
         SCOPED_TRACE(delay);
-        AdInitializer::AD_SHOW_DELAY = delay;
-        AdInitializer::LastTime = Time::time() - delay;
-        ASSERT_EQ(Time::time() - AdInitializer::LastTime, delay);
+        state.AD_SHOW_DELAY = delay;
+        state.LastTime = Time::time() - delay;
+        ASSERT_EQ(Time::time() - state.LastTime, delay);
         world.log().Clear();
         AdInitializer::ShowGameCompleteScreenAdd();
         EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 0 (s)"));
@@ -84,16 +86,17 @@ TEST_F(AdInitializerPolicyTest, MomentExactlyAtTheDelayIsRefused) {
 }
 
 TEST_F(AdInitializerPolicyTest, BeforeTheFirstAdTheClockSinceLaunchCounts) {
+    AdState& state = AdInitializer::State();
     Load(EventXml("GameFail", {{"Pelko", 100}}));
-    AdInitializer::AD_SHOW_DELAY = 60;
+    state.AD_SHOW_DELAY = 60;
     RunTo(30);
     AdInitializer::ShowGameFaillScreenAdd();
     EXPECT_TRUE(world.log().Contains("Cannot Show Ad This Time. Please Wait 30 (s)"));
-    EXPECT_EQ(AdInitializer::LastTime, -1);
+    EXPECT_EQ(state.LastTime, -1);
 
-    AdInitializer::AD_SHOW_DELAY = 0;  // identifiers not initialized yet: everything passes
+    state.AD_SHOW_DELAY = 0;  // identifiers not initialized yet: everything passes
     AdInitializer::ShowGameFaillScreenAdd();
-    EXPECT_DOUBLE_EQ(AdInitializer::LastTime, 30);
+    EXPECT_DOUBLE_EQ(state.LastTime, 30);
 }
 
 TEST_F(AdInitializerPolicyTest, LoneFailingNetworkIsAskedTenTimes) {
@@ -148,7 +151,7 @@ TEST_F(AdInitializerPolicyTest, FailingNetworkFallsBackThroughTheDefaultStack) {
 
 TEST_F(AdInitializerPolicyTest, SkipCycleCompletedWhileTheGateIsClosedIsLost) {
     Load(EventXml("SelectionScene", {{"Korvo", 100}}, "1"));
-    AdInitializer::AD_SHOW_DELAY = 60;
+    AdInitializer::State().AD_SHOW_DELAY = 60;
     RunTo(10);
     AdInitializer::ShowSelectionScreenEntredAd();
     EXPECT_EQ(PlayerState::GetInt("SelectionSceneSkipCount"), 1);
@@ -160,14 +163,15 @@ TEST_F(AdInitializerPolicyTest, SkipCycleCompletedWhileTheGateIsClosedIsLost) {
 
 // Every call asks for the icon ad, whatever the draw and the gate; the placement keeps the one it shows.
 TEST_F(AdInitializerPolicyTest, IconAdIsAskedForAtEveryCallWhateverTheDrawAndGate) {
+    AdState& state = AdInitializer::State();
     // The scenes' template: a shown icon ad waiting under a hidden holder.
     GameObject& holder = world.Create("Templates");
     holder.Hide();
     GameObject& live = world.Create("IconAdTemplate", &holder.transform());
     live.AddComponent<IconAdHandler>().icon = &live.AddComponent<Image>();
-    AdInitializer::intance->IconAdGO = &live;
+    state.intance->IconAdGO = &live;
     Load(EventXml("GameComplete", {{"IconAd", 30}, {"Korvo", 70}}, "1") + EventXml("GameFail", {{"IconAd", 100}}));
-    AdInitializer::AD_SHOW_DELAY = 1000;
+    state.AD_SHOW_DELAY = 1000;
     for (int i = 1; i <= 3; ++i) {
         AdInitializer::ShowGameCompleteScreenAdd();
         EXPECT_EQ(IconAdsShown(), 1);
@@ -183,7 +187,7 @@ TEST_F(AdInitializerPolicyTest, IconAdIsAskedForAtEveryCallWhateverTheDrawAndGat
 
 TEST_F(AdInitializerPolicyTest, MissingIconTemplateDoesNotStopTheMoment) {
     Load(EventXml("MainMenuExitDialogue", {{"IconAd", 100}}));
-    AdInitializer::intance->IconAdGO = nullptr;
+    AdInitializer::State().intance->IconAdGO = nullptr;
     std::vector<std::string> ratings;
     AdRatingEvents::SetReceiver([&](const std::string& name) { ratings.push_back(name); });
     AdInitializer::ShowMainMenuExitDialogueAdd();

@@ -38,7 +38,7 @@ protected:
     void Fetch() {
         world.Add<AdInitializer>("AdController");
         const bool ended = test::StepUntilReal(world, [&] {
-            return AdInitializer::initialized || world.log().ContainsPart("Received ad settings rejected");
+            return AdInitializer::State().initialized || world.log().ContainsPart("Received ad settings rejected");
         });
         ASSERT_TRUE(ended);
         world.Step();
@@ -49,6 +49,7 @@ protected:
 };
 
 TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
+    AdState& state = AdInitializer::State();
     const std::string served =
         Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<AdShowDelay Value=\"15\"/>" +
             "<AdvertisementIDs><AdvertisementID Name=\"Silverkite\"><AdvertisementIDName Name=\"AppSignature\">"
@@ -57,10 +58,10 @@ TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
     Serve(packagePath, served);
     Serve(defaultPath, Doc(""), &defaultHits);
     Fetch();
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(state.initialized);
     EXPECT_EQ(ReadFile(LocalCopy()), served);
     ASSERT_EQ(AdvertisementHandler::GetInstance().AdEvents.size(), 1u);
-    EXPECT_FLOAT_EQ(AdInitializer::AD_SHOW_DELAY, 15.0f);
+    EXPECT_FLOAT_EQ(state.AD_SHOW_DELAY, 15.0f);
     EXPECT_TRUE(world.log().Contains("Tring To Read From" + http.Url(packagePath)));
     EXPECT_EQ(defaultHits, 0);
     EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppSignature, "sig-from-server");
@@ -78,7 +79,7 @@ TEST_F(AdvertisementHandlerServerTest, EveryValueOfAKeyElementIsHiddenInTheLog) 
         "<Value>n2-secret</Value></AdvertisementIDName></AdvertisementID></AdvertisementIDs>");
     Serve(packagePath, served);
     Fetch();
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
     EXPECT_EQ(AdvertisementHandler::GetInstance().SilverkiteAppSignature, "first-secret");
     for (const char* secret : {"attr-secret", "loose-secret", "first-secret", "second-secret", "nested-secret",
                                "n1-secret", "n2-secret"})
@@ -105,7 +106,7 @@ TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDe
     const std::string served = Doc(EventXml("GamePause", {{"Korvo", 100}}));
     Serve(defaultPath, served);
     Fetch();
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
     EXPECT_TRUE(world.log().Contains(
         "No Ads File With Package Name Found  Trying To Read Default XML File With Path " + http.Url(defaultPath)));
     EXPECT_EQ(ReadFile(LocalCopy()), served);
@@ -117,7 +118,7 @@ TEST_F(AdvertisementHandlerServerTest, BothCopiesMissingKeepsSettingsAndStillIni
     test::WriteFile(LocalCopy(), local);
     Fetch();
     EXPECT_TRUE(world.log().Contains("Error Retrieving Server Ads File"));
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
     EXPECT_EQ(ReadFile(LocalCopy()), local);
     EXPECT_TRUE(AdvertisementHandler::GetInstance().GetAdvertisementEventWithType(AdvertisementEventType::GameComplete));
 }
@@ -136,7 +137,7 @@ TEST_F(AdvertisementHandlerServerTest, MalformedReplyIsRejectedAndAdsStayUniniti
         });
         Serve(path, "<QuillMarks_SERVER><Advertisement Name=\"GameFail\">");
         Fetch();
-        EXPECT_FALSE(AdInitializer::initialized) << path;
+        EXPECT_FALSE(AdInitializer::State().initialized) << path;
         EXPECT_FALSE(world.log().Contains("All Ad Ids Are Initialized")) << path;
         EXPECT_EQ(ReadFile(LocalCopy()), local) << path;
         ASSERT_EQ(AdvertisementHandler::GetInstance().AdEvents.size(), 1u) << path;
@@ -153,12 +154,13 @@ TEST_F(AdvertisementHandlerServerTest, NoServerAddressMakesNoRequest) {
     EXPECT_TRUE(world.log().Contains("No ad settings server address is set: no server copy is requested"));
     EXPECT_FALSE(world.log().Contains("Error Retrieving Server Ads File"));
     EXPECT_FALSE(world.log().Contains("Requesting For Online File"));
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
 }
 
 // The fetch belongs to the process, not to the scene that started it: leaving that scene early neither
 // stops it nor makes the next scene's controller ask again, with or without a controller in between.
 TEST_F(AdvertisementHandlerServerTest, FetchOutlivesTheSceneThatStartedIt) {
+    AdState& state = AdInitializer::State();
     for (const bool controllerInBetween : {true, false}) {
         SCOPED_TRACE(controllerInBetween ? "next scene has a controller" : "a scene without one comes first");
         ResetAll();
@@ -178,19 +180,19 @@ TEST_F(AdvertisementHandlerServerTest, FetchOutlivesTheSceneThatStartedIt) {
         world.engine().ActivateScene(std::make_unique<Scene>(controllerInBetween ? "MainMenu" : "GameLoading"));
         if (controllerInBetween) world.Add<AdInitializer>("AdController");
         ASSERT_TRUE(test::StepUntilReal(world, [&] {
-            return AdInitializer::initialized || world.log().ContainsPart("the ads start with the next");
+            return state.initialized || world.log().ContainsPart("the ads start with the next");
         }));
         if (!controllerInBetween) {
-            EXPECT_FALSE(AdInitializer::initialized);
+            EXPECT_FALSE(state.initialized);
             world.engine().ActivateScene(std::make_unique<Scene>("MainMenu"));
             world.Add<AdInitializer>("AdController");
             world.Step(2);
         }
-        EXPECT_TRUE(AdInitializer::initialized);
+        EXPECT_TRUE(state.initialized);
         EXPECT_EQ(hits, 1);
         EXPECT_EQ(world.log().Count("Requesting For Online File"), 1);
         EXPECT_EQ(ReadFile(LocalCopy()), served);
-        EXPECT_EQ(AdInitializer::intance.get(), world.scene().Find("AdController")->GetComponent<AdInitializer>());
+        EXPECT_EQ(state.intance.get(), world.scene().Find("AdController")->GetComponent<AdInitializer>());
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(AdvertisementHandlerTest, FolderAtTheLocalCopysPathIsAnUnreadableCopy) {
     world.Add<AdInitializer>("AdController");
     world.Step(2);
     EXPECT_FALSE(world.log().Contains("Error Initializing Ads"));
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
 }
 
 TEST_F(AdvertisementHandlerTest, PackageIdentifierMustBeAPlainFileName) {
@@ -190,43 +190,45 @@ TEST_F(AdvertisementHandlerTest, EveryIdentifierReachesItsDestinationAndEmptyOne
 }
 
 TEST_F(AdvertisementHandlerTest, BrandDelayAndIconsAreRead) {
+    AdState& state = AdInitializer::State();
     HandlerFrom(Doc("<ApplicationBrandName Value=\"siteyardstudio\"/><AdShowDelay Value=\"12.5\"/>"
                     "<AdvertisementIcons><DelayPerAd Value=\"5\"/><Icons>"
                     "<A><Icon Value=\"http://h/1.png\"/><PlayStoreURL Value=\"market://1\"/></A>"
                     "<B><Deep><Icon Value=\"http://h/2.png\"/></Deep></B></Icons></AdvertisementIcons>"));
     EXPECT_EQ(VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID(), Brand::SiteYardStudio);
     EXPECT_FLOAT_EQ(VANTSettings::getAD_SHOW_DELAY(), 12.5f);
-    EXPECT_FLOAT_EQ(AdInitializer::DelayPerIconAd, 5.0f);
-    ASSERT_EQ(AdInitializer::Icons.size(), 2u);
-    EXPECT_EQ(AdInitializer::Icons.at(0).PlayStoreURL, "market://1");
-    EXPECT_EQ(AdInitializer::Icons.at(1).IconURL, "http://h/2.png");
-    EXPECT_EQ(AdInitializer::Icons.at(1).PlayStoreURL, "");
+    EXPECT_FLOAT_EQ(state.DelayPerIconAd, 5.0f);
+    ASSERT_EQ(state.Icons.size(), 2u);
+    EXPECT_EQ(state.Icons.at(0).PlayStoreURL, "market://1");
+    EXPECT_EQ(state.Icons.at(1).IconURL, "http://h/2.png");
+    EXPECT_EQ(state.Icons.at(1).PlayStoreURL, "");
     EXPECT_TRUE(world.log().Contains("Setting Brand From XML SiteYardStudio"));
 
     HandlerFrom(Doc("<ApplicationBrandName Value=\"Unknown Ltd\"/>"));
     EXPECT_EQ(VANTSettings::getAPPLICATION_UPLOAD_BRAND_ANDROID(), Brand::GroundworksGames);
-    EXPECT_EQ(AdInitializer::Icons.size(), 2u) << "icons are replaced only by a document that has them";
+    EXPECT_EQ(state.Icons.size(), 2u) << "icons are replaced only by a document that has them";
 }
 
 TEST_F(AdvertisementHandlerTest, NoticesAreSetOnlyByCompleteSections) {
+    AdState& state = AdInitializer::State();
     HandlerFrom(Doc("<UpdateVersionDialogue><SkipCount>2</SkipCount><Text>New!</Text></UpdateVersionDialogue>"));
-    EXPECT_FALSE(AdInitializer::ShouldShowUpdateDialogue) << "no LiveVersion, no update notice";
+    EXPECT_FALSE(state.ShouldShowUpdateDialogue) << "no LiveVersion, no update notice";
 
     HandlerFrom(Doc("<UpdateVersionDialogue><SkipCount>2</SkipCount><Text>New!</Text><LiveVersion Value=\"2.1\"/>"
                     "</UpdateVersionDialogue><InformationDialogue><Text>Hello</Text></InformationDialogue>"
                     "<PrivacyDialogue><Text>We care</Text><PrivacyURL>https://p.example/</PrivacyURL></PrivacyDialogue>"));
-    EXPECT_TRUE(AdInitializer::ShouldShowUpdateDialogue);
-    EXPECT_EQ(AdInitializer::UpdateDialogueSkipCount, 2);
-    EXPECT_EQ(AdInitializer::UpdateDialogueText, "New!");
-    EXPECT_FLOAT_EQ(AdInitializer::UpdateDialogueVersion, 2.1f);
-    EXPECT_TRUE(AdInitializer::ShouldShowInformationDialogue);
-    EXPECT_EQ(AdInitializer::InformationDialogueText, "Hello");
-    EXPECT_TRUE(AdInitializer::ShouldShowPrivacyDialogue);
-    EXPECT_EQ(AdInitializer::PrivacyDialogueURL, "https://p.example/");
+    EXPECT_TRUE(state.ShouldShowUpdateDialogue);
+    EXPECT_EQ(state.UpdateDialogueSkipCount, 2);
+    EXPECT_EQ(state.UpdateDialogueText, "New!");
+    EXPECT_FLOAT_EQ(state.UpdateDialogueVersion, 2.1f);
+    EXPECT_TRUE(state.ShouldShowInformationDialogue);
+    EXPECT_EQ(state.InformationDialogueText, "Hello");
+    EXPECT_TRUE(state.ShouldShowPrivacyDialogue);
+    EXPECT_EQ(state.PrivacyDialogueURL, "https://p.example/");
 
     HandlerFrom(Doc(""));
-    EXPECT_TRUE(AdInitializer::ShouldShowUpdateDialogue) << "a document without the sections clears nothing";
-    EXPECT_TRUE(AdInitializer::ShouldShowPrivacyDialogue);
+    EXPECT_TRUE(state.ShouldShowUpdateDialogue) << "a document without the sections clears nothing";
+    EXPECT_TRUE(state.ShouldShowPrivacyDialogue);
 }
 
 // --- A received copy ---
@@ -273,7 +275,7 @@ TEST_F(AdvertisementHandlerTest, RejectedCopyChangesNothing) {
         EXPECT_EQ(ReadFile(LocalCopy()), good) << text;
         ASSERT_EQ(h.AdEvents.size(), 1u) << text;
         EXPECT_EQ(h.AdEvents.at(0)->DefinedName, AdvertisementEventType::GameFail) << text;
-        EXPECT_FALSE(AdInitializer::ShouldShowUpdateDialogue) << text;
+        EXPECT_FALSE(AdInitializer::State().ShouldShowUpdateDialogue) << text;
         EXPECT_TRUE(world.log().ContainsPart("Received ad settings rejected: ")) << text;
     }
 }

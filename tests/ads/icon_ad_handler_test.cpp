@@ -24,19 +24,19 @@ protected:
         http.Serve("/0.png", test::MakePng(16, 16), "image/png");
         http.Serve("/1.png", test::MakePng(24, 12), "image/png");
         http.Serve("/2.png", test::MakePng(8, 8), "image/png");
-        AdInitializer::DelayPerIconAd = 5;
+        AdInitializer::State().DelayPerIconAd = 5;
     }
     ~IconAdHandlerTest() override {
-        AdInitializer::Icons.clear();
-        AdInitializer::DelayPerIconAd = 0;
+        AdInitializer::State().Icons.clear();
+        AdInitializer::State().DelayPerIconAd = 0;
         world.engine().RemoveSystem(&web);
         Textures::Clear();
     }
     void UseIcons(std::initializer_list<const char*> paths) {
-        AdInitializer::Icons.clear();
+        AdInitializer::State().Icons.clear();
         int i = 0;
         for (const char* p : paths)
-            AdInitializer::Icons.push_back({http.Url(p), "market://details?id=app" + std::to_string(i++)});
+            AdInitializer::State().Icons.push_back({http.Url(p), "market://details?id=app" + std::to_string(i++)});
     }
     IconAdHandler& Make() {
         GameObject& go = world.Create("IconAd");
@@ -128,7 +128,7 @@ TEST_F(IconAdHandlerTest, FailingIconWithoutDelayIsNotAskedForEveryFrame) {
         ++hits;
         res.status = 500;
     });
-    AdInitializer::DelayPerIconAd = 0;
+    AdInitializer::State().DelayPerIconAd = 0;
     UseIcons({"/broken.png"});
     Make();
     test::StepUntilReal(world, [&] { return world.engine().time() >= 60; }, 120);
@@ -150,7 +150,7 @@ TEST_F(IconAdHandlerTest, DownloadedIconIsDecodedOnce) {
 }
 
 TEST_F(IconAdHandlerTest, WithoutIconsNothingIsShownOrDownloaded) {
-    AdInitializer::Icons.clear();
+    AdInitializer::State().Icons.clear();
     auto& h = Make();
     world.RunFor(12);
     EXPECT_EQ(img->color.a, 0);

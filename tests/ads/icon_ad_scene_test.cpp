@@ -29,12 +29,11 @@ TEST(IconAdScenes, EachMomentSceneCarriesTheTemplateAndItsMarker) {
         for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(screen.x)));
             PlayerState::SetShared(nullptr);
-            AdInitializer::ResetProcessState();
             UiScreen::SetSize(screen);
             test::TestWorld world;
             world.engine().ActivateScene(scene_files::LoadScene(kAssets, name));
             world.Step();
-            AdInitializer* controller = AdInitializer::intance.get();
+            AdInitializer* controller = AdInitializer::State().intance.get();
             ASSERT_NE(controller, nullptr);
             ASSERT_NE(controller->IconAdGO.get(), nullptr);
             GameObject* marker = world.scene().Find("IconAdPosition");
@@ -57,7 +56,6 @@ TEST(IconAdScenes, EachMomentSceneCarriesTheTemplateAndItsMarker) {
         }
     }
     UiScreen::Reset();
-    AdInitializer::ResetProcessState();
 }
 
 // Every qualifying moment asks for an icon ad; the placement holds one at a time, so five pauses leave one
@@ -67,7 +65,6 @@ TEST(IconAdScenes, RepeatedMomentsKeepOneIconAdPerPlacement) {
     config.assets = kAssets;
     RunConfig::SetCurrent(config);
     PlayerState::SetShared(nullptr);
-    AdInitializer::ResetProcessState();
     test::TestWorld world;
     for (const char* name : {"Gameplay", "LevelSelection"}) {
         SCOPED_TRACE(name);
@@ -87,7 +84,6 @@ TEST(IconAdScenes, RepeatedMomentsKeepOneIconAdPerPlacement) {
     AdInitializer::ShowIconAd();
     world.Step();
     EXPECT_EQ(world.scene().FindAll<IconAdHandler>().size(), 1u);
-    AdInitializer::ResetProcessState();
 }
 
 // The rating system kept from the main menu makes the level selection's copy destroy itself while the scene
@@ -97,7 +93,6 @@ TEST(IconAdScenes, ControllerAfterASelfDestroyingRootStarts) {
     config.assets = kAssets;
     RunConfig::SetCurrent(config);
     PlayerState::SetShared(nullptr);
-    AdInitializer::ResetProcessState();
     test::TestWorld world;
     world.engine().ActivateScene(scene_files::LoadScene(kAssets, "MainMenu"));
     world.Step(2);
@@ -109,8 +104,7 @@ TEST(IconAdScenes, ControllerAfterASelfDestroyingRootStarts) {
     auto* controller = controllerObject->GetComponent<AdInitializer>();
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->started());
-    EXPECT_EQ(AdInitializer::intance.get(), controller);
-    AdInitializer::ResetProcessState();
+    EXPECT_EQ(AdInitializer::State().intance.get(), controller);
 }
 
 }  // namespace

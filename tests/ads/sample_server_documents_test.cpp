@@ -9,6 +9,7 @@ namespace {
 class SampleServerDocuments : public test::AdsTest {};
 
 TEST_F(SampleServerDocuments, BothCopiesApplyEverySection) {
+    AdState& state = AdInitializer::State();
     const std::filesystem::path folder =
         std::filesystem::path(GW_SOURCE_DIR) / "server/advertisement_settings";
     for (const char* name : {"com.groundworksgames.constructionsite.xml", "Default_GroundworksGames.xml"}) {
@@ -24,18 +25,18 @@ TEST_F(SampleServerDocuments, BothCopiesApplyEverySection) {
                 << name << " " << m;
         EXPECT_TRUE(h.TestExistanceIconAdAtAdEvent(AdvertisementEventType::SelectionScene));
         EXPECT_EQ(h.FailureStack.count(), 6) << name;
-        ASSERT_EQ(AdInitializer::Icons.count(), 3) << name;
-        EXPECT_NE(AdInitializer::Icons[0].IconURL.find("/advertisement_settings/icons/icon_0.png"),
+        ASSERT_EQ(state.Icons.count(), 3) << name;
+        EXPECT_NE(state.Icons[0].IconURL.find("/advertisement_settings/icons/icon_0.png"),
                   std::string::npos);
-        EXPECT_GT(AdInitializer::DelayPerIconAd, 0);
+        EXPECT_GT(state.DelayPerIconAd, 0);
         EXPECT_EQ(VANTSettings::getAD_UNIT_ID_ANDROID(), "KORVO_BANNER_UNIT_SAMPLE");
         EXPECT_EQ(VANTSettings::getPELKO_PLACEMENT_REFERENCE_ID_ANDROID(), "PELKO_PLACEMENT_SAMPLE");
-        EXPECT_TRUE(AdInitializer::ShouldShowUpdateDialogue);
-        EXPECT_EQ(AdInitializer::UpdateDialogueSkipCount, 2);
-        EXPECT_FLOAT_EQ(AdInitializer::UpdateDialogueVersion, 1.1f);
-        EXPECT_TRUE(AdInitializer::ShouldShowInformationDialogue);
-        EXPECT_TRUE(AdInitializer::ShouldShowPrivacyDialogue);
-        EXPECT_EQ(AdInitializer::PrivacyDialogueURL, "https://groundworksgames.example/privacy");
+        EXPECT_TRUE(state.ShouldShowUpdateDialogue);
+        EXPECT_EQ(state.UpdateDialogueSkipCount, 2);
+        EXPECT_FLOAT_EQ(state.UpdateDialogueVersion, 1.1f);
+        EXPECT_TRUE(state.ShouldShowInformationDialogue);
+        EXPECT_TRUE(state.ShouldShowPrivacyDialogue);
+        EXPECT_EQ(state.PrivacyDialogueURL, "https://groundworksgames.example/privacy");
     }
 }
 

@@ -17,17 +17,18 @@ TEST(StartupNoticesPrefab, DueNoticesOpenOnceWithTheirTextAndClose) {
     config.assets = std::filesystem::path(GW_SOURCE_DIR) / "assets";
     RunConfig::SetCurrent(config);
     test::TestWorld world;
+    AdState& state = AdInitializer::State();
     ASSERT_NE(Prefabs::Instantiate("StartupNotices"), nullptr);
     world.Step();
     EXPECT_EQ(world.scene().Find("PrivacyDialogue"), nullptr);  // templates stay hidden
 
-    AdInitializer::PrivacyDialogueText = "We keep your progress on this device.";
-    AdInitializer::WillShowPrivacyDialogue = true;
-    AdInitializer::InformationDialogueText = "New machines at the dealer.";
-    AdInitializer::ShouldShowInformationDialogue = true;
+    state.PrivacyDialogueText = "We keep your progress on this device.";
+    state.WillShowPrivacyDialogue = true;
+    state.InformationDialogueText = "New machines at the dealer.";
+    state.ShouldShowInformationDialogue = true;
     world.Step(2);
-    EXPECT_FALSE(AdInitializer::WillShowPrivacyDialogue);
-    EXPECT_FALSE(AdInitializer::ShouldShowInformationDialogue);
+    EXPECT_FALSE(state.WillShowPrivacyDialogue);
+    EXPECT_FALSE(state.ShouldShowInformationDialogue);
     GameObject* privacy = world.scene().Find("PrivacyDialogue");
     GameObject* info = world.scene().Find("InformationDialogue");
     ASSERT_TRUE(privacy && info);

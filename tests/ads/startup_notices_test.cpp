@@ -24,22 +24,22 @@ protected:
         VANTSettings::SetBUNDLE_VERSION("BUNDLE_VERSION");
     }
     static void Clear() {
-        AdInitializer::ShouldShowUpdateDialogue = false;
-        AdInitializer::UpdateDialogueSkipCount = 0;
-        AdInitializer::UpdateDialogueVersion = 0;
-        AdInitializer::WillShowUpdateDialogueOnMainMenu = false;
-        AdInitializer::ShouldShowPrivacyDialogue = false;
-        AdInitializer::WillShowPrivacyDialogue = false;
-        AdInitializer::ShouldShowInformationDialogue = false;
+        AdInitializer::State().ShouldShowUpdateDialogue = false;
+        AdInitializer::State().UpdateDialogueSkipCount = 0;
+        AdInitializer::State().UpdateDialogueVersion = 0;
+        AdInitializer::State().WillShowUpdateDialogueOnMainMenu = false;
+        AdInitializer::State().ShouldShowPrivacyDialogue = false;
+        AdInitializer::State().WillShowPrivacyDialogue = false;
+        AdInitializer::State().ShouldShowInformationDialogue = false;
     }
     // One launch: the document's update notice applied, then the decision.
     bool Launch(float live, int skip) {
         Clear();
-        AdInitializer::ShouldShowUpdateDialogue = true;
-        AdInitializer::UpdateDialogueVersion = live;
-        AdInitializer::UpdateDialogueSkipCount = skip;
+        AdInitializer::State().ShouldShowUpdateDialogue = true;
+        AdInitializer::State().UpdateDialogueVersion = live;
+        AdInitializer::State().UpdateDialogueSkipCount = skip;
         AdInitializer::DecideStartUpNotices();
-        return AdInitializer::WillShowUpdateDialogueOnMainMenu;
+        return AdInitializer::State().WillShowUpdateDialogueOnMainMenu;
     }
     test::TestWorld world;
 };
@@ -70,13 +70,14 @@ TEST_F(StartupNoticesTest, EqualOrOlderLiveVersionNeverShowsButStillCycles) {
 }
 
 TEST_F(StartupNoticesTest, UnreadableAppVersionHidesTheUpdateNoticeAndTheRestGoesOn) {
+    AdState& state = AdInitializer::State();
     VANTSettings::SetBUNDLE_VERSION("BUNDLE_VERSION");
-    AdInitializer::ShouldShowPrivacyDialogue = true;
-    AdInitializer::ShouldShowUpdateDialogue = true;
-    AdInitializer::UpdateDialogueVersion = 9;
+    state.ShouldShowPrivacyDialogue = true;
+    state.ShouldShowUpdateDialogue = true;
+    state.UpdateDialogueVersion = 9;
     AdInitializer::DecideStartUpNotices();
-    EXPECT_FALSE(AdInitializer::WillShowUpdateDialogueOnMainMenu);
-    EXPECT_TRUE(AdInitializer::WillShowPrivacyDialogue);
+    EXPECT_FALSE(state.WillShowUpdateDialogueOnMainMenu);
+    EXPECT_TRUE(state.WillShowPrivacyDialogue);
     EXPECT_TRUE(world.log().ContainsPart("is not a decimal number"));
 }
 
@@ -94,13 +95,14 @@ GameObject& MakeTemplate(test::TestWorld& world, const char* name, Link<Text> Ha
 // The notice is decided at ad start-up (the splash scene) but appears only where its check is (the main
 // menu): it counts as shown once it is on screen, so a run that ends in between schedules it again.
 TEST_F(StartupNoticesTest, PrivacyNoticeOncePerInstallationCountedWhenShown) {
+    AdState& state = AdInitializer::State();
     VANTSettings::SetBUNDLE_VERSION("1.0");
     GameObject& tmpl = MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
     auto launch = [&](bool reachesTheMenu) {
         Clear();
-        AdInitializer::ShouldShowPrivacyDialogue = true;
+        state.ShouldShowPrivacyDialogue = true;
         AdInitializer::DecideStartUpNotices();
-        const bool scheduled = AdInitializer::WillShowPrivacyDialogue;
+        const bool scheduled = state.WillShowPrivacyDialogue;
         if (reachesTheMenu) {
             auto& check = world.Add<PrivacyPolicyCheck>("PrivacyCheck");
             check.PrivacyDialogue = &tmpl;
@@ -117,15 +119,16 @@ TEST_F(StartupNoticesTest, PrivacyNoticeOncePerInstallationCountedWhenShown) {
 }
 
 TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {
+    AdState& state = AdInitializer::State();
     GameObject& tmpl =
         MakeTemplate<InformationDialogueHandler>(world, "InfoDialog", &InformationDialogueHandler::Text);
     auto& check = world.Add<InformationDialogueCheck>("Check");
     check.InformationDialogue = &tmpl;
-    AdInitializer::InformationDialogueText = "Welcome back";
+    state.InformationDialogueText = "Welcome back";
     for (int copy = 0; copy < 2; ++copy) {  // the local copy at start, then the server copy
-        AdInitializer::ShouldShowInformationDialogue = true;
+        state.ShouldShowInformationDialogue = true;
         world.Step();
-        EXPECT_FALSE(AdInitializer::ShouldShowInformationDialogue);
+        EXPECT_FALSE(state.ShouldShowInformationDialogue);
         GameObject* dialog = check.InformationDialogueInstance.get();
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(dialog->shown());
@@ -142,6 +145,7 @@ TEST_F(StartupNoticesTest, InformationNoticeOpensOncePerAppliedDocument) {
 }
 
 TEST_F(StartupNoticesTest, PrivacyAndUpdateDialogsOpenAddressesAndClose) {
+    AdState& state = AdInitializer::State();
     VANTSettings::SetANDROID_PACKAGE("com.example.game");
     GameObject& privacyTmpl =
         MakeTemplate<PrivacyPolicyHandler>(world, "PrivacyDialog", &PrivacyPolicyHandler::Text);
@@ -151,11 +155,11 @@ TEST_F(StartupNoticesTest, PrivacyAndUpdateDialogsOpenAddressesAndClose) {
     auto& update = world.Add<UpdateDialogueShowTest>("UpdateCheck");
     privacy.PrivacyDialogue = &privacyTmpl;
     update.UpdateDialogue = &updateTmpl;
-    AdInitializer::PrivacyDialogueText = "We care";
-    AdInitializer::PrivacyDialogueURL = "https://example.com/privacy";
-    AdInitializer::UpdateDialogueText = "New version";
-    AdInitializer::WillShowPrivacyDialogue = true;
-    AdInitializer::WillShowUpdateDialogueOnMainMenu = true;
+    state.PrivacyDialogueText = "We care";
+    state.PrivacyDialogueURL = "https://example.com/privacy";
+    state.UpdateDialogueText = "New version";
+    state.WillShowPrivacyDialogue = true;
+    state.WillShowUpdateDialogueOnMainMenu = true;
     world.Step();
     ASSERT_TRUE(privacy.PrivacyDialogueInstance.get() && update.UpdateDialogueInstance.get());
     world.Step();
@@ -170,8 +174,8 @@ TEST_F(StartupNoticesTest, PrivacyAndUpdateDialogsOpenAddressesAndClose) {
     EXPECT_FALSE(update.UpdateDialogueInstance.get());
 
     // An address from the document that is not a web page is refused; the dialog still closes.
-    AdInitializer::PrivacyDialogueURL = "file:///etc/passwd";
-    AdInitializer::WillShowPrivacyDialogue = true;
+    state.PrivacyDialogueURL = "file:///etc/passwd";
+    state.WillShowPrivacyDialogue = true;
     world.Step();
     privacy.PrivacyDialogueInstance->GetComponent<PrivacyPolicyHandler>()->PrivacyButtonPress();
     world.Step();

@@ -130,12 +130,13 @@ TEST_F(ShellTest, GameplayExitYesLeavesForTheMainMenuThroughTheLoadingSceneThenR
 }
 
 TEST_F(ShellTest, TestIconAdShowWaitsForTheAdsAndRaisesGameStartOnceAtTheFirstCheckAfter) {
+    AdState& state = AdInitializer::State();
     world.Add<MainMenuHandler>("Canvas");
     world.Step();
     double readyAt = 3.5, raisedAt = -1;
     while (world.engine().time() < 8) {
-        if (!AdInitializer::initialized && world.engine().time() >= readyAt)
-            AdInitializer::initialized = true;
+        if (!state.initialized && world.engine().time() >= readyAt)
+            state.initialized = true;
         world.Step();
         if (raisedAt < 0 && world.log().Contains("Game start")) raisedAt = world.engine().time();
     }

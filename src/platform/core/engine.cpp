@@ -65,6 +65,11 @@ void Engine::AddSystem(EngineSystem* system) {
     ++systemsVersion_;
 }
 
+void Engine::Own(std::unique_ptr<EngineSystem> system) {
+    AddSystem(system.get());
+    ownedSystems_.push_back(std::move(system));
+}
+
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
     ++systemsVersion_;

@@ -54,6 +54,18 @@ public:
         return static_cast<T*>(l.found);
     }
 
+    // A system the engine makes on the first ask and owns to its end, for state that lasts as long as the run
+    // (each new engine starts with a fresh one).
+    template <class T>
+    T& OwnedSystem() {
+        if (T* s = GetSystem<T>()) return *s;
+        auto made = std::make_unique<T>();
+        T& ref = *made;
+        Own(std::move(made));
+        return ref;
+    }
+    void Own(std::unique_ptr<EngineSystem> system);
+
     Scene& scene() { return *scene_; }
     // Makes next the active scene: objects kept on scene load move into it, the old scene is destroyed,
     // next's objects are shown, "Scene loaded: NAME" is logged and systems are told.
@@ -123,6 +135,7 @@ private:
     void Resume(RoutineState& s);
     void CollectRoutines();
 
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;  // declared first: they outlive the scene
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     struct SystemLookup {

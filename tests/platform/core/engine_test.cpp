@@ -522,3 +522,40 @@ TEST(Engine, SceneUnloadWithoutTeardownHooksLeavesEverythingGoneBeforeFreeing) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+struct RunCounter : EngineSystem {
+    int value = 0;
+    static inline int alive = 0;
+    RunCounter() { ++alive; }
+    ~RunCounter() override { --alive; }
+};
+class CountsAtDestroy : public Behaviour {
+public:
+    int* seen = nullptr;
+    void OnDestroy() override { *seen = Engine::Get().OwnedSystem<RunCounter>().value; }
+};
+
+// State owned by the engine lasts exactly as long as its run: one instance from the first ask, reachable
+// from the scene's last hooks, gone with the engine, and fresh for the next engine.
+TEST(Engine, OwnedSystemIsOnePerEngineAndOutlivesTheScene) {
+    int seen = -1;
+    {
+        test::TestWorld world;
+        RunCounter& counter = world.engine().OwnedSystem<RunCounter>();
+        EXPECT_EQ(&world.engine().OwnedSystem<RunCounter>(), &counter);
+        EXPECT_EQ(world.engine().GetSystem<RunCounter>(), &counter);
+        counter.value = 7;
+        world.Add<CountsAtDestroy>("Last").seen = &seen;
+        EXPECT_EQ(RunCounter::alive, 1);
+    }
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(RunCounter::alive, 0);
+    test::TestWorld next;
+    EXPECT_EQ(next.engine().OwnedSystem<RunCounter>().value, 0);
+}
+
+}  // namespace
+}  // namespace gw
