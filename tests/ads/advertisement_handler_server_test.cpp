@@ -93,7 +93,7 @@ TEST_F(AdvertisementHandlerServerTest, ALargeCopyIsLoggedClipped) {
         Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<Padding>" + std::string(900 * 1024, 'x') + "</Padding>");
     Serve(packagePath, served);
     Fetch();
-    EXPECT_TRUE(AdInitializer::initialized);
+    EXPECT_TRUE(AdInitializer::State().initialized);
     EXPECT_EQ(ReadFile(LocalCopy()), served);
     size_t longest = 0;
     for (const std::string& line : world.log().texts()) longest = std::max(longest, line.size());
