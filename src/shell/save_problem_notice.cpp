@@ -36,14 +36,15 @@ void SaveProblemNotice::OnBeginFrame() {
     canvas.matchWidthOrHeight = 0.5f;
     canvas.sortOrder = 1000;  // above every scene canvas
 
-    // A strip across the bottom, clear of the top banner and of the centre where dialogs sit.
+    // A slim line near the top centre, below the banner and the HUD's top rows in either orientation: it stays
+    // as long as the fault does, so it keeps clear of the driving controls along the bottom.
     GameObject& panel = scene.CreateObject("Panel", &root.transform());
     auto& rect = panel.AddComponent<RectTransform>();
-    rect.anchorMin = {0.1f, 0};
-    rect.anchorMax = {0.9f, 0};
-    rect.pivot = {0.5f, 0};
-    rect.anchoredPosition = {0, 24};
-    rect.sizeDelta = {0, 96};
+    rect.anchorMin = {0.5f, 1};
+    rect.anchorMax = {0.5f, 1};
+    rect.pivot = {0.5f, 1};
+    rect.anchoredPosition = {0, -166};
+    rect.sizeDelta = {kWidth, 34};
     auto& back = panel.AddComponent<Image>();
     back.color = {0.1f, 0.1f, 0.12f, 0.88f};
     back.raycastTarget = false;  // never takes a press meant for the game
@@ -52,10 +53,10 @@ void SaveProblemNotice::OnBeginFrame() {
     auto& lrect = label.AddComponent<RectTransform>();
     lrect.anchorMin = {0, 0};
     lrect.anchorMax = {1, 1};
-    lrect.sizeDelta = {-32, -16};
+    lrect.sizeDelta = {-16, -4};
     auto& text = label.AddComponent<Text>();
     text.text = kText;
-    text.fontSize = 26;
+    text.fontSize = 19;
     text.alignment = TextAnchor::MiddleCenter;
     text.color = Color::White();
     text.raycastTarget = false;

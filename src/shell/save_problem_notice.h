@@ -12,8 +12,8 @@ class GameObject;
 class SaveProblemNotice : public EngineSystem {
 public:
     static constexpr const char* kObjectName = "SaveProblemNotice";
-    static constexpr const char* kText =
-        "Progress cannot be saved right now: the game's data folder cannot be written. You can keep playing.";
+    static constexpr const char* kText = "Progress cannot be saved right now. You can keep playing.";
+    static constexpr float kWidth = 580;  // canvas units: inside a portrait phone's width
 
     void OnBeginFrame() override;
     // The notice is on screen in the current scene.
