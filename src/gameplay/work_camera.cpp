@@ -109,6 +109,7 @@ void WorkCamera::Place(float dt, bool snap) {
     const Vec3 across = Cross(Vec3::Up(), boom).normalized();
     Transform& cam = transform();
     if (side_ == 0) {
+        snap = true;
         // Away from the cab, which would stand in front of the boom; else on the side where the work lies,
         // so the machine's body is not in front of it; else the side the camera already is on.
         const Vec3 base = f->pivot ? f->pivot->position() : tool;
@@ -130,11 +131,14 @@ void WorkCamera::Place(float dt, bool snap) {
     const float halfV = vertical * 0.5f * kDeg2Rad;
     const float half = std::min(halfV, std::atan(std::tan(halfV) * aspect));
     const float distance = radius / std::sin(half) * zoom;
-    const float e = std::clamp(elevation, 5.0f, 85.0f) * kDeg2Rad;
+    const float e = std::clamp(f->elevation > 0 ? f->elevation : elevation, 5.0f, 85.0f) * kDeg2Rad;
     const Vec3 want = centre + (across * (side_ * std::cos(e)) + Vec3::Up() * std::sin(e)) * distance;
     const float blend = snap ? 1.0f : 1.0f - std::exp(-std::max(followSpeed, 0.1f) * std::max(dt, 0.0f));
-    cam.SetPosition(Lerp(cam.position(), want, blend));
-    cam.LookAt(centre);
+    // From where this view last stood: the follow camera has moved the camera this frame already.
+    placed_ = snap ? want : Lerp(placed_, want, blend);
+    lookAt_ = snap ? centre : Lerp(lookAt_, centre, blend);
+    cam.SetPosition(placed_);
+    cam.LookAt(lookAt_);
 }
 
 REGISTER_COMPONENT(WorkCamera, camera, machines, elevation, margin, followSpeed, zoom, zoomMin, zoomMax);

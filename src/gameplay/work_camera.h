@@ -24,8 +24,9 @@ struct WorkFocus {
     Array<Link<Transform>> targets;      // what the tool works on; hidden ones are left out of the frame
     Link<GameObject> loaded;             // shown while the tool carries its load (the bucket's earth)
     Array<Link<Transform>> loadedTargets;  // framed instead of targets while loaded
+    float elevation = 0;                 // degrees above level for this machine; 0: the camera's own
 };
-REGISTER_RECORD(WorkFocus, controls, pivot, tool, cab, targets, loaded, loadedTargets)
+REGISTER_RECORD(WorkFocus, controls, pivot, tool, cab, targets, loaded, loadedTargets, elevation)
 
 class WorkCamera : public Behaviour {
 public:
@@ -53,6 +54,7 @@ private:
     CameraMode homeMode_ = CameraMode::ThirdPerson;  // the follow camera's mode that this view stands in for
     CameraMode seenMode_ = CameraMode::ThirdPerson;
     float side_ = 0;              // which side of the boom: +1 or -1, 0 until chosen
+    Vec3 placed_{}, lookAt_{};    // where the view stood and looked last frame
     bool snapNext_ = true;
     float pinchSpan_ = 0;
     bool hooked_ = false;
