@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ads/advertisement_handler.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/storage/data_folders.h"
@@ -17,6 +18,8 @@ namespace {
 
 gw::AdvertisementHandler& Handler() {
     static gw::AdvertisementHandler* handler = [] {
+        // The ad state lives with the engine, as in the game: one for the whole run.
+        static gw::Engine engine;
         gw::log::SetConsole(false);
         const auto dir = std::filesystem::temp_directory_path() / "gw-ad-fuzz";
         std::filesystem::create_directories(dir);
