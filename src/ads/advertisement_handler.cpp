@@ -245,9 +245,12 @@ bool AdvertisementHandler::ReplaceLocalXMLFileWithFileData(const std::string& te
         log::Error("No local ad settings file to write (no data folder, or an unusable package identifier)");
         return false;
     }
-    // Written beside and renamed over the old copy: a failed write keeps the old copy whole.
-    if (!DataFiles::WriteTextAtomic(local, text)) return false;
-    log::Info("File written.");
+    // Written beside and renamed over the old copy, so a failed write keeps the old copy whole; on the data
+    // files' worker, as the write syncs the disk twice and this runs inside a frame. The worker logs a
+    // failure.
+    DataFiles::WriteTextInBackground(local, text, [](bool written) {
+        if (written) log::Info("File written.");
+    });
     return true;
 }
 

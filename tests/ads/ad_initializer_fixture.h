@@ -20,6 +20,7 @@
 #include "platform/adsdk/pelko.h"
 #include "platform/adsdk/silverkite.h"
 #include "platform/adsdk/tamba_ads.h"
+#include "platform/net/data_files.h"
 #include "platform/storage/data_folders.h"
 #include "platform/storage/player_state.h"
 #include "platform/storage/temp_folder.h"
@@ -29,7 +30,9 @@ namespace gw::test {
 
 inline constexpr const char* kTestPackage = "com.test.game";
 
+// Both wait for the ad settings copy the game hands to the data files' worker.
 inline std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+    DataFiles::FinishBackgroundWrites();
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream s;
@@ -38,6 +41,7 @@ inline std::optional<std::string> ReadFile(const std::filesystem::path& p) {
 }
 
 inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    DataFiles::FinishBackgroundWrites();
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
@@ -55,7 +59,10 @@ protected:
         VANTSettings::SetBUNDLE_VERSION("1.0");
         adsdk::NimboAnalytics::SetOutputFile(persistent / "analytics.jsonl");
     }
-    ~AdsTest() override { ResetAll(); }
+    ~AdsTest() override {
+        DataFiles::FinishBackgroundWrites();  // before the folders go
+        ResetAll();
+    }
 
     static void ResetAll() {
         PlayerState::SetShared(nullptr);

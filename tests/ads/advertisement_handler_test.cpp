@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ads/ad_initializer_fixture.h"
+#include "platform/core/durable_file.h"
+#include "platform/net/data_files.h"
 
 namespace gw {
 namespace {
@@ -233,6 +237,13 @@ TEST_F(AdvertisementHandlerTest, NoticesAreSetOnlyByCompleteSections) {
 
 // --- A received copy ---
 
+// Lets the writes handed over so far finish and forgets their syncs.
+void FinishAndForget(std::vector<std::thread::id>& syncers, std::mutex& mutex) {
+    DataFiles::FinishBackgroundWrites();
+    std::lock_guard lock(mutex);
+    syncers.clear();
+}
+
 TEST_F(AdvertisementHandlerTest, AcceptedCopyReplacesTheLocalFileByteForByte) {
     AdvertisementHandler& h = AdvertisementHandler::GetInstance();
     const std::string received = "<?xml version=\"1.0\"?>\r\n<Root>  <!-- kept -->\n" +
@@ -241,6 +252,28 @@ TEST_F(AdvertisementHandlerTest, AcceptedCopyReplacesTheLocalFileByteForByte) {
     EXPECT_EQ(ReadFile(LocalCopy()), received);
     ASSERT_EQ(h.AdEvents.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(LocalCopy().string() + ".tmp"));
+}
+
+// The copy is written and synced on the data files' worker, never in the frame that asked for it; a read of
+// it afterwards sees the new bytes.
+TEST_F(AdvertisementHandlerTest, TheCopyIsSyncedOffTheCallingThread) {
+    std::mutex mutex;
+    std::vector<std::thread::id> syncers;
+    durable::SetStepHook([&](const std::string& step) {
+        if (step.rfind("sync ", 0) != 0) return;
+        std::lock_guard lock(mutex);
+        syncers.push_back(std::this_thread::get_id());
+    });
+    AdvertisementHandler& h = AdvertisementHandler::GetInstance();
+    FinishAndForget(syncers, mutex);  // the handler's own first copy
+    const std::string received = Doc(EventXml("GameFail", {{"Pelko", 100}}));
+    ASSERT_TRUE(h.ReadFileFromXMLData(received));
+    EXPECT_EQ(DataFiles::ReadText(LocalCopy()), received);
+    DataFiles::FinishBackgroundWrites();
+    durable::SetStepHook({});
+    ASSERT_EQ(syncers.size(), 2u) << "the new bytes, then the folder";
+    for (std::thread::id id : syncers) EXPECT_NE(id, std::this_thread::get_id());
+    EXPECT_TRUE(world.log().Contains("File written."));
 }
 
 TEST_F(AdvertisementHandlerTest, RejectedCopyChangesNothing) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
+#include "platform/net/data_files.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -236,6 +237,8 @@ void WebRequests::OnQuit() {
         t->request->Finish(0, {}, t->request->url() + ": cancelled at quit");
         impl_->Remove(t);
     }
+    // What was downloaded is on disk before the game ends.
+    DataFiles::FinishBackgroundWrites();
 }
 
 REGISTER_SYSTEM(WebRequests, 150, [](const RunConfig&) -> std::unique_ptr<EngineSystem> {

@@ -292,20 +292,23 @@ void PlayerState::OpenDatabase() {
         LoadRows();
     }
 
-    // WAL: a commit is one append to the log, so a crash mid-write leaves the last committed state. FULL
-    // syncs the log at every commit (at most about once a second), so even power loss keeps what was flushed.
-    {
-        Statement journal(db_, "PRAGMA journal_mode=WAL", file);
-        Check(db_, sqlite3_step(journal.stmt), file, "PRAGMA journal_mode=WAL");
-    }
-    {
-        Statement sync(db_, "PRAGMA synchronous=FULL", file);
-        Check(db_, sqlite3_step(sync.stmt), file, "PRAGMA synchronous=FULL");
-    }
+    // A fresh file holds nothing to lose, so it is set up without a disk sync (the switch to WAL and the
+    // table cost seven before the first frame otherwise): a crash meanwhile leaves an empty or unfinished
+    // file, which the next launch starts afresh from.
+    auto pragma = [&](const char* sql) {
+        Statement st(db_, sql, file);
+        Check(db_, sqlite3_step(st.stmt), file, sql);
+    };
+    if (!found) pragma("PRAGMA synchronous=OFF");
+    // WAL: a commit is one append to the log, so a crash mid-write leaves the last committed state.
+    pragma("PRAGMA journal_mode=WAL");
     if (!found) {
         Statement create(db_, kCreateTable, file);
         Check(db_, sqlite3_step(create.stmt), file, "creating the table");
     }
+    // FULL syncs the log at every commit (at most about once a second), so even power loss keeps what was
+    // flushed.
+    pragma("PRAGMA synchronous=FULL");
 
     Check(db_, sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr), file, "BEGIN");
     Check(db_,

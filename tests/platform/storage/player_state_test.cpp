@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -408,6 +409,117 @@ TEST(PlayerStateTest, UnknownValueTypeLosesOnlyThatRow) {
     EXPECT_EQ(again->ReadString("LastSavedTime"), "then");
     EXPECT_TRUE(log.lines().empty()) << log.texts()[0];
     EXPECT_EQ(DamagedCopies(dir).size(), 1u);
+}
+
+// Counts the disk syncs SQLite asks for, by standing in for the default file system layer while it lives.
+class SyncCounter {
+public:
+    SyncCounter() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "gw-sync-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    int syncs() const { return syncs_; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        SyncCounter* counter;
+        sqlite3_io_methods methods;
+        sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* self = static_cast<SyncCounter*>(vfs->pAppData);
+        File* file = Of(f);
+        file->counter = self;
+        int rc = self->real_->xOpen(self->real_, name, file->Real(), flags, outFlags);
+        const sqlite3_io_methods* real = file->Real()->pMethods;
+        if (!real) {
+            f->pMethods = nullptr;
+            return rc;
+        }
+        file->methods = *real;
+        // Each call goes to the real file; only the sync is counted on its way.
+        file->methods.xClose = [](sqlite3_file* p) { return Of(p)->Real()->pMethods->xClose(Of(p)->Real()); };
+        file->methods.xRead = [](sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
+            return Of(p)->Real()->pMethods->xRead(Of(p)->Real(), b, n, o);
+        };
+        file->methods.xWrite = [](sqlite3_file* p, const void* b, int n, sqlite3_int64 o) {
+            return Of(p)->Real()->pMethods->xWrite(Of(p)->Real(), b, n, o);
+        };
+        file->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 n) {
+            return Of(p)->Real()->pMethods->xTruncate(Of(p)->Real(), n);
+        };
+        file->methods.xSync = [](sqlite3_file* p, int flags) {
+            ++Of(p)->counter->syncs_;
+            return Of(p)->Real()->pMethods->xSync(Of(p)->Real(), flags);
+        };
+        file->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* n) {
+            return Of(p)->Real()->pMethods->xFileSize(Of(p)->Real(), n);
+        };
+        file->methods.xLock = [](sqlite3_file* p, int l) { return Of(p)->Real()->pMethods->xLock(Of(p)->Real(), l); };
+        file->methods.xUnlock = [](sqlite3_file* p, int l) {
+            return Of(p)->Real()->pMethods->xUnlock(Of(p)->Real(), l);
+        };
+        file->methods.xCheckReservedLock = [](sqlite3_file* p, int* r) {
+            return Of(p)->Real()->pMethods->xCheckReservedLock(Of(p)->Real(), r);
+        };
+        file->methods.xFileControl = [](sqlite3_file* p, int op, void* a) {
+            return Of(p)->Real()->pMethods->xFileControl(Of(p)->Real(), op, a);
+        };
+        file->methods.xSectorSize = [](sqlite3_file* p) { return Of(p)->Real()->pMethods->xSectorSize(Of(p)->Real()); };
+        file->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
+            return Of(p)->Real()->pMethods->xDeviceCharacteristics(Of(p)->Real());
+        };
+        file->methods.xShmMap = [](sqlite3_file* p, int pg, int sz, int ext, void volatile** out) {
+            return Of(p)->Real()->pMethods->xShmMap(Of(p)->Real(), pg, sz, ext, out);
+        };
+        file->methods.xShmLock = [](sqlite3_file* p, int o, int n, int fl) {
+            return Of(p)->Real()->pMethods->xShmLock(Of(p)->Real(), o, n, fl);
+        };
+        file->methods.xShmBarrier = [](sqlite3_file* p) { Of(p)->Real()->pMethods->xShmBarrier(Of(p)->Real()); };
+        file->methods.xShmUnmap = [](sqlite3_file* p, int d) {
+            return Of(p)->Real()->pMethods->xShmUnmap(Of(p)->Real(), d);
+        };
+        file->methods.xFetch = [](sqlite3_file* p, sqlite3_int64 o, int n, void** out) {
+            return Of(p)->Real()->pMethods->xFetch(Of(p)->Real(), o, n, out);
+        };
+        file->methods.xUnfetch = [](sqlite3_file* p, sqlite3_int64 o, void* b) {
+            return Of(p)->Real()->pMethods->xUnfetch(Of(p)->Real(), o, b);
+        };
+        f->pMethods = &file->methods;
+        return rc;
+    }
+
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    std::atomic<int> syncs_{0};
+};
+
+// Opening runs before the first frame, on the main thread: a fresh install's store is set up without a
+// single disk sync (it holds nothing yet), an existing one is only read, and commits stay synced.
+TEST(PlayerStateTest, OpeningMakesNoDiskSyncAndCommitsStaySynced) {
+    TempFolder dir;
+    SyncCounter counter;
+    auto store = OpenIn(dir);
+    EXPECT_EQ(counter.syncs(), 0) << "a fresh file";
+    store->WriteInt("TotalCoins", 5);
+    store->Flush();
+    EXPECT_GE(counter.syncs(), 1) << "a commit";
+    store.reset();
+    const int before = counter.syncs();
+    store = OpenIn(dir);
+    EXPECT_EQ(counter.syncs(), before) << "an existing file";
+    EXPECT_EQ(store->ReadInt("TotalCoins"), 5);
 }
 
 // A folder (or pipe, or device) where the file belongs is set aside whole, like a damaged file.
