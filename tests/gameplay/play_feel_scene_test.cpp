@@ -7,6 +7,8 @@
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_controller.h"
 #include "platform/input/input_event.h"
+#include "platform/physics/collider.h"
+#include "platform/render/model_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/driving_controls.h"
@@ -134,15 +136,60 @@ TEST_F(PlayFeel, HeldSteerTakesTheFirstJunctionOnTheRoad) {
             world.Step();
             const Vec3 p = v.transform().position();
             if (steering) worstZ = std::max(worstZ, p.z);
-            if (v.impacts() != knocks) printf("knock at %.1f %.1f\n", p.x, p.z);
         }
         for (const char* n : {"Throttle", "Brake", "SteerRight"}) Pedal(n).Release();
-        printf("kmh %.0f wp %d z %.2f knocks %d\n", kmh, m.wayPointCollector, worstZ, v.impacts() - knocks);
         EXPECT_TRUE(m.parkingObj[0]->shown()) << "through the gates on the avenue";
         EXPECT_LT(worstZ, 4.5f - 1.2f) << "the truck's side stays on the avenue";
         EXPECT_EQ(v.impacts(), knocks);
         TearDown();
     }
+}
+
+// Houses, trees, street lamps and barriers are solid: driven at one the truck stops at its face, its cab never
+// inside it. Every tree, lamp, barrier, house and fence of the scene carries a solid box.
+TEST_F(PlayFeel, HousesTreesAndLampsStopTheTruck) {
+    struct Case {
+        const char* what;
+        Vec3 from;
+        float face;  // the z the truck's nose must not pass, driving north
+    };
+    const Case cases[] = {{"House0", {-55, 0.6f, -48}, -34.0f},
+                          {"Tree26", {-85, 0.6f, -40}, -25.4f},
+                          {"Lamp0", {-75, 0.6f, -8}, 7.2f - 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        VehicleController& v = Truck();
+        v.transform().SetPosition(c.from);
+        v.transform().SetRotation(Quat::Euler({0, 0, 0}));
+        world.RunFor(0.5);
+        const int knocks = v.impacts();
+        float front = -1000;
+        for (int i = 0; i < 60 * 8; ++i) {
+            Pedal("Throttle").Release();
+            if (v.forwardSpeed() < 15) Pedal("Throttle").Press();
+            world.Step();
+            front = std::max(front, v.transform().position().z + 3.6f);
+        }
+        Pedal("Throttle").Release();
+        EXPECT_LT(front, c.face + 0.15f);
+        EXPECT_GT(front, c.face - 1.0f) << "it drove up to it";
+        EXPECT_GT(v.impacts(), knocks);
+        TearDown();
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    int checked = 0;
+    for (const char* kind : {"tree_", "street_lamp", "barrier", "house_", "fence_"}) {
+        for (ModelRenderer* r : world.scene().FindAll<ModelRenderer>(true)) {
+            if (r->model.find(kind) == std::string::npos) continue;
+            bool solid = false;
+            for (Transform* t = &r->transform(); t && !solid; t = t->parent())
+                for (BoxCollider* b : t->gameObject().GetComponents<BoxCollider>()) solid = solid || !b->isTrigger;
+            EXPECT_TRUE(solid) << r->gameObject().path();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
 }
 
 }  // namespace
