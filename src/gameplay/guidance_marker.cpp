@@ -7,6 +7,8 @@
 #include "gameplay/parking_point.h"
 #include "gameplay/practice_level_script.h"
 #include "platform/core/reflect.h"
+#include "gameplay/ui_pulses.h"
+#include "platform/minimap/minimap_marker.h"
 #include "platform/minimap/minimap_panel.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -61,6 +63,13 @@ void GuidanceMarker::OnAfterFrame() {
         return;
     }
     Vec3 to = target->transform().position();
+    // The next gate or bay stands out on the minimap: its marker pulses.
+    if (auto* mark = target->GetComponent<MinimapMarker>())
+        if (GameObject* drawn = mark->markerInstance(); drawn && !drawn->GetComponent<ScaleUpDown>()) {
+            auto& pulse = drawn->AddComponent<ScaleUpDown>();
+            pulse.length = 0.5f;
+            pulse.scalingSpeed = 0.75f;
+        }
     if (a) {
         if (!a->shown()) a->Show();
         // Floating a few metres ahead on the way to the target, where the follow camera sees it.

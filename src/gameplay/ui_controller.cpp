@@ -22,10 +22,20 @@ GamePlayController& G() {
 }  // namespace
 
 void UIController::OnStart() {
-    cashAmount->SetText(std::to_string(PlayerState::GetInt("TotalCoins")));
+    coinsAtStart_ = coinsShown_ = PlayerState::GetInt("TotalCoins");
+    cashAmount->SetText(std::to_string(coinsShown_));
+}
+
+double UIController::levelSeconds() const {
+    return startedAt_ < 0 ? 0.0 : Time::time() - startedAt_;
 }
 
 void UIController::OnFrame() {
+    // The coin label follows every credit and debit (card gift, purchase) in the frame it happens.
+    if (const int coins = PlayerState::GetInt("TotalCoins"); coins != coinsShown_) {
+        coinsShown_ = coins;
+        if (Text* t = cashAmount.get()) t->SetText(std::to_string(coins));
+    }
     // The flag stays set until the first routine ends, so a routine starts in every frame of that second.
     if (G().deactiveText) StartRoutine(TextHide());
 }
@@ -111,6 +121,10 @@ void UIController::TakeDialogTurns() {
 void UIController::OnAfterFrame() {
     TakeDialogTurns();
     const bool hold = OnScreen(dialogOnScreen_.get());
+    if (GameObject* h = hints.get()) {
+        const bool clear = !hold && !ScreenCoversHud();
+        if (h->shown() != clear) h->SetShown(clear);
+    }
     if (GamePlayController* g = GamePlayController::Registered())
         for (auto& link : g->vehicle)
             if (VehicleController* v = link.get()) v->SetDriverHold(hold);
@@ -130,6 +144,7 @@ Routine UIController::FirstInstruction() {
 void UIController::StartGame() {
     levelStartPanel->Hide();
     Time::SetTimeScale(1);
+    startedAt_ = Time::time();
     StartRoutine(FirstInstruction());
 }
 
@@ -222,7 +237,7 @@ REGISTER_COMPONENT(UIController, instructionPopUp, headingText, instructionText,
                    switchCameraInstructionPanel, camOptionPanel, levelTime, accountBalance, levelNo,
                    levelStartPanel, lightButton, cameraButton, textObj, vechicleDealerLocationTextObj,
                    storeButton, cashAmount, purchasePopUp, vehicleSwitchButton, vehicleSwitchPanel,
-                   gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel);
+                   gameControls, locationText, productId, vehicleSwitchControlButton, pausePanel, hints);
 REGISTER_METHODS(UIController, StartGame, OkButton, NoButton, ClosePurchasePanel, Purchase,
                  OpenCamOptionPanel, CloseCamOptionPanel, SwitchToVehicleControlFunction,
                  SwitchToVehicleMoveControlFunction, CloseVehicleStore);

@@ -43,6 +43,8 @@ public:
     int productId = 0;
     Array<Link<Button>> vehicleSwitchControlButton;
     Link<GameObject> pausePanel;
+    // The first drive's hints: hidden while a dialog or a gameplay screen is up, so they never cover one.
+    Link<GameObject> hints;
 
     void OnStart() override;
     void OnFrame() override;
@@ -55,6 +57,11 @@ public:
     std::vector<GameObject*> Dialogs() const;
     GameObject* dialogOnScreen() const { return dialogOnScreen_.get(); }
     int dialogsWaiting() const;
+
+    // The level's figures for the complete screen: coins when the level was loaded, game seconds since the
+    // start button (0 before it).
+    int coinsAtStart() const { return coinsAtStart_; }
+    double levelSeconds() const;
 
     void StartGame();
     void OkButton();
@@ -72,6 +79,9 @@ private:
     void TakeDialogTurns();
     bool OpensOver(const GameObject& dialog, const GameObject* onScreen) const;
     Link<GameObject> dialogOnScreen_;
+    int coinsAtStart_ = 0;
+    int coinsShown_ = 0;
+    double startedAt_ = -1;
     std::vector<Link<GameObject>> dialogsWaiting_;
     Routine TextHide();
     Routine FirstInstruction();

@@ -49,13 +49,17 @@ void TutorialDrivingStep::OnFrame() {
     if (!m || m->CurrentHelpToShowShownIndex != Step || Step >= m->Tutorial.count()) return;
     GameObject* hint = m->Tutorial[Step].HelpGO.get();
     if (!hint || !hint->shownInHierarchy()) return;
-    if (Used()) held_ += Time::unscaledDeltaTime();
-    if (held_ < HoldSeconds) return;
+    const bool used = Used();
+    if (used) held_ += Time::unscaledDeltaTime();
+    // A tap is what "Tap to steer" and "Press to brake" ask for: the press and its release complete the step.
+    const bool tapped = TapCompletes && pressed_ && !used;
+    pressed_ = used;
+    if (held_ < HoldSeconds && !tapped) return;
     m->TutorialHelpDidCompleted(Step);
     SetEnabled(false);
 }
 
 REGISTER_COMPONENT(FirstPlayOnly, Level);
-REGISTER_COMPONENT(TutorialDrivingStep, Manager, Step, Controls, HoldSeconds);
+REGISTER_COMPONENT(TutorialDrivingStep, Manager, Step, Controls, HoldSeconds, TapCompletes);
 
 }  // namespace gw

@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "gameplay/gameplay_screens_handler.h"
+#include "gameplay/level_complete_message.h"
 #include "gameplay/practice_level_script.h"
+#include "gameplay/ui_pulses.h"
+#include "gameplay/waypoint_increment.h"
+#include "platform/minimap/minimap_marker.h"
+#include "platform/render/screen.h"
+#include "platform/ui/rect_transform.h"
+#include "progression/random_card_gift_generator.h"
 #include "gameplay/ui_controller.h"
 #include "platform/input/input_event.h"
 #include "platform/physics/collider.h"
@@ -34,6 +42,16 @@ struct PlayFeel : test::GameplayScene {
         return *Path(std::string("Canvas/DrivingControls/") + name).GetComponent<DrivingPedal>();
     }
     UIController& Hud() { return *g->ui; }
+    bool Shown(const std::string& path) {
+        GameObject* o = world.scene().FindPath(path);
+        return o && o->shownInHierarchy();
+    }
+    void Tap(const char* pedal) {
+        Pedal(pedal).Press();
+        world.Step(3);
+        Pedal(pedal).Release();
+        world.Step(2);
+    }
     GameObject& PopUp() { return *Hud().instructionPopUp; }
 };
 
@@ -190,6 +208,138 @@ TEST_F(PlayFeel, HousesTreesAndLampsStopTheTruck) {
         }
     }
     EXPECT_GT(checked, 40);
+}
+
+// The first drive's hints leave once done: "Hold to drive" after a hold (a tap is not one), "Tap to steer" after
+// a tap, "Press to brake" after a press (Space counts). No hint shows over a dialog or the pause screen.
+TEST_F(PlayFeel, HintsLeaveOnceDoneAndNeverCoverADialog) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string hints = "Canvas/Tutorial/Hints";
+    ASSERT_TRUE(Shown(hints + "/ThrottleHint"));
+    g->currentMission().InstructionStep(1, 1, 3, 0);
+    world.Step(2);
+    ASSERT_TRUE(PopUp().shown());
+    EXPECT_FALSE(Shown(hints + "/ThrottleHint")) << "under a pop-up";
+    Ok();
+    world.Step(2);
+    EXPECT_TRUE(Shown(hints + "/ThrottleHint"));
+    GameplayScreensHandler::Instance->PauseButtonPressed();
+    world.Step(2);
+    EXPECT_FALSE(Shown(hints + "/ThrottleHint")) << "under the pause screen";
+    GameplayScreensHandler::Instance->ResumeButtonPressed();
+    world.Step(2);
+    EXPECT_TRUE(Shown(hints + "/ThrottleHint"));
+
+    Tap("Throttle");
+    EXPECT_TRUE(Shown(hints + "/ThrottleHint")) << "a tap is no hold";
+    Pedal("Throttle").Press();
+    world.RunFor(0.6);
+    Pedal("Throttle").Release();
+    EXPECT_FALSE(Shown(hints + "/ThrottleHint"));
+    world.RunFor(1.1);
+    ASSERT_TRUE(Shown(hints + "/SteerHint"));
+    Tap("SteerRight");
+    EXPECT_FALSE(Shown(hints + "/SteerHint"));
+    world.RunFor(1.1);
+    ASSERT_TRUE(Shown(hints + "/BrakeHint"));
+    input.Push(InputEvent::KeyDown(Key::Space));
+    world.Step(2);
+    input.Push(InputEvent::KeyUp(Key::Space));
+    world.Step(2);
+    EXPECT_FALSE(Shown(hints + "/BrakeHint"));
+    EXPECT_EQ(world.scene().FindPath(hints), nullptr) << "the tutorial is done";
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+// The complete screen says what the level earned: its time, the coins counting up from the balance the level
+// began with to the new total, and the card gift; the HUD's coin label changes the frame coins are credited.
+TEST_F(PlayFeel, CompleteScreenCountsTheEarnedCoinsAndNamesTheGift) {
+    struct Case {
+        double seconds;
+        int shown, from, to;
+        const char* gift;
+        const char* text;
+    };
+    for (const Case& c : {Case{46.7, 1000, 1000, 1250, "G", "Time: 0:46     Coins: 1000  (+250)\nCard gift: G"},
+                          Case{61, 1250, 1000, 1250, "", "Time: 1:01     Coins: 1250  (+250)"},
+                          Case{0, 5, 5, 5, "", "Time: 0:00     Coins: 5"},
+                          Case{3600, 200, 3200, 200, "", "Time: 60:00     Coins: 200  (-3000)"}})
+        EXPECT_EQ(LevelCompleteSummary::Lines(c.seconds, c.shown, c.from, c.to, c.gift), c.text);
+    EXPECT_EQ(LevelCompleteSummary::TimeText(-3), "0:00");
+
+    ASSERT_NO_FATAL_FAILURE(LoadGameplay({{"SelectedLevel", 0}, {"TotalLevels", 6}, {"UnlockedLevelsCount", 1},
+                                          {"TotalCoins", 1000}}));
+    auto& gen = *Path("CardScreen").GetComponent<RandomCardGiftGenerator>();
+    for (RandomCardTier& tier : gen.Tiers) {
+        tier.GiveProduct = tier.GiveDiamonds = false;
+        tier.Coins.clear();
+        tier.Coins.push_back(250);
+    }
+    Path("Canvas/LevelStartPanel/StartButton").GetComponent<Button>()->Press();
+    world.RunFor(2.1);
+    Ok();
+    world.RunFor(10);
+    PracticeLevelScript& m = g->currentMission();
+    m.completed = true;
+    world.RunFor(1.6);
+    ASSERT_TRUE(PopUp().shown());
+    Ok();
+    world.Step(2);
+    ASSERT_TRUE(Shown("CardScreen"));
+    EXPECT_EQ(Hud().cashAmount->text, "1000");
+    Path("CardScreen/Card1").GetComponent<Button>()->Press();
+    world.Step();
+    EXPECT_EQ(Hud().cashAmount->text, "1250") << "credited in this frame";
+    Path("CardScreen/DoneButton").GetComponent<Button>()->Press();
+    world.Step();
+    ASSERT_TRUE(Shown("Screens/GameCompleteScreen/Summary"));
+    const Text& summary = *Path("Screens/GameCompleteScreen/Summary").GetComponent<Text>();
+    const auto& count = *Path("Screens/GameCompleteScreen/Summary").GetComponent<LevelCompleteSummary>();
+    EXPECT_LT(count.shownCoins(), 1100);
+    EXPECT_NE(summary.text.find("Time: 0:13"), std::string::npos) << summary.text;
+    EXPECT_NE(summary.text.find("Card gift: Congratulations You Have Recieved 250 Coins"), std::string::npos)
+        << summary.text;
+    world.RunFor(0.6);
+    EXPECT_GT(count.shownCoins(), 1050);
+    EXPECT_LT(count.shownCoins(), 1250);
+    world.RunFor(1);
+    EXPECT_EQ(count.shownCoins(), 1250);
+    EXPECT_NE(summary.text.find("Coins: 1250  (+250)"), std::string::npos) << summary.text;
+    EXPECT_EQ(Exceptions(), 0);
+}
+
+// Guidance: a turn is named only once the gate before the junction is passed, chevrons then come up on the
+// road at the corner, and the minimap (a fifth of the shorter side at least) makes the next gate pulse.
+TEST_F(PlayFeel, TurnsAreNamedAfterTheGateBeforeThemAndMarkedOnTheRoad) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    PracticeLevelScript& m = g->currentMission();
+    Collider& body = *Truck().gameObject().GetComponent<BoxCollider>();
+    const Rect map = Path("Canvas/Map").GetComponent<RectTransform>()->screenRect();
+    EXPECT_GE(std::min(map.width, map.height), std::min(Screen::width(), Screen::height()) / 5.0f);
+    const char* said[] = {"Drive on to the junction", "Turn right at the junction", "Keep going straight"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        GameObject& gate = *m.wayPoints[i];
+        GameObject& next = *m.wayPoints[i + 1];
+        GameObject* chevrons = world.scene().FindPath(next.path() + "/TurnMarks/Chevrons");
+        EXPECT_EQ(chevrons != nullptr, i == 1) << "only the leg with the turn has chevrons";
+        gate.GetComponent<WaypointIncrement>()->OnTriggerEnter(body);
+        world.Step(2);
+        EXPECT_TRUE(Shown("Canvas/GuidanceText"));
+        EXPECT_EQ(Path("Canvas/GuidanceText/Text").GetComponent<Text>()->text, said[i]);
+        if (chevrons) {
+            EXPECT_FALSE(chevrons->shownInHierarchy());
+            world.RunFor(0.4);
+            EXPECT_TRUE(chevrons->shownInHierarchy());
+        }
+        // The next gate's marker pulses on the map.
+        world.Step(2);
+        const GameObject* drawn = next.GetComponent<MinimapMarker>()->markerInstance();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NE(drawn->GetComponent<ScaleUpDown>(), nullptr);
+        world.RunFor(2.2);  // the text of one gate is hidden before the next comes up
+    }
+    EXPECT_EQ(Exceptions(), 0);
 }
 
 }  // namespace
