@@ -346,7 +346,15 @@ TEST_F(MenuScene, FirstPlayOfLevelZeroPointsAtTheDrivingControlsOneAtATime) {
     GameObject* throttle = world.scene().FindPath("Canvas/Tutorial/Hints/ThrottleHint");
     GameObject* steer = world.scene().FindPath("Canvas/Tutorial/Hints/SteerHint");
     ASSERT_TRUE(throttle && steer);
-    Time::SetTimeScale(1);  // as the level's start button does
+    // No hint over the level-start panel or the first pop-up: they come once both are closed.
+    world.Step(3);
+    EXPECT_FALSE(throttle->shownInHierarchy());
+    Press("Canvas/LevelStartPanel/StartButton");
+    GameObject* popUp = world.scene().FindPath("Canvas/InstructionPopUp");
+    ASSERT_TRUE(world.StepUntil([&] { return popUp->shownInHierarchy(); }, 200));
+    world.Step(40);
+    EXPECT_FALSE(throttle->shownInHierarchy());
+    Press("Canvas/InstructionPopUp/OkButton");
     ASSERT_TRUE(world.StepUntil([&] { return throttle->shownInHierarchy(); }, 400));
     EXPECT_FALSE(steer->shown());
     input.Push(InputEvent::KeyDown(Key::W));
