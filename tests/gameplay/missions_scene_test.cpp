@@ -110,9 +110,14 @@ struct MissionScene : test::GameplayScene {
             world.Step();
         }
     }
-    // The nose (end 0) or the tail (end 1) of a vehicle enters a bay.
+    // The nose (end 0) or the tail (end 1) of a vehicle enters a bay, the vehicle standing in its lines as
+    // driving in would leave it (the bay fills only then).
     void EnterBay(const std::string& point, int end, int vehicleIndex = 0) {
         ASSERT_TRUE(Shown(point)) << point;
+        Transform& bay = Path(point).transform();
+        Transform& v = g->vehicle[vehicleIndex]->transform();
+        v.SetPosition(bay.TransformPoint({0, 0.6f, 0}));
+        v.SetRotation(bay.rotation() * Quat::Euler({0, end == 0 ? 0.0f : 180.0f, 0}));
         Collider& volume = *g->EquipmentsOf(vehicleIndex).vehicleCollider[end];
         Path(point).GetComponent<ParkingPoint>()->OnTriggerEnter(volume);
     }

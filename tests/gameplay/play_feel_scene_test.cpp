@@ -5,7 +5,11 @@
 #include <string>
 
 #include "gameplay/gameplay_screens_handler.h"
+#include "equipment/vehicle_equipments.h"
 #include "gameplay/level_complete_message.h"
+#include "gameplay/parking_point.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_pulses.h"
 #include "gameplay/waypoint_increment.h"
@@ -340,6 +344,46 @@ TEST_F(PlayFeel, TurnsAreNamedAfterTheGateBeforeThemAndMarkedOnTheRoad) {
         world.RunFor(2.2);  // the text of one gate is hidden before the next comes up
     }
     EXPECT_EQ(Exceptions(), 0);
+}
+
+// A bay fills only while the truck's body stands inside its lines and lined up with them (either way round,
+// within the heading tolerance); while it fills the bar stands on the bay beyond the truck, not across it.
+TEST_F(PlayFeel, BayFillsOnlyWithTheBodyInsideItsLinesAndLinedUp) {
+    struct Case {
+        float lateral, along, yaw;
+        bool fills;
+    };
+    const Case cases[] = {{0, 0, 0, true},      {0, 0, 10, true},    {0, 0, -10, true},   {0, 0, 20, false},
+                          {0, 0, 180, true},    {1.0f, 0, 0, true},  {1.6f, 0, 0, false}, {0, -2.0f, 0, false},
+                          {0, 0.8f, 0, true},   {-1.6f, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lateral) + " " + std::to_string(c.along) + " " + std::to_string(c.yaw));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PracticeLevelScript& m = g->currentMission();
+        m.wayPointCollector = m.totalWayPoints;  // the route driven: the first bay comes up
+        world.Step(2);
+        ParkingPoint& bay = *m.parkingPoint[0];
+        ASSERT_TRUE(bay.gameObject().shownInHierarchy());
+        VehicleController& v = Truck();
+        const Transform& t = bay.transform();
+        v.transform().SetPosition(t.TransformPoint({c.lateral, 0.6f, c.along}));
+        v.transform().SetRotation(t.rotation() * Quat::Euler({0, c.yaw, 0}));
+        world.Step(3);
+        bay.OnTriggerEnter(*g->EquipmentsOf(0).vehicleCollider[0]);
+        world.Step(15);
+        const float fill = Hud().parkingImage->fillAmount;
+        EXPECT_EQ(fill > 0, c.fills) << fill;
+        EXPECT_EQ(bay.Holds(v), c.fills);
+        if (c.fills && c.lateral == 0 && c.along == 0 && c.yaw == 0) {
+            world.RunFor(1);  // the chase camera catches up with the placed truck
+            const Rect bar = Hud().parkingImage->gameObject().GetComponent<RectTransform>()->screenRect();
+            for (float along : {-3.6f, 0.0f, 3.6f}) {
+                const Vec3 top = Camera::main()->WorldToScreenPoint(v.transform().TransformPoint({0, 2.8f, along}));
+                EXPECT_GT(bar.y, top.y) << "above the truck's top on screen, at " << along;
+            }
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -532,7 +532,11 @@ void MissionPlayer::ParkIn(GameObject& bay, bool reverse) {
         DriveTo(goal);
         return;
     }
-    goal.path = {entry, centre + axis * 0.5f};
+    // Points every 2 m along the bay's axis from abreast of the vehicle: the pursuit then aims a few metres
+    // along the axis and brings the body onto it (the bay fills only with the body inside its lines).
+    goal.path.clear();
+    for (float at = std::min(-before, -3.0f); at < 0.5f; at += 2.0f) goal.path.push_back(centre + axis * at);
+    goal.path.push_back(centre + axis * 0.5f);
     goal.reverse = reverse;
     goal.cruise = 6;
     goal.arrive = 4;

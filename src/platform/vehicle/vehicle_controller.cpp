@@ -217,11 +217,8 @@ void VehicleController::Drive(Rigidbody& rb, float dt) {
     // ground, as static friction does; stopping only what speed there is leaves a slow creep.
     const bool holding = (idle || coasting || driverHold_) && brake >= 1 && std::fabs(forwardSpeed_) < kHoldSpeed;
 
-    // Steering eases towards the input, narrows and slows with speed, and comes back to the centre quicker.
-    const float want = steer_ * SteerLockAt(speed());
-    const bool returning = std::fabs(want) < std::fabs(steerAngle_) || want * steerAngle_ < 0;
-    const float rate = SteerRateAt(speed()) * (returning ? std::max(returnSteerSpeed, 1.0f) : 1.0f);
-    steerAngle_ = MoveTowards(steerAngle_, want, rate * dt);
+    // Steering eases towards the input, and narrows and slows with speed.
+    steerAngle_ = MoveTowards(steerAngle_, steer_ * SteerLockAt(speed()), SteerRateAt(speed()) * dt);
 
     int driven = 0, handbraked = 0;
     for (auto& w : wheels) {
@@ -371,7 +368,7 @@ void VehicleController::UpdateWheelVisuals() {
 
 REGISTER_COMPONENT(VehicleController, playerControl, engineRunning, startEngineOnEnter, maxEngineForce,
                    maxBrakeForce, handbrakeForce, maxSteerAngle, highSpeedSteerAngle, fullLockSpeed, steerSpeed,
-                   highSpeedSteerSpeed, returnSteerSpeed, maxSpeed,
+                   highSpeedSteerSpeed, maxSpeed,
                    maxReverseSpeed, suspensionRestLength, suspensionStiffness, suspensionDamping, tyreGrip,
                    rollInfluence, autoReverse, wheels, wheelBase, trackWidth, wheelRadius, wheelHeight,
                    headlights, brakeLights, indicatorLeftLights, indicatorRightLights, reverseLights, ABS,

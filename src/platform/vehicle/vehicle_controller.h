@@ -37,14 +37,12 @@ public:
     float handbrakeForce = 8000;
     // The lock and the steering rate depend on speed: the full lock up to fullLockSpeed (km/h), so a held steer
     // takes a junction at town speeds, then narrowing to highSpeedSteerAngle at maxSpeed; the wheels turn at
-    // steerSpeed when slow and at highSpeedSteerSpeed at maxSpeed (a tap at speed is no swerve), and come
-    // back to the centre at returnSteerSpeed times that rate.
+    // steerSpeed when slow and at highSpeedSteerSpeed at maxSpeed, so a tap at speed is no swerve.
     float maxSteerAngle = 35;        // degrees, up to fullLockSpeed
     float highSpeedSteerAngle = 12;  // degrees at maxSpeed
     float fullLockSpeed = 30;        // km/h
     float steerSpeed = 160;          // degrees per second the wheels turn, at a standstill
     float highSpeedSteerSpeed = 60;  // degrees per second at maxSpeed
-    float returnSteerSpeed = 1.5f;
     float maxSpeed = 110;            // km/h forward
     float maxReverseSpeed = 25;      // km/h
     float suspensionRestLength = 0.3f;

@@ -382,7 +382,7 @@ namespace {
 
 // The chase view zooms with the mouse wheel and a pinch of two fingers, within its limits.
 // The lock holds up to town speeds and narrows towards maxSpeed; the wheels turn more slowly the faster the
-// vehicle goes, and come back to the centre quicker than they go out.
+// vehicle goes.
 TEST_F(Road, SteeringLockAndRateFollowSpeed) {
     VehicleController& car = Car("Car", {0, 0.6f, 0});
     car.maxSpeed = 80;
@@ -398,12 +398,7 @@ TEST_F(Road, SteeringLockAndRateFollowSpeed) {
     world.RunFor(0.5);
     car.SetInputs(0, 0, 1);
     world.RunFor(0.1);
-    EXPECT_NEAR(car.steerAngle(), 16, 1.0f);  // 160 degrees a second out
-    car.SetInputs(0, 0, -1);
-    world.RunFor(0.1);
-    // 16 degrees back at 240 a second, then out to the left at 160 (without the quicker return, 0).
-    EXPECT_LT(car.steerAngle(), -3.0f);
-    EXPECT_GT(car.steerAngle(), -9.0f);
+    EXPECT_NEAR(car.steerAngle(), 16, 1.0f);  // 160 degrees a second at a standstill
 }
 
 // Driving round a bend the chase camera aims into it; on the straight it looks straight ahead.
