@@ -15,10 +15,13 @@
 #include "platform/core/scene_loader.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/light.h"
 #include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/sky/sky_manager.h"
 #include "platform/storage/player_state.h"
 #include "render_today.h"
 
@@ -90,8 +93,8 @@ struct GameplayScene {
 
 constexpr int kW = 1280, kH = 720;
 
-template <typename Renderer, typename Init>
-void Measure(benchmark::State& state, bool withModels, Init init) {
+template <typename Renderer, typename Init, typename Setup>
+void Measure(benchmark::State& state, bool withModels, Init init, Setup setup) {
     gw::log::SetConsole(false);
     gw::PlayerState::SetShared(nullptr);
     OffscreenGl context(kW, kH);
@@ -104,6 +107,7 @@ void Measure(benchmark::State& state, bool withModels, Init init) {
         state.SkipWithError("Gameplay scene refused");
         return;
     }
+    setup(scene.engine.scene());
     Renderer renderer;
     std::string why;
     if (!init(renderer, why)) {
@@ -122,9 +126,9 @@ void Measure(benchmark::State& state, bool withModels, Init init) {
 // previous pass cannot draw them, so the comparison is made without).
 void BM_GameplayRenderFrame(benchmark::State& state) {
     gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
-    Measure<gw::GlRenderer>(state, state.range(1) == 1, [](gw::GlRenderer& r, std::string& why) {
-        return r.Init(why, kAssets / "textures");
-    });
+    Measure<gw::GlRenderer>(
+        state, state.range(1) == 1,
+        [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); }, [](gw::Scene&) {});
     gw::RenderSettings::Quality() = gw::RenderQuality::High;
 }
 BENCHMARK(BM_GameplayRenderFrame)
@@ -136,10 +140,44 @@ BENCHMARK(BM_GameplayRenderFrame)
     ->MinTime(2.0);
 
 void BM_GameplayRenderFrameBefore(benchmark::State& state) {
-    Measure<gw::today::GlRenderer>(state, false,
-                                   [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); });
+    Measure<gw::today::GlRenderer>(
+        state, false, [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); }, [](gw::Scene&) {});
 }
 BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The gameplay scene at night with range(1) street lamps (range 18 m, 12 m apart, nine across) spread over
+// the ground ahead of the camera, at quality range(0): what the lights cost as their number grows. Each
+// pixel walks only the lamps of its light-grid cell, so 128 lamps should cost about what 32 do.
+void BM_NightLights(benchmark::State& state) {
+    gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
+    const int lamps = static_cast<int>(state.range(1));
+    Measure<gw::GlRenderer>(
+        state, true, [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); },
+        [lamps](gw::Scene& scene) {
+            for (gw::SkyManager* sky : scene.FindAll<gw::SkyManager>()) {
+                sky->timeOfDay = 21;
+                sky->Apply();
+            }
+            const gw::Camera* camera = gw::Camera::Shown(scene);
+            if (!camera) return;
+            const gw::Vec3 eye = camera->transform().position();
+            gw::Vec3 ahead = camera->transform().forward();
+            ahead = gw::Vec3{ahead.x, 0, ahead.z}.normalized();
+            const gw::Vec3 side{ahead.z, 0, -ahead.x};
+            for (int i = 0; i < lamps; ++i) {
+                const float across = static_cast<float>(i % 9 - 4) * 12, along = 6 + static_cast<float>(i / 9) * 12;
+                gw::Vec3 at = eye + ahead * along + side * across;
+                at.y = 6;
+                auto& lamp = scene.CreateObject("Lamp").AddComponent<gw::PointLight>();
+                lamp.transform().SetPosition(at);
+            }
+        });
+    gw::RenderSettings::Quality() = gw::RenderQuality::High;
+}
+BENCHMARK(BM_NightLights)
+    ->ArgsProduct({{0, 1}, {0, 4, 32, 128}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // What a pass costs before it draws anything: the output cleared alone (range(0) = 0), then after one or two
 // depth-only targets of range(1) texels a side that are only cleared. The high-quality frame has three
@@ -161,7 +199,8 @@ void BM_EmptyPasses(benchmark::State& state) {
                      GL_UNSIGNED_SHORT, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth[i], 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
     }
     const int passes = static_cast<int>(state.range(0));
     for (auto _ : state) {

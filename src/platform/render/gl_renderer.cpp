@@ -248,7 +248,7 @@ void DrawList3D::Clear() {
         m.casters.clear();
     }
     surfaces.clear();
-    spots.clear();
+    lights.clear();
 }
 
 int DrawList3D::count() const {
@@ -317,10 +317,10 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         out.surfaces.push_back({mesh, r, r->meshSerial(), {inst}, r->castShadows});
     }
     for (SpotLight* l : scene.FindAll<SpotLight>()) {
-        if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
+        if (!l->isActiveAndEnabled()) continue;
         if (!(l->range > 0) || !(l->intensity > 0)) continue;
         float half = std::clamp(l->angle, 1.0f, 170.0f) * 0.5f * kDeg2Rad;
-        SpotLightInstance s;
+        LightInstance s;
         s.position = l->transform().position();
         s.direction =
             (l->transform().rotation() * (Quat::Euler({l->tilt, 0, 0}) * Vec3::Forward())).normalized();
@@ -328,14 +328,14 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         s.cosOuter = std::cos(half);
         s.cosInner = std::cos(half * 0.6f);
         s.range = l->range;
-        out.spots.push_back(s);
+        out.lights.push_back(s);
     }
     // A point light is a cone open all round.
     for (PointLight* l : scene.FindAll<PointLight>()) {
-        if (!l->isActiveAndEnabled() || static_cast<int>(out.spots.size()) >= kMaxSpotLights) continue;
+        if (!l->isActiveAndEnabled()) continue;
         if (!(l->range > 0) || !(l->intensity > 0)) continue;
-        out.spots.push_back({l->transform().position(), Vec3::Forward(), ToVec3(l->color, l->intensity), -3, -2,
-                             l->range});
+        out.lights.push_back({l->transform().position(), Vec3::Forward(), ToVec3(l->color, l->intensity), -3, -2,
+                              std::min(l->range, 200.0f)});
     }
 }
 
@@ -419,12 +419,12 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::InitPrograms(std::string& error) {
     for (int q = 0; q < 2; ++q) {
         const QualityLevel level = LevelOf(q == 0 ? RenderQuality::Low : RenderQuality::High);
-        for (int spots = 0; spots < 2; ++spots) {
+        for (int lights = 0; lights < 2; ++lights) {
             std::string defines =
                 "#define SHADOW_TAPS " + std::to_string(level.shadowMap > 0 ? level.shadowTaps : 0) + "\n";
             if (level.textures) defines += "#define TEXTURES\n";
-            if (spots) defines += "#define SPOTS\n";
-            MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(spots));
+            if (lights) defines += "#define LIGHTS\n";
+            MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(lights));
             p.id = LinkProgram(shaders::kLitVert, shaders::kLitFrag, error, defines);
             if (!p.id) return false;
             auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
@@ -438,11 +438,9 @@ bool GlRenderer::InitPrograms(std::string& error) {
             p.uLightViewProjection = at("uLightViewProjection");
             p.uShadowTexel = at("uShadowTexel");
             p.uShadowBias = at("uShadowBias");
-            p.uSpotCount = at("uSpotCount");
-            p.uSpotPosition = at("uSpotPosition");
-            p.uSpotDirection = at("uSpotDirection");
-            p.uSpotColor = at("uSpotColor");
-            p.uSpotShape = at("uSpotShape");
+            p.uLightGrid = at("uLightGrid");
+            p.uLights = at("uLights");
+            p.uGrid = at("uGrid");
             p.uAlbedo = at("uAlbedo");
             p.uShadowMap = at("uShadowMap");
             p.uEdgeAlpha = at("uEdgeAlpha");
@@ -492,6 +490,16 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
         shapes_.at(k).closed = static_cast<MeshKind>(k) != MeshKind::Plane;
     }
     glGenVertexArrays(1, &emptyVao_);
+    // Read texel by texel: float and integer textures take no filtering.
+    for (unsigned* t : {&lightGridTexture_, &lightTexture_}) {
+        glGenTextures(1, t);
+        glBindTexture(GL_TEXTURE_2D, *t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     LoadTextures(textureFolder);
     ready_ = true;
     return true;
@@ -679,6 +687,10 @@ void GlRenderer::Shutdown() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (albedo_) glDeleteTextures(1, &albedo_);
+    for (unsigned* t : {&lightGridTexture_, &lightTexture_}) {
+        if (*t) glDeleteTextures(1, t);
+        *t = 0;
+    }
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
@@ -737,6 +749,7 @@ struct GlRenderer::Frame {
     Mat4 viewProjection, lightViewProjection;
     Vec3 towardsSun, sunColor, ambient, eye, forward;
     bool shadows = false, groundShadows = false;
+    bool lights = false;  // some spot or point light reaches what is in view
     // The frame's own size, and whether it is drawn into the internal target (else straight out).
     int fw = 0, fh = 0;
     bool internal = false;
@@ -806,6 +819,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
                                                 level.shadowDistance, f.towardsSun, std::max(level.shadowMap, 1024));
 
     PackInstances(f);
+    f.lights = PrepareLights(f);
     if (f.shadows) ShadowPass(f);
     BeginSceneTarget(f);
     SkyPass(f);
@@ -957,6 +971,36 @@ void GlRenderer::PackInstances(const Frame& f) {
                  frameInstances_.empty() ? nullptr : frameInstances_.data(), GL_STREAM_DRAW);
 }
 
+bool GlRenderer::PrepareLights(const Frame& f) {
+    const Frustum view(f.viewProjection);
+    frameLights_.clear();
+    for (const LightInstance& l : list_.lights)
+        if (view.Sees(l.position, l.range)) frameLights_.push_back(l);
+    if (frameLights_.empty()) return false;
+    KeepNearestLights(frameLights_, f.eye);
+    grid_.Build(frameLights_, f.eye, f.forward);
+    if (grid_.placed == 0) return false;
+    // Each light is three texels: position and range; colour and the cone's outer cosine; direction and
+    // its inner cosine.
+    const auto count = static_cast<GLsizei>(frameLights_.size());
+    lightTexels_.clear();
+    for (const LightInstance& l : frameLights_) {
+        const float texels[12] = {l.position.x,  l.position.y,  l.position.z,  l.range,
+                                  l.color.x,     l.color.y,     l.color.z,     l.cosOuter,
+                                  l.direction.x, l.direction.y, l.direction.z, l.cosInner};
+        lightTexels_.insert(lightTexels_.end(), std::begin(texels), std::end(texels));
+    }
+    // Fresh storage each frame, as for the instances: a software renderer would otherwise wait for the
+    // frame before, still queued, to finish reading the old contents.
+    glBindTexture(GL_TEXTURE_2D, lightTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 3, count, 0, GL_RGBA, GL_FLOAT, lightTexels_.data());
+    glBindTexture(GL_TEXTURE_2D, lightGridTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, LightGrid::kCells * kLightsPerCell / 4, LightGrid::kCells, 0,
+                 GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, grid_.cells.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
 // The sun's depth from the casters, into the shadow map fitted around what the camera sees nearby.
 void GlRenderer::ShadowPass(const Frame& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -1025,8 +1069,7 @@ void GlRenderer::SkyPass(const Frame& f) {
 const GlRenderer::MainProgram& GlRenderer::UseLitProgram(const Frame& f) {
     const RenderSettings& settings = *f.settings;
     const QualityLevel& level = f.level;
-    const int spots = static_cast<int>(list_.spots.size());
-    const MainProgram& prog = programs_.at(f.quality == RenderQuality::Low ? 0 : 1).at(spots > 0 ? 1 : 0);
+    const MainProgram& prog = programs_.at(f.quality == RenderQuality::Low ? 0 : 1).at(f.lights ? 1 : 0);
     glUseProgram(prog.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
@@ -1047,22 +1090,16 @@ const GlRenderer::MainProgram& GlRenderer::UseLitProgram(const Frame& f) {
     glUniform3f(prog.uFog, settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
     glUniform3f(prog.uFogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
     glUniform1f(prog.uEdgeAlpha, f.edgeAlpha);
-    if (spots > 0) {
-        float spot[4][4][3] = {};
-        for (int i = 0; i < spots; ++i) {
-            const SpotLightInstance& s = list_.spots.at(static_cast<std::size_t>(i));
-            const Vec3 rows[4] = {s.position, s.direction, s.color, {s.cosOuter, s.cosInner, s.range}};
-            for (int r = 0; r < 4; ++r) {
-                spot[r][i][0] = rows[r].x;
-                spot[r][i][1] = rows[r].y;
-                spot[r][i][2] = rows[r].z;
-            }
-        }
-        glUniform1i(prog.uSpotCount, spots);
-        glUniform3fv(prog.uSpotPosition, kMaxSpotLights, &spot[0][0][0]);
-        glUniform3fv(prog.uSpotDirection, kMaxSpotLights, &spot[1][0][0]);
-        glUniform3fv(prog.uSpotColor, kMaxSpotLights, &spot[2][0][0]);
-        glUniform3fv(prog.uSpotShape, kMaxSpotLights, &spot[3][0][0]);
+    if (f.lights) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, lightGridTexture_);
+        glUniform1i(prog.uLightGrid, 2);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, lightTexture_);
+        glUniform1i(prog.uLights, 3);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform4f(prog.uGrid, grid_.origin.x, grid_.origin.y, 1.0f / LightGrid::kCellSize,
+                    static_cast<float>(LightGrid::kCells));
     }
     return prog;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The 3D pass: every shown MeshRenderer and ModelRenderer of the scene, instanced per shape and per model,
 // culled to the view and drawn front to back. One sun (a shadow map fitted to the view with filtered
-// edges on high, flattened ground shadows on low), ambient light, up to four spot lights (headlights),
-// material textures, a gradient sky with the sun and distance fog. Low quality draws at full size straight
+// edges on high, flattened ground shadows on low), ambient light, many spot and point lights (headlamps, street
+// lamps; see light_grid.h), material textures, a gradient sky with the sun and distance fog. Low quality draws at full size straight
 // into the framebuffer bound when Draw is called; high draws into an internal target at its resolution
 // scale and scales it up into that framebuffer through an anti-aliasing pass. Needs a current OpenGL 3.3
 // core or OpenGL ES 3.0 context (the shaders are GLSL ES 3.00; only calls both share are made).
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/light_grid.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/render_settings.h"
 
@@ -38,13 +39,6 @@ inline constexpr std::array<const char*, 6> kMaterialNames = {"grass",   "dirt",
 // The layer of a material name; -1 for the empty name or one not in the list.
 int MaterialLayer(const std::string& name);
 
-struct SpotLightInstance {
-    Vec3 position;
-    Vec3 direction;  // unit
-    Vec3 color;      // times intensity
-    float cosOuter, cosInner, range;
-};
-inline constexpr int kMaxSpotLights = 4;
 
 // What the GPU draws for every shape and model: a vertex's own colour and material on top of the
 // instance's. Built-in shapes are white with the instance's material (layer -2) and take its colour.
@@ -84,7 +78,7 @@ struct SurfaceInstances {
 };
 
 // The per-shape instance lists of a scene (objects scaled to nothing are left out), the shadow casters
-// among the opaque ones, the instances of each model, and the shown spot lights. Apart from the GL work
+// among the opaque ones, the instances of each model, and the shown spot and point lights. Apart from the GL work
 // so it can be measured and tested without a context.
 struct DrawList3D {
     std::array<std::vector<MeshInstance>, 6> opaque;
@@ -93,7 +87,7 @@ struct DrawList3D {
     std::vector<ModelInstances> models;  // lists kept (emptied) between frames
     std::unordered_map<const Model*, std::size_t> modelIndex;
     std::vector<SurfaceInstances> surfaces;
-    std::vector<SpotLightInstance> spots;
+    std::vector<LightInstance> lights;
     void Clear();
     int count() const;
 };
@@ -141,12 +135,12 @@ private:
         int width = 0, height = 0;
         bool ok = false;
     };
-    // One lit-pass program: the quality's shadows and textures, with or without the spot-light loop.
+    // One lit-pass program: the quality's shadows and textures, with or without the lights' loop.
     struct MainProgram {
         unsigned id = 0;
         int uViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1, uCameraPosition = -1,
             uFog = -1, uFogColor = -1, uLightViewProjection = -1, uShadowTexel = -1, uShadowBias = -1,
-            uSpotCount = -1, uSpotPosition = -1, uSpotDirection = -1, uSpotColor = -1, uSpotShape = -1,
+            uLightGrid = -1, uLights = -1, uGrid = -1,
             uAlbedo = -1, uShadowMap = -1, uEdgeAlpha = -1;
     };
     // A run of this frame's instance buffer drawn with one shape.
@@ -177,9 +171,12 @@ private:
     void ScenePass(const Frame& f);         // lit solid, flat and see-through things
     void GroundShadowPass(const Frame& f);  // flattened shadows (low quality), within the scene pass
     void PostPass(const Frame& f);          // anti-aliasing and scaling into the output
+    // The frame's lights culled to the view, binned into the light grid and uploaded; false when none
+    // lights anything in view.
+    bool PrepareLights(const Frame& f);
     const MainProgram& UseLitProgram(const Frame& f);
 
-    std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][spot lights]
+    std::array<std::array<MainProgram, 2>, 2> programs_{};  // [quality][lights]
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned groundShadowProgram_ = 0;
     int uDepthViewProjection_ = -1, uGroundViewProjection_ = -1, uGroundSun_ = -1, uGroundHeight_ = -1,
@@ -204,6 +201,10 @@ private:
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
     unsigned instanceBuffer_ = 0;
+    unsigned lightGridTexture_ = 0, lightTexture_ = 0;
+    LightGrid grid_;
+    std::vector<LightInstance> frameLights_;
+    std::vector<float> lightTexels_;
     Target target_;
     DrawList3D list_;
     // This frame's visible instances, packed once into instanceBuffer_, and the runs each pass draws.

@@ -167,6 +167,21 @@ void LightingScenes(const fs::path& dir, bool gles) {
     point("besideLamp", cam, {0, 0, 2});
     point("farFromLamp", cam, {-12, 0, 20});
     bulb.gameObject().Hide();
+
+    // A road lined with lamps, far more than a pixel walks at once, and a headlamp among them: every lamp
+    // lights the ground under it, those in the crowded middle too, and the ground beyond their reach stays
+    // dark.
+    for (int i = 0; i < 16; ++i) {
+        auto& streetLamp = world.Add<PointLight>("RoadLamp");
+        streetLamp.range = 10;
+        streetLamp.transform().SetPosition({i % 2 == 0 ? 4.0f : -4.0f, 5, -2.0f + 2.0f * static_cast<float>(i)});
+    }
+    lamp.gameObject().Show();
+    capture("road_lamps.png");
+    point("lampNear", cam, {4, 0, -2});
+    point("lampMiddle", cam, {-4, 0, 12});
+    point("lampFar", cam, {-4, 0, 28});
+    point("beyondLamps", cam, {-20, 0, 10});
     RenderSettings::Quality() = RenderQuality::High;
     world.engine().RemoveSystem(&renderer);
     if (world.log().ContainsPart("GL error")) _exit(4);
@@ -254,6 +269,14 @@ TEST_P(Lighting, ShadowsTexturesTimeOfDayAndHeadlights) {
     }
     auto [fx, fy] = p.at("farFromLamp");
     EXPECT_NEAR(Mean(street, fx, fy), Mean(off, fx, fy), 2) << "out of the lamp's range";
+
+    DecodedImage road = ReadPng(shots / "road_lamps.png");
+    for (const char* at : {"lampNear", "lampMiddle", "lampFar"}) {
+        auto [x, y] = p.at(at);
+        EXPECT_GT(Mean(road, x, y), Mean(off, x, y) + 25) << at << ": every lamp of the row lights the road";
+    }
+    auto [bx, by] = p.at("beyondLamps");
+    EXPECT_NEAR(Mean(road, bx, by), Mean(off, bx, by), 2) << "beyond the lamps' reach";
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

@@ -2,7 +2,7 @@ in vec3 vWorld;
 in vec4 vColor;
 in vec3 vAmbient;
 in vec3 vSun;
-#ifdef SPOTS
+#ifdef LIGHTS
 in vec3 vNormal;
 #endif
 #ifdef TEXTURES
@@ -18,12 +18,13 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uFogColor;
 uniform float uEdgeAlpha;  // 1: alpha carries the luma of the untextured colour, for anti-aliasing
-#ifdef SPOTS
-uniform int uSpotCount;
-uniform vec3 uSpotPosition[4];
-uniform vec3 uSpotDirection[4];
-uniform vec3 uSpotColor[4];
-uniform vec3 uSpotShape[4];  // cos outer, cos inner, range
+#ifdef LIGHTS
+// The ground cut into square cells (see light_grid.h): per cell two texels holding up to eight light
+// numbers plus one, strongest first, 0 ending the list. Per light three texels: position and range; colour
+// and the cone's outer cosine; direction and its inner cosine (a point light's cone is open all round).
+uniform highp usampler2D uLightGrid;
+uniform highp sampler2D uLights;
+uniform vec4 uGrid;  // the corner of cell (0, 0) in world x and z, cells per metre, cells per side
 #endif
 out vec4 fragColor;
 
@@ -57,16 +58,28 @@ void main() {
     if (sun.r + sun.g + sun.b > 0.0) sun *= SunShadow();
 #endif
     vec3 light = vAmbient + sun;
-#ifdef SPOTS
+#ifdef LIGHTS
     vec3 n = normalize(vNormal);
-    for (int i = 0; i < uSpotCount; ++i) {
-        vec3 l = uSpotPosition[i] - vWorld;
-        float d = length(l);
-        l /= max(d, 0.001);
-        float cone = smoothstep(uSpotShape[i].x, uSpotShape[i].y, dot(-l, uSpotDirection[i]));
-        float fade = clamp(1.0 - d / uSpotShape[i].z, 0.0, 1.0);
-        // Headlamps graze the road: a softened Lambert term keeps the lit patch visible far ahead.
-        light += uSpotColor[i] * cone * fade * sqrt(max(dot(n, l), 0.0)) * (12.0 / (12.0 + d));
+    ivec2 cell = ivec2(floor((vWorld.xz - uGrid.xy) * uGrid.z));
+    int cells = int(uGrid.w);
+    if (cell.x >= 0 && cell.y >= 0 && cell.x < cells && cell.y < cells) {
+        uvec4 ids = texelFetch(uLightGrid, ivec2(cell.x * 2, cell.y), 0);
+        for (int k = 0; k < 8; ++k) {
+            if (k == 4) ids = texelFetch(uLightGrid, ivec2(cell.x * 2 + 1, cell.y), 0);
+            uint id = ids[k & 3];
+            if (id == 0u) break;
+            int i = int(id) - 1;
+            vec4 p = texelFetch(uLights, ivec2(0, i), 0);
+            vec4 c = texelFetch(uLights, ivec2(1, i), 0);
+            vec4 s = texelFetch(uLights, ivec2(2, i), 0);
+            vec3 l = p.xyz - vWorld;
+            float d = length(l);
+            l /= max(d, 0.001);
+            float cone = smoothstep(c.w, s.w, dot(-l, s.xyz));
+            float fade = clamp(1.0 - d / p.w, 0.0, 1.0);
+            // Lamps graze the road: a softened Lambert term keeps the lit patch visible far ahead.
+            light += c.rgb * cone * fade * sqrt(max(dot(n, l), 0.0)) * (12.0 / (12.0 + d));
+        }
     }
 #endif
     vec3 c = base * light;

@@ -1,7 +1,7 @@
-// The lit pass is compiled once per quality level (and with or without spot lights) so software
+// The lit pass is compiled once per quality level (and with or without lights) so software
 // renderers, which run both sides of every branch a group of pixels disagrees on, only run what is on:
-// SHADOW_TAPS 0, 1 or 4 filtered taps of the sun's shadow map, TEXTURES for the material layers, SPOTS for
-// the headlamp loop. The sky's and the sun's light are worked out per vertex, only the shadow per pixel.
+// SHADOW_TAPS 0, 1 or 4 filtered taps of the sun's shadow map, TEXTURES for the material layers, LIGHTS for
+// the loop over the spot and point lights of the pixel's light-grid cell. The sky's and the sun's light are worked out per vertex, only the shadow per pixel.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -27,7 +27,7 @@ out vec4 vColor;
 // The light of the face at this vertex: the sky's and the sun's (the shadow is taken per pixel).
 out vec3 vAmbient;
 out vec3 vSun;
-#ifdef SPOTS
+#ifdef LIGHTS
 out vec3 vNormal;
 #endif
 #ifdef TEXTURES
@@ -45,7 +45,7 @@ void main() {
     vec3 n = dot(normal, uCameraPosition - world.xyz) < 0.0 ? -normal : normal;
     vAmbient = uAmbient * (0.8 + 0.2 * n.y);
     vSun = uSunColor * max(dot(n, uSunDirection), 0.0);
-#ifdef SPOTS
+#ifdef LIGHTS
     vNormal = n;
 #endif
     vColor = aPartColor * (aPartMaterial.y > 0.5 ? aColor : vec4(1.0, 1.0, 1.0, aColor.a));
