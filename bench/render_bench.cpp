@@ -177,6 +177,7 @@ void BM_NightLights(benchmark::State& state) {
 BENCHMARK(BM_NightLights)
     ->ArgsProduct({{0, 1}, {0, 4, 32, 128}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0);
 
 // What a pass costs before it draws anything: the output cleared alone (range(0) = 0), then after one or two

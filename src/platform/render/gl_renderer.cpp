@@ -423,7 +423,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
             std::string defines =
                 "#define SHADOW_TAPS " + std::to_string(level.shadowMap > 0 ? level.shadowTaps : 0) + "\n";
             if (level.textures) defines += "#define TEXTURES\n";
-            if (lights) defines += "#define LIGHTS\n";
+            if (lights) defines += "#define LIGHTS\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
             MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(lights));
             p.id = LinkProgram(shaders::kLitVert, shaders::kLitFrag, error, defines);
             if (!p.id) return false;
@@ -439,7 +439,9 @@ bool GlRenderer::InitPrograms(std::string& error) {
             p.uShadowTexel = at("uShadowTexel");
             p.uShadowBias = at("uShadowBias");
             p.uLightGrid = at("uLightGrid");
-            p.uLights = at("uLights");
+            // The lights' block reads the one uniform buffer, at binding 0.
+            const GLuint block = glGetUniformBlockIndex(p.id, "LightBlock");
+            if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, 0);
             p.uGrid = at("uGrid");
             p.uAlbedo = at("uAlbedo");
             p.uShadowMap = at("uShadowMap");
@@ -490,16 +492,15 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
         shapes_.at(k).closed = static_cast<MeshKind>(k) != MeshKind::Plane;
     }
     glGenVertexArrays(1, &emptyVao_);
-    // Read texel by texel: float and integer textures take no filtering.
-    for (unsigned* t : {&lightGridTexture_, &lightTexture_}) {
-        glGenTextures(1, t);
-        glBindTexture(GL_TEXTURE_2D, *t);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    // Read texel by texel: integer textures take no filtering.
+    glGenTextures(1, &lightGridTexture_);
+    glBindTexture(GL_TEXTURE_2D, lightGridTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glGenBuffers(1, &lightBuffer_);
     LoadTextures(textureFolder);
     ready_ = true;
     return true;
@@ -687,10 +688,9 @@ void GlRenderer::Shutdown() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (albedo_) glDeleteTextures(1, &albedo_);
-    for (unsigned* t : {&lightGridTexture_, &lightTexture_}) {
-        if (*t) glDeleteTextures(1, t);
-        *t = 0;
-    }
+    if (lightGridTexture_) glDeleteTextures(1, &lightGridTexture_);
+    if (lightBuffer_) glDeleteBuffers(1, &lightBuffer_);
+    lightGridTexture_ = lightBuffer_ = 0;
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
@@ -980,9 +980,8 @@ bool GlRenderer::PrepareLights(const Frame& f) {
     KeepNearestLights(frameLights_, f.eye);
     grid_.Build(frameLights_, f.eye, f.forward);
     if (grid_.placed == 0) return false;
-    // Each light is three texels: position and range; colour and the cone's outer cosine; direction and
-    // its inner cosine.
-    const auto count = static_cast<GLsizei>(frameLights_.size());
+    // Each light is three vectors: position and range; colour and the cone's outer cosine; direction and
+    // its inner cosine. The buffer always holds the block's full size, unused lights zero.
     lightTexels_.clear();
     for (const LightInstance& l : frameLights_) {
         const float texels[12] = {l.position.x,  l.position.y,  l.position.z,  l.range,
@@ -990,10 +989,13 @@ bool GlRenderer::PrepareLights(const Frame& f) {
                                   l.direction.x, l.direction.y, l.direction.z, l.cosInner};
         lightTexels_.insert(lightTexels_.end(), std::begin(texels), std::end(texels));
     }
+    lightTexels_.resize(std::size_t{kMaxLights} * 12, 0.0f);
     // Fresh storage each frame, as for the instances: a software renderer would otherwise wait for the
     // frame before, still queued, to finish reading the old contents.
-    glBindTexture(GL_TEXTURE_2D, lightTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 3, count, 0, GL_RGBA, GL_FLOAT, lightTexels_.data());
+    glBindBuffer(GL_UNIFORM_BUFFER, lightBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(lightTexels_.size() * sizeof(float)), lightTexels_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, lightGridTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, LightGrid::kCells * kLightsPerCell / 4, LightGrid::kCells, 0,
                  GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, grid_.cells.data());
@@ -1094,9 +1096,7 @@ const GlRenderer::MainProgram& GlRenderer::UseLitProgram(const Frame& f) {
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, lightGridTexture_);
         glUniform1i(prog.uLightGrid, 2);
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, lightTexture_);
-        glUniform1i(prog.uLights, 3);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightBuffer_);
         glActiveTexture(GL_TEXTURE0);
         glUniform4f(prog.uGrid, grid_.origin.x, grid_.origin.y, 1.0f / LightGrid::kCellSize,
                     static_cast<float>(LightGrid::kCells));

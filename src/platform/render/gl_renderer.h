@@ -140,7 +140,7 @@ private:
         unsigned id = 0;
         int uViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1, uCameraPosition = -1,
             uFog = -1, uFogColor = -1, uLightViewProjection = -1, uShadowTexel = -1, uShadowBias = -1,
-            uLightGrid = -1, uLights = -1, uGrid = -1,
+            uLightGrid = -1, uGrid = -1,
             uAlbedo = -1, uShadowMap = -1, uEdgeAlpha = -1;
     };
     // A run of this frame's instance buffer drawn with one shape.
@@ -201,7 +201,7 @@ private:
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
     unsigned instanceBuffer_ = 0;
-    unsigned lightGridTexture_ = 0, lightTexture_ = 0;
+    unsigned lightGridTexture_ = 0, lightBuffer_ = 0;
     LightGrid grid_;
     std::vector<LightInstance> frameLights_;
     std::vector<float> lightTexels_;

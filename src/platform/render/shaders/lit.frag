@@ -20,10 +20,13 @@ uniform vec3 uFogColor;
 uniform float uEdgeAlpha;  // 1: alpha carries the luma of the untextured colour, for anti-aliasing
 #ifdef LIGHTS
 // The ground cut into square cells (see light_grid.h): per cell two texels holding up to eight light
-// numbers plus one, strongest first, 0 ending the list. Per light three texels: position and range; colour
-// and the cone's outer cosine; direction and its inner cosine (a point light's cone is open all round).
+// numbers plus one, strongest first, 0 ending the list. Per light three vectors of a uniform buffer:
+// position and range; colour and the cone's outer cosine; direction and its inner cosine (a point light's
+// cone is open all round). A uniform buffer reads far cheaper than texels on software renderers.
 uniform highp usampler2D uLightGrid;
-uniform highp sampler2D uLights;
+layout(std140) uniform LightBlock {
+    vec4 uLightData[MAX_LIGHTS * 3];
+};
 uniform vec4 uGrid;  // the corner of cell (0, 0) in world x and z, cells per metre, cells per side
 #endif
 out vec4 fragColor;
@@ -68,10 +71,10 @@ void main() {
             if (k == 4) ids = texelFetch(uLightGrid, ivec2(cell.x * 2 + 1, cell.y), 0);
             uint id = ids[k & 3];
             if (id == 0u) break;
-            int i = int(id) - 1;
-            vec4 p = texelFetch(uLights, ivec2(0, i), 0);
-            vec4 c = texelFetch(uLights, ivec2(1, i), 0);
-            vec4 s = texelFetch(uLights, ivec2(2, i), 0);
+            int i = (int(id) - 1) * 3;
+            vec4 p = uLightData[i];
+            vec4 c = uLightData[i + 1];
+            vec4 s = uLightData[i + 2];
             vec3 l = p.xyz - vWorld;
             float d = length(l);
             l /= max(d, 0.001);
