@@ -1,7 +1,8 @@
 // The 3D pass of the gameplay scene at 1280x720 into an off-screen target, on whatever GL the machine has
 // (llvmpipe on the build machines), finished with glFinish so the figure is the frame's real cost. The
 // pass as it was before shadows and textures (render_today.h) runs beside it for the comparison: high
-// quality should stay within twice its frame, low quality within its frame.
+// quality should stay within twice its frame, low quality within its frame. The night frame with more and
+// more street lamps shows what lights cost as their number grows.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
