@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 class GuardedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     GuardedFileSink(std::string path, log::FileLimits limits) : path_(std::move(path)), limits_(limits) {
+        // A device or pipe (--log /dev/stderr) is written as it is: it takes no disk space and cannot rotate.
+        std::error_code ec;
+        const fs::file_status st = fs::status(path_, ec);
+        plain_ = !fs::exists(st) || fs::is_regular_file(st);
         TrimOlderVersionsFile();
         file_.open(path_, false);
         size_ = file_.size();
@@ -36,6 +40,10 @@ protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         spdlog::memory_buf_t line;
         formatter_->format(msg, line);
+        if (!plain_) {
+            file_.write(line);
+            return;
+        }
         offered_ += line.size();
         if (!checked_ || offered_ >= kCheckEvery) {
             checked_ = true;
@@ -91,6 +99,7 @@ private:
     // A file of an older version (which never rotated) may be many megabytes: its last part becomes the
     // older file.
     void TrimOlderVersionsFile() {
+        if (!plain_) return;
         std::error_code ec;
         const auto size = fs::file_size(path_, ec);
         if (ec || size <= limits_.rotateBytes) return;
@@ -111,6 +120,7 @@ private:
     std::string path_;
     log::FileLimits limits_;
     spdlog::details::file_helper file_;
+    bool plain_ = true;
     std::size_t size_ = 0;
     std::size_t offered_ = 0;
     bool checked_ = false;
