@@ -1,4 +1,5 @@
-// Per-object costs across scene sizes (100 to 100,000): behaviours with routines against the bare loop floor,
+// Per-object costs across scene sizes (100 to 100,000): plain behaviours, behaviours with routines, the bare
+// loop floor,
 // transforms rotated and read back, UI objects under a pointer, static colliders with rays, scene load and
 // teardown. bench/peer/ runs the same workloads on another engine; compare the "per_object" counters.
 #include <benchmark/benchmark.h>
@@ -57,8 +58,23 @@ public:
     }
 };
 
+// N behaviours with an empty per-frame hook and nothing else: one frame. The peer's side is N nodes with an
+// empty per-frame script hook.
+void BM_PlainBehaviours(benchmark::State& state) {
+    log::SetConsole(false);
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    for (int i = 0; i < n; ++i) engine.scene().CreateObject("Idle").AddComponent<Idle>();
+    engine.Frame(1.0 / 60.0);
+    for (auto _ : state) engine.Frame(1.0 / 60.0);
+    PerObject(state, n);
+}
+BENCHMARK(BM_PlainBehaviours)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
 // N behaviours with an empty per-frame hook, one in ten also running a routine (half every frame, half
-// every half second): one frame.
+// every half second): one frame. The peer's side waits on one tree-wide signal for the every-frame half,
+// which its engine wakes at a cost that grows with the number of waiters: report it apart from the plain
+// workload above.
 void BM_BehavioursWithRoutines(benchmark::State& state) {
     log::SetConsole(false);
     const int n = static_cast<int>(state.range(0));

@@ -1,9 +1,11 @@
 # The workloads of bench/sweep_bench.cpp for the peer engine, one workload and size per run:
 #   godot3-server --path bench/peer --fixed-fps 60 -s peer_bench.gd workload=behaviours n=1000
-# Prints one line per round: "peer <workload> <n> <nanoseconds per object>".
+#   (add rounds=K to run K rounds; bench/peer/run.sh runs one round per call, paired with ours)
+# Prints one line per round: "peer <workload> <n> <nanoseconds per object>", each round the mean of its
+# frames (or of its one pass), the statistic the benchmark library reports for ours.
 extends SceneTree
 
-const ROUNDS = 9
+var ROUNDS = 9
 const FRAMES_PER_ROUND = 30
 const WARMUP_FRAMES = 10
 
@@ -22,6 +24,8 @@ func _init():
 			workload = a.substr(9, a.length() - 9)
 		elif a.begins_with("n="):
 			n = int(a.substr(2, a.length() - 2))
+		elif a.begins_with("rounds="):
+			ROUNDS = int(a.substr(7, a.length() - 7))
 
 
 func script_of(source):
@@ -36,6 +40,14 @@ func report(ns_per_object):
 
 
 # ---- workloads measured per frame ----
+
+func setup_plain():
+	var idle = script_of("extends Node\nfunc _process(_d):\n\tpass\n")
+	for i in range(n):
+		var node = Node.new()
+		node.set_script(idle)
+		root.add_child(node)
+
 
 func setup_behaviours():
 	var idle = script_of("extends Node\nfunc _process(_d):\n\tpass\n")
@@ -168,6 +180,8 @@ func _idle(_delta):
 	frame += 1
 	if frame == 1:
 		match workload:
+			"plain":
+				setup_plain()
 			"behaviours":
 				setup_behaviours()
 			"ui":
@@ -196,8 +210,10 @@ func _idle(_delta):
 	if frame > WARMUP_FRAMES:
 		samples.append(now - last)
 		if samples.size() == FRAMES_PER_ROUND:
-			samples.sort()
-			report(samples[FRAMES_PER_ROUND / 2] * 1000.0 / n)
+			var total = 0
+			for v in samples:
+				total += v
+			report(total * 1000.0 / FRAMES_PER_ROUND / n)
 			samples.clear()
 			rounds_done += 1
 			if rounds_done == ROUNDS:
