@@ -278,6 +278,18 @@ bool FillInstance(const Transform& t, const Color& color, float layer, float til
 }
 }  // namespace
 
+namespace {
+// A light reaches at most this far, in metres: further would only cost (and is no lamp).
+constexpr float kMaxLightRange = 200;
+// A light read from a bad file (a value that is not a number or endless) is left out rather than drawn as
+// black or white pixels.
+bool Usable(const LightInstance& l) {
+    const float values[] = {l.position.x, l.position.y, l.position.z, l.direction.x, l.direction.y, l.direction.z,
+                            l.color.x,    l.color.y,    l.color.z,    l.cosOuter,    l.cosInner,    l.range};
+    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+}
+}  // namespace
+
 void CollectMeshes(const Scene& scene, DrawList3D& out) {
     out.Clear();
     for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
@@ -327,15 +339,16 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         s.color = ToVec3(l->color, l->intensity);
         s.cosOuter = std::cos(half);
         s.cosInner = std::cos(half * 0.6f);
-        s.range = l->range;
-        out.lights.push_back(s);
+        s.range = std::min(l->range, kMaxLightRange);
+        if (Usable(s)) out.lights.push_back(s);
     }
     // A point light is a cone open all round.
     for (PointLight* l : scene.FindAll<PointLight>()) {
         if (!l->isActiveAndEnabled()) continue;
         if (!(l->range > 0) || !(l->intensity > 0)) continue;
-        out.lights.push_back({l->transform().position(), Vec3::Forward(), ToVec3(l->color, l->intensity), -3, -2,
-                              std::min(l->range, 200.0f)});
+        const LightInstance s{l->transform().position(), Vec3::Forward(), ToVec3(l->color, l->intensity), -3, -2,
+                              std::min(l->range, kMaxLightRange)};
+        if (Usable(s)) out.lights.push_back(s);
     }
 }
 
@@ -982,18 +995,18 @@ bool GlRenderer::PrepareLights(const Frame& f) {
     if (grid_.placed == 0) return false;
     // Each light is three vectors: position and range; colour and the cone's outer cosine; direction and
     // its inner cosine. The buffer always holds the block's full size, unused lights zero.
-    lightTexels_.clear();
+    lightData_.clear();
     for (const LightInstance& l : frameLights_) {
         const float texels[12] = {l.position.x,  l.position.y,  l.position.z,  l.range,
                                   l.color.x,     l.color.y,     l.color.z,     l.cosOuter,
                                   l.direction.x, l.direction.y, l.direction.z, l.cosInner};
-        lightTexels_.insert(lightTexels_.end(), std::begin(texels), std::end(texels));
+        lightData_.insert(lightData_.end(), std::begin(texels), std::end(texels));
     }
-    lightTexels_.resize(std::size_t{kMaxLights} * 12, 0.0f);
+    lightData_.resize(std::size_t{kMaxLights} * 12, 0.0f);
     // Fresh storage each frame, as for the instances: a software renderer would otherwise wait for the
     // frame before, still queued, to finish reading the old contents.
     glBindBuffer(GL_UNIFORM_BUFFER, lightBuffer_);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(lightTexels_.size() * sizeof(float)), lightTexels_.data(),
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(lightData_.size() * sizeof(float)), lightData_.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, lightGridTexture_);

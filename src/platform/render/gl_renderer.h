@@ -204,7 +204,7 @@ private:
     unsigned lightGridTexture_ = 0, lightBuffer_ = 0;
     LightGrid grid_;
     std::vector<LightInstance> frameLights_;
-    std::vector<float> lightTexels_;
+    std::vector<float> lightData_;  // the uniform buffer's contents
     Target target_;
     DrawList3D list_;
     // This frame's visible instances, packed once into instanceBuffer_, and the runs each pass draws.

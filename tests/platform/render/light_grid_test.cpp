@@ -82,10 +82,20 @@ TEST(LightGrid, SpotAndPointLightsOfTheSceneAreCollectedWithoutALimit) {
     off.SetEnabled(false);
     auto& dark = world.Add<PointLight>("Dark");
     dark.intensity = 0;
+    // From a bad file: values that are not numbers or endless leave the light out, an endless range is cut.
+    auto& broken = world.Add<PointLight>("Broken");
+    broken.intensity = std::numeric_limits<float>::infinity();
+    auto& lost = world.Add<SpotLight>("Lost");
+    lost.angle = std::numeric_limits<float>::quiet_NaN();
+    auto& far = world.Add<PointLight>("Far");
+    far.range = std::numeric_limits<float>::infinity();
+    far.transform().SetPosition({0, 6, 190});
     world.Step();
     DrawList3D list;
     CollectMeshes(world.scene(), list);
-    ASSERT_EQ(list.lights.size(), 21u);
+    ASSERT_EQ(list.lights.size(), 22u);
+    EXPECT_FLOAT_EQ(list.lights.back().range, 200);
+    list.lights.pop_back();
     const LightInstance& spot = list.lights.front();
     EXPECT_LT(spot.cosOuter, spot.cosInner);
     EXPECT_GT(spot.cosOuter, 0);  // a cone
