@@ -362,17 +362,37 @@ std::string AdvertisementHandler::ValidateDocument(const pugi::xml_document& doc
 // ---------------------------------------------------------------------------------------------------------
 // Applying a document
 
+// The document is applied element by element, in this order (the log follows it). Each element's reader
+// changes only what that element sets.
 void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_document& document) {
-    AdState& state = AdInitializer::State();
     const pugi::xml_node root = document;
-    auto firstValue = [&](const char* name) {
-        const auto found = Descendants(root, name);
-        return found.empty() ? std::string() : Attr(found.front(), "Value");
-    };
-    const std::string brand = firstValue("ApplicationBrandName");
-    const std::string delay = firstValue("AdShowDelay");
+    ReadIcons(root);
+    ReadEvents(root);
+    ReadFailureStack(root);
+    ReadIds(root);
+    ReadBrand(root);
+    ReadAdDelay(root);
+    ReadUpdateNotice(root);
+    ReadInformationNotice(root);
+    ReadPrivacyNotice(root);
 
-    // Icons
+    for (auto& ev : AdEvents) ev->RefreshAdvertisementRandomRangeLimits();
+
+    log::Info("Failure Stack Will Be");
+    for (AdvertisementType t : FailureStack) log::Info("{}", EnumName(t));
+}
+
+namespace {
+// The "Value" attribute of the first element of this name anywhere in the document, or "".
+std::string FirstValue(pugi::xml_node root, const char* name) {
+    const auto found = Descendants(root, name);
+    return found.empty() ? std::string() : Attr(found.front(), "Value");
+}
+}  // namespace
+
+// "AdvertisementIcons": the first section's delay per icon ad and its icon list.
+void AdvertisementHandler::ReadIcons(pugi::xml_node root) {
+    AdState& state = AdInitializer::State();
     if (const auto iconSections = Descendants(root, "AdvertisementIcons"); !iconSections.empty()) {
         log::Info("Using Ads From XML");
         for (pugi::xml_node c : iconSections.front().children()) {
@@ -397,8 +417,10 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
             }
         }
     }
+}
 
-    // Events
+// "Advertisement": every moment with its skip count and weighted networks; replaces the moments.
+void AdvertisementHandler::ReadEvents(pugi::xml_node root) {
     Array<std::shared_ptr<AdvertisementEvent>> events;
     for (pugi::xml_node ad : Descendants(root, "Advertisement")) {
         auto ev = std::make_shared<AdvertisementEvent>();
@@ -423,8 +445,10 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
         events.push_back(std::move(ev));
     }
     AdEvents = std::move(events);
+}
 
-    // Failure stack
+// "FailureStack": the networks tried in turn after a failure (every section, in order), else the default.
+void AdvertisementHandler::ReadFailureStack(pugi::xml_node root) {
     const auto stacks = Descendants(root, "FailureStack");
     std::size_t total = 0;
     for (pugi::xml_node s : stacks)
@@ -440,8 +464,10 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
     } else {
         FailureStack = DefaultFailureStack();
     }
+}
 
-    // Identifiers
+// "AdvertisementIDs": the networks' identifiers; an empty or absent one keeps the built-in value.
+void AdvertisementHandler::ReadIds(pugi::xml_node root) {
     log::Info("Trying To Read Ad Ids");
     const auto idSections = Descendants(root, "AdvertisementIDs");
     struct Collected {
@@ -488,8 +514,11 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
     apply(ids.pelkoApp, [](const std::string& v) { VANTSettings::SetPELKO_APP_ID_ANDROID(v); });
     apply(ids.pelkoPlacement, [](const std::string& v) { VANTSettings::SetPELKO_PLACEMENT_REFERENCE_ID_ANDROID(v); });
     apply(ids.nimbo, [](const std::string& v) { VANTSettings::SetNIMBO_API_ANDROID(v); });
+}
 
-    // Publisher account
+// "ApplicationBrandName": the publisher account, by name whatever its case.
+void AdvertisementHandler::ReadBrand(pugi::xml_node root) {
+    const std::string brand = FirstValue(root, "ApplicationBrandName");
     if (!brand.empty()) {
         Brand account = Brand::GroundworksGames;  // the entry for names that match none
         for (const auto& [name, value] : TypeOf<Brand>().enumerators) {
@@ -503,12 +532,18 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
     } else {
         log::Info("No Brand Passed In XML");
     }
+}
 
-    // Ad delay
+// "AdShowDelay": the least time between two moments' ads, when it reads as a number.
+void AdvertisementHandler::ReadAdDelay(pugi::xml_node root) {
+    const std::string delay = FirstValue(root, "AdShowDelay");
     if (!delay.empty())
         if (const auto d = ParseDecimal(delay)) VANTSettings::SetAD_SHOW_DELAY(*d);
+}
 
-    // Update notice
+// "UpdateVersionDialogue": the update notice; the last one with a live version wins.
+void AdvertisementHandler::ReadUpdateNotice(pugi::xml_node root) {
+    AdState& state = AdInitializer::State();
     if (const auto updates = Descendants(root, "UpdateVersionDialogue"); !updates.empty()) {
         log::Info("Using UpdateDialogue From XML");
         for (pugi::xml_node d : updates) {
@@ -532,15 +567,21 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
             }
         }
     }
+}
 
-    // Information notice
+// "InformationDialogue": the information notice, from the last one.
+void AdvertisementHandler::ReadInformationNotice(pugi::xml_node root) {
+    AdState& state = AdInitializer::State();
     if (const auto infos = Descendants(root, "InformationDialogue"); !infos.empty()) {
         log::Info("Using Information Dialogue From XML");
         state.ShouldShowInformationDialogue = true;
         state.InformationDialogueText = InnerText(infos.back().child("Text"));
     }
+}
 
-    // Privacy notice
+// "PrivacyDialogue": the privacy notice and its page, from the last one.
+void AdvertisementHandler::ReadPrivacyNotice(pugi::xml_node root) {
+    AdState& state = AdInitializer::State();
     if (const auto privacy = Descendants(root, "PrivacyDialogue"); !privacy.empty()) {
         log::Info("Using Privacy Dialogue From XML");
         const std::string text = InnerText(privacy.back().child("Text"));
@@ -550,11 +591,6 @@ void AdvertisementHandler::LoadAdsSettingsFromXMLDocument(const pugi::xml_docume
         state.PrivacyDialogueText = text;
         state.PrivacyDialogueURL = url;
     }
-
-    for (auto& ev : AdEvents) ev->RefreshAdvertisementRandomRangeLimits();
-
-    log::Info("Failure Stack Will Be");
-    for (AdvertisementType t : FailureStack) log::Info("{}", EnumName(t));
 }
 
 const Array<AdvertisementType>& AdvertisementHandler::DefaultFailureStack() {

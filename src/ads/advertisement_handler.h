@@ -13,6 +13,7 @@
 
 namespace pugi {
 class xml_document;
+class xml_node;
 }
 
 namespace gw {
@@ -65,6 +66,16 @@ public:
 private:
     AdvertisementHandler();
     bool LoadFromFile(const std::string& path, pugi::xml_document& into, std::string& text) const;
+    // The elements of a settings document, one reader each (LoadAdsSettingsFromXMLDocument calls them).
+    void ReadIcons(pugi::xml_node root);
+    void ReadEvents(pugi::xml_node root);
+    void ReadFailureStack(pugi::xml_node root);
+    void ReadIds(pugi::xml_node root);
+    void ReadBrand(pugi::xml_node root);
+    void ReadAdDelay(pugi::xml_node root);
+    void ReadUpdateNotice(pugi::xml_node root);
+    void ReadInformationNotice(pugi::xml_node root);
+    void ReadPrivacyNotice(pugi::xml_node root);
 };
 
 }  // namespace gw
