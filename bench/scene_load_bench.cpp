@@ -1,5 +1,8 @@
 // Scene loading from disk: the loading screen scene, and a generated scene of 500 UI objects with links and
-// button events (target: well under 20 ms per load).
+// button events (target: well under 20 ms per load). The load benchmarks include reading the file, parsing
+// it (simdjson, with nlohmann deciding what that refuses), checking every field and building the objects
+// with their fields and links; they leave out showing the scene (no creation hooks run) and freeing it.
+// bench/peer/load_rounds.sh runs the 500-object load in paired rounds against the peer engine.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -65,7 +68,8 @@ void BM_LoadGenerated500Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGenerated500Objects)->Unit(benchmark::kMillisecond);
 
-// Parsing alone: the share an asynchronous load spends on its worker thread.
+// Reading and parsing alone (file read, parse, field checks; no objects): the share an asynchronous load
+// spends on its worker thread.
 void BM_ParseGenerated500Objects(benchmark::State& state) {
     auto dir = WriteBigScene();
     for (auto _ : state) benchmark::DoNotOptimize(gw::scene_files::ParseScene(dir, "Big"));

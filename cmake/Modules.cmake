@@ -21,6 +21,10 @@ endfunction()
 
 # Engine layer
 gw_module(core      platform/core      LIBS PkgConfig::SPDLOG PkgConfig::FMT nlohmann_json::nlohmann_json Threads::Threads)
+if(GW_SIMDJSON)
+  target_link_libraries(gw_core PUBLIC simdjson::simdjson)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/core/scene_loader.cpp PROPERTIES COMPILE_DEFINITIONS GW_HAVE_SIMDJSON=1)
+endif()
 gw_module(storage   platform/storage   DEPS gw_core LIBS PkgConfig::SQLITE3)
 gw_module(net       platform/net       DEPS gw_core LIBS PkgConfig::CURL gw_stb)
 gw_module(input     platform/input     DEPS gw_core)

@@ -170,6 +170,53 @@ func run_load_teardown(teardown):
 			report(((t2 - t1) if teardown else (t1 - t0)) * 1000.0 / n)
 
 
+# The same 501 objects as bench/scene_load_bench's generated scene (a canvas with a script, 50 groups of 9
+# buttons, each with its place, size and colour and its press connected to the canvas with an argument),
+# saved as a file once; each round then reads and parses that file and builds and adds the objects. The
+# extension picks the peer's text or binary form. Its script is a file of its own, loaded once (as our
+# component types are compiled in).
+func build_button_scene():
+	var script = GDScript.new()
+	script.source_code = "extends Control\nfunc load_level(_name):\n\tpass\n"
+	ResourceSaver.save("user://bench_canvas.gd", script)
+	var canvas = Control.new()
+	canvas.name = "Canvas"
+	canvas.set_script(load("user://bench_canvas.gd"))
+	canvas.rect_size = Vector2(1280, 720)
+	for g in range(50):
+		var group = Control.new()
+		group.name = "Group%d" % g
+		canvas.add_child(group)
+		group.owner = canvas
+		for i in range(9):
+			var item = Button.new()
+			item.name = "Item%d" % i
+			item.rect_position = Vector2(i * 10, 0)
+			item.rect_size = Vector2(120, 60)
+			item.self_modulate = Color("#F2A900")
+			item.connect("pressed", canvas, "load_level", ["Store"], CONNECT_PERSIST)
+			group.add_child(item)
+			item.owner = canvas
+	var packed = PackedScene.new()
+	packed.pack(canvas)
+	canvas.free()
+	return packed
+
+
+func run_file_load(extension):
+	var path = "user://bench_load." + extension
+	ResourceSaver.save(path, build_button_scene())
+	for r in range(ROUNDS + 1):
+		var t0 = OS.get_ticks_usec()
+		var packed = ResourceLoader.load(path, "", true)
+		var scene = packed.instance()
+		root.add_child(scene)
+		var t1 = OS.get_ticks_usec()
+		if r > 0:
+			report((t1 - t0) * 1000.0 / 501)
+		scene.free()
+
+
 # Returning true from here does not end the run in every build: done() quits explicitly.
 func done():
 	quit()
@@ -196,6 +243,12 @@ func _idle(_delta):
 				return done()
 			"teardown":
 				run_load_teardown(true)
+				return done()
+			"file_load_text":
+				run_file_load("tscn")
+				return done()
+			"file_load_binary":
+				run_file_load("scn")
 				return done()
 			_:
 				print("unknown workload ", workload)

@@ -1,13 +1,20 @@
 #include "platform/core/scene_loader.h"
 
 #include <nlohmann/json.hpp>
+#if GW_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
+#include <algorithm>
 #include <climits>
+#include <deque>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 #include "platform/core/asset_names.h"
 #include "platform/core/behaviour.h"
@@ -21,11 +28,191 @@ using json = nlohmann::json;
 
 namespace {
 
+#if GW_HAVE_SIMDJSON
+// Files are parsed with simdjson first; the loader's checks then read the parsed values through this view,
+// which answers the questions the checks ask of a value as nlohmann's does. Anything refused on this path
+// is read again with nlohmann, so what is accepted and every error message stay exactly those of the
+// nlohmann path (see ParseFast). The view of a file's root can hide its "generated" key, which the nlohmann
+// path erases.
+class SjValue {
+public:
+    SjValue() = default;
+    explicit SjValue(simdjson::dom::element e, bool hideGenerated = false) : e_(e), hide_(hideGenerated) {}
+
+    bool is_object() const { return type() == simdjson::dom::element_type::OBJECT; }
+    bool is_array() const { return type() == simdjson::dom::element_type::ARRAY; }
+    bool is_string() const { return type() == simdjson::dom::element_type::STRING; }
+    bool is_boolean() const { return type() == simdjson::dom::element_type::BOOL; }
+    bool is_null() const { return type() == simdjson::dom::element_type::NULL_VALUE; }
+    bool is_number_float() const { return type() == simdjson::dom::element_type::DOUBLE; }
+    bool is_number_integer() const {
+        return type() == simdjson::dom::element_type::INT64 || type() == simdjson::dom::element_type::UINT64;
+    }
+    // nlohmann reads every integer written without a minus sign as unsigned.
+    bool is_number_unsigned() const {
+        return type() == simdjson::dom::element_type::UINT64 ||
+               (type() == simdjson::dom::element_type::INT64 && int64_t(e_) >= 0);
+    }
+    bool is_number() const { return is_number_integer() || is_number_float(); }
+
+    template <class T>
+    T get() const {
+        if constexpr (std::is_same_v<T, std::string>) {
+            return std::string(std::string_view(e_));
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return bool(e_);
+        } else if constexpr (std::is_same_v<T, double>) {
+            switch (type()) {
+                case simdjson::dom::element_type::INT64: return static_cast<double>(int64_t(e_));
+                case simdjson::dom::element_type::UINT64: return static_cast<double>(uint64_t(e_));
+                default: return double(e_);
+            }
+        } else if constexpr (std::is_same_v<T, long long>) {
+            return static_cast<long long>(int64_t(e_));
+        } else {
+            static_assert(std::is_same_v<T, unsigned long long>);
+            return type() == simdjson::dom::element_type::UINT64 ? static_cast<unsigned long long>(uint64_t(e_))
+                                                                 : static_cast<unsigned long long>(int64_t(e_));
+        }
+    }
+    std::string_view view() const { return std::string_view(e_); }
+
+    class iterator;
+
+    iterator begin() const;
+    iterator end() const;
+    iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const;
+    SjValue operator[](std::string_view key) const;
+    std::size_t size() const;
+    // As nlohmann writes the same value (its keys in order).
+    json ToJson() const;
+    std::string dump() const { return ToJson().dump(); }
+    SjValue Unhidden() const { return SjValue(e_); }
+
+private:
+    simdjson::dom::element_type type() const { return e_.type(); }
+    simdjson::dom::element e_;
+    bool hide_ = false;
+};
+
+class SjValue::iterator {
+public:
+    iterator() = default;
+    iterator(simdjson::dom::object::iterator it, simdjson::dom::object::iterator end, bool hide)
+        : object_(true), hide_(hide), o_(it), oEnd_(end) {
+        Skip();
+    }
+    iterator(simdjson::dom::array::iterator it, simdjson::dom::array::iterator end) : a_(it), aEnd_(end) {}
+    std::string_view key() const { return o_.key(); }
+    SjValue operator*() const { return SjValue(object_ ? o_.value() : *a_); }
+    struct Arrow {
+        SjValue v;
+        const SjValue* operator->() const { return &v; }
+    };
+    Arrow operator->() const { return {**this}; }
+    iterator& operator++() {
+        if (object_) {
+            ++o_;
+            Skip();
+        } else {
+            ++a_;
+        }
+        return *this;
+    }
+    // end() is a sentinel, so comparing with it costs no walk to the container's end.
+    bool operator!=(const iterator& o) const {
+        if (o.sentinel_) return !Done();
+        if (sentinel_) return !o.Done();
+        return object_ ? o_ != o.o_ : a_ != o.a_;
+    }
+    bool operator==(const iterator& o) const { return !(*this != o); }
+    static iterator Sentinel() {
+        iterator it;
+        it.sentinel_ = true;
+        return it;
+    }
+
+private:
+    void Skip() {
+        while (hide_ && o_ != oEnd_ && o_.key() == "generated") ++o_;
+    }
+    bool Done() const { return sentinel_ || (object_ ? !(o_ != oEnd_) : !(a_ != aEnd_)); }
+    bool object_ = false;
+    bool hide_ = false;
+    bool sentinel_ = false;  // also what begin() of a value that is no container gives
+    simdjson::dom::object::iterator o_{}, oEnd_{};
+    simdjson::dom::array::iterator a_{}, aEnd_{};
+};
+
+
+inline SjValue::iterator SjValue::begin() const {
+    if (is_object()) {
+        simdjson::dom::object o(e_);
+        return iterator(o.begin(), o.end(), hide_);
+    }
+    if (is_array()) {
+        simdjson::dom::array a(e_);
+        return iterator(a.begin(), a.end());
+    }
+    return iterator::Sentinel();
+}
+inline SjValue::iterator SjValue::end() const { return iterator::Sentinel(); }
+inline SjValue::iterator SjValue::find(std::string_view key) const {
+    if (!is_object() || (hide_ && key == "generated")) return end();
+    simdjson::dom::object o(e_);
+    const auto last = o.end();
+    for (auto it = o.begin(); it != last; ++it)
+        if (it.key() == key) return iterator(it, last, false);
+    return end();
+}
+inline bool SjValue::contains(std::string_view key) const { return find(key) != end(); }
+inline SjValue SjValue::operator[](std::string_view key) const { return *find(key); }
+inline std::size_t SjValue::size() const {
+    if (is_array()) return simdjson::dom::array(e_).size();
+    if (is_object()) return simdjson::dom::object(e_).size() - (hide_ && Unhidden().contains("generated") ? 1 : 0);
+    return 1;
+}
+inline json SjValue::ToJson() const {
+    switch (type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            json j = json::object();
+            for (auto it = begin(); it != end(); ++it) j[std::string(it.key())] = (*it).ToJson();
+            return j;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            json j = json::array();
+            for (auto it = begin(); it != end(); ++it) j.push_back((*it).ToJson());
+            return j;
+        }
+        case simdjson::dom::element_type::STRING: return get<std::string>();
+        case simdjson::dom::element_type::BOOL: return get<bool>();
+        case simdjson::dom::element_type::NULL_VALUE: return nullptr;
+        case simdjson::dom::element_type::DOUBLE: return double(e_);
+        default:
+            if (is_number_unsigned()) return get<unsigned long long>();
+            return get<long long>();
+    }
+}
+#endif
+
+// The value of a field as written, kept from parsing to building: nlohmann's, or a view into a parsed
+// simdjson document that the parsed scene keeps.
+#if GW_HAVE_SIMDJSON
+using StoredValue = std::variant<json, SjValue>;
+#else
+using StoredValue = std::variant<json>;
+#endif
+
+}  // namespace
+
+namespace {
+
 struct FieldValue {
     const FieldDesc* field = nullptr;
-    json value;
+    StoredValue value;
     int linkRoot = -1;
-    std::string file;  // where the value was written, for errors
+    const std::string* file = nullptr;  // where the value was written, for errors (kept by the parsed scene)
 };
 
 struct ComponentEntry {
@@ -51,6 +238,17 @@ struct NodeEntry {
 }  // namespace
 
 struct ParsedScene {
+    // The labels of the files the values come from, kept for the errors of the build.
+    std::deque<std::string> labels;
+    const std::string& Label(const std::string& label) {
+        for (const std::string& l : labels)
+            if (l == label) return l;
+        return labels.emplace_back(label);
+    }
+#if GW_HAVE_SIMDJSON
+    // The parsed files whose values the entries point into (the scene's and its prefabs').
+    std::vector<std::unique_ptr<simdjson::dom::document>> documents;
+#endif
     std::string name;
     std::string file;
     std::vector<NodeEntry> roots;
@@ -86,8 +284,9 @@ struct LinkResolver {
 
 // Where a value stands, for errors; with a resolver the value is also written (links resolved).
 struct ValueContext {
-    std::string file;
-    std::string path;
+    // Views of strings that outlive the context (the file's label, the object's path).
+    std::string_view file;
+    std::string_view path;
     std::string field;
     int linkRoot = -1;
     const LinkResolver* resolver = nullptr;
@@ -95,7 +294,7 @@ struct ValueContext {
 
 // Object names and field keys come from the file: a line names them escaped and cut short.
 [[noreturn]] void FailValue(const ValueContext& c, const std::string& problem) {
-    std::string msg = c.file + ": ";
+    std::string msg = std::string(c.file) + ": ";
     if (!c.path.empty()) msg += log::Clip(c.path) + ": ";
     if (!c.field.empty()) msg += log::Clip(c.field) + ": ";
     constexpr size_t kMaxProblem = 600;
@@ -107,11 +306,46 @@ struct ValueContext {
     throw SceneFileError(msg);
 }
 
+std::string_view StringOf(const json& v) { return v.get_ref<const std::string&>(); }
+
+// Calls fn(key, value) for each member of an object in the order of the keys, as nlohmann keeps them.
+template <class F>
+void ForEachInKeyOrder(const json& v, F&& fn) {
+    for (auto it = v.begin(); it != v.end(); ++it) fn(std::string_view(it.key()), *it);
+}
+
+#if GW_HAVE_SIMDJSON
+std::string_view StringOf(const SjValue& v) { return v.view(); }
+
+template <class F>
+void ForEachInKeyOrder(const SjValue& v, F&& fn) {
+    using Member = std::pair<std::string_view, SjValue>;
+    constexpr std::size_t kOnStack = 16;  // components have a few fields; more go to the heap
+    Member few[kOnStack];
+    std::vector<Member> many;
+    std::size_t n = 0;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (n < kOnStack) {
+            few[n] = {it.key(), *it};
+        } else {
+            if (many.empty()) many.assign(few, few + kOnStack);
+            many.emplace_back(it.key(), *it);
+        }
+        ++n;
+    }
+    Member* first = many.empty() ? few : many.data();
+    // Keys are unique (SameForNlohmann), so any sort gives nlohmann's order.
+    std::sort(first, first + n, [](const Member& a, const Member& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < n; ++i) fn(first[i].first, first[i].second);
+}
+#endif
+
 // A short picture of a refused value: never the whole of a huge or deeply nested one.
-void Sketch(const json& v, std::string& out, size_t budget) {
+template <class J>
+void Sketch(const J& v, std::string& out, size_t budget) {
     if (out.size() >= budget) return;
     if (v.is_string()) {
-        out += log::Quote(v.get_ref<const std::string&>(), 40);
+        out += log::Quote(StringOf(v), 40);
     } else if (v.is_array() || v.is_object()) {
         out += v.is_array() ? '[' : '{';
         size_t n = 0;
@@ -130,7 +364,8 @@ void Sketch(const json& v, std::string& out, size_t budget) {
     }
 }
 
-std::string Describe(const json& v) {
+template <class J>
+std::string Describe(const J& v) {
     std::string s;
     Sketch(v, s, 40);
     return s;
@@ -142,39 +377,44 @@ ValueContext At(const ValueContext& c, const std::string& suffix) {
     return s;
 }
 
-int ReadInt(const json& v, const ValueContext& c) {
+template <class J>
+int ReadInt(const J& v, const ValueContext& c) {
     double d = 0;
     if (v.is_number_integer() && !v.is_number_unsigned()) {
-        auto i = v.get<long long>();
+        auto i = v.template get<long long>();
         if (i < INT_MIN || i > INT_MAX) FailValue(c, "the number " + Describe(v) + " is out of range");
         return static_cast<int>(i);
     }
     if (v.is_number_unsigned()) {
-        if (v.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
+        if (v.template get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
             FailValue(c, "the number " + Describe(v) + " is out of range");
-        return static_cast<int>(v.get<unsigned long long>());
+        return static_cast<int>(v.template get<unsigned long long>());
     }
     if (v.is_number_float()) {
-        d = v.get<double>();
+        d = v.template get<double>();
         if (std::isfinite(d) && std::floor(d) == d && d >= INT_MIN && d <= INT_MAX) return static_cast<int>(d);
     }
     FailValue(c, "expected a whole number, got " + Describe(v));
 }
 
-double ReadNumber(const json& v, const ValueContext& c) {
+template <class J>
+double ReadNumber(const J& v, const ValueContext& c) {
     if (!v.is_number()) FailValue(c, "expected a number, got " + Describe(v));
-    return v.get<double>();
+    return v.template get<double>();
 }
 
-void ReadNumbers(const json& v, float* out, size_t n, const ValueContext& c) {
+template <class J>
+void ReadNumbers(const J& v, float* out, size_t n, const ValueContext& c) {
     if (!v.is_array() || v.size() != n)
         FailValue(c, "expected an array of " + std::to_string(n) + " numbers, got " + Describe(v));
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(ReadNumber(v[i], c));
+    size_t i = 0;
+    for (auto it = v.begin(); it != v.end(); ++it) out[i++] = static_cast<float>(ReadNumber(*it, c));
 }
 
-Color ReadColor(const json& v, const ValueContext& c) {
+template <class J>
+Color ReadColor(const J& v, const ValueContext& c) {
     if (v.is_string()) {
-        std::string s = v.get<std::string>();
+        std::string s = v.template get<std::string>();
         bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
         for (size_t i = 1; ok && i < s.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
         if (!ok) FailValue(c, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Describe(v));
@@ -183,28 +423,30 @@ Color ReadColor(const json& v, const ValueContext& c) {
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         float f[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < v.size(); ++i) f[i] = static_cast<float>(ReadNumber(v[i], c));
+        size_t i = 0;
+        for (auto it = v.begin(); it != v.end(); ++it) f[i++] = static_cast<float>(ReadNumber(*it, c));
         return {f[0], f[1], f[2], f[3]};
     }
     FailValue(c, "expected a colour [r, g, b(, a)] or \"#RRGGBB(AA)\", got " + Describe(v));
 }
 
 // Path and optional component type of a link value; false for null.
-bool LinkParts(const json& v, std::string& path, std::string& component, bool allowComponent,
+template <class J>
+bool LinkParts(const J& v, std::string& path, std::string& component, bool allowComponent,
                const ValueContext& c) {
     if (v.is_null()) return false;
     if (v.is_string()) {
-        path = v.get<std::string>();
+        path = v.template get<std::string>();
     } else if (allowComponent && v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.key() != "path" && it.key() != "component") FailValue(c, "unknown key " + log::Quote(it.key()));
         auto p = v.find("path");
         auto t = v.find("component");
         if (p == v.end() || !p->is_string()) FailValue(c, "a component link needs a \"path\" string");
-        path = p->get<std::string>();
+        path = p->template get<std::string>();
         if (t != v.end()) {
             if (!t->is_string()) FailValue(c, "\"component\" must be a string");
-            component = t->get<std::string>();
+            component = t->template get<std::string>();
             if (!ComponentRegistry::Get().Find(component)) FailValue(c, "unknown component " + log::Quote(component));
         }
     } else {
@@ -220,15 +462,18 @@ GameObject* ResolveLink(const std::string& path, const ValueContext& c) {
     return g;
 }
 
-void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& c);
+template <class J>
+void ReadValue(const TypeDesc& t, const J& v, void* dst, const ValueContext& c);
 
 // Calls: check the shape (and the method when the component is named) now, the target once it exists.
-void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
+template <class J>
+void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
     if (!v.is_array()) FailValue(c, "expected an array of calls, got " + Describe(v));
     auto& reg = ComponentRegistry::Get();
-    for (size_t i = 0; i < v.size(); ++i) {
+    size_t i = 0;
+    for (auto callAt = v.begin(); callAt != v.end(); ++callAt, ++i) {
         ValueContext ci = At(c, "[" + std::to_string(i) + "]");
-        const json& call = v[i];
+        const auto& call = *callAt;
         if (!call.is_object()) FailValue(ci, "a call must be an object {target, component, method, argument}");
         for (auto it = call.begin(); it != call.end(); ++it)
             if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument")
@@ -237,16 +482,16 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
         auto comp = call.find("component");
         auto method = call.find("method");
         auto arg = call.find("argument");
-        if (target == call.end() || !target->is_string() || target->get<std::string>().empty())
+        if (target == call.end() || !target->is_string() || target->template get<std::string>().empty())
             FailValue(At(ci, ".target"), "a call needs a target object path");
         if (method == call.end() || !method->is_string()) FailValue(At(ci, ".method"), "a call needs a method name");
-        std::string m = method->get<std::string>();
+        std::string m = method->template get<std::string>();
         std::string compName;
         const MethodDesc* desc = nullptr;
         const ComponentType* type = nullptr;
         if (comp != call.end()) {
             if (!comp->is_string()) FailValue(At(ci, ".component"), "expected a component type name");
-            compName = comp->get<std::string>();
+            compName = comp->template get<std::string>();
             type = reg.Find(compName);
             if (!type) FailValue(At(ci, ".component"), "unknown component " + log::Quote(compName));
             desc = type->FindMethod(m);
@@ -258,7 +503,7 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
         }
         EventCall out;
         if (dst) {
-            GameObject* g = ResolveLink(target->get<std::string>(), At(ci, ".target"));
+            GameObject* g = ResolveLink(target->template get<std::string>(), At(ci, ".target"));
             out.target = g;
             out.component = compName;
             out.method = m;
@@ -286,15 +531,15 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
                     case FieldKind::Float: out.arg = static_cast<float>(ReadNumber(*arg, ca)); break;
                     case FieldKind::Bool:
                         if (!arg->is_boolean()) FailValue(ca, "expected true or false, got " + Describe(*arg));
-                        out.arg = arg->get<bool>();
+                        out.arg = arg->template get<bool>();
                         break;
                     case FieldKind::String:
                         if (!arg->is_string()) FailValue(ca, "expected a string, got " + Describe(*arg));
-                        out.arg = arg->get<std::string>();
+                        out.arg = arg->template get<std::string>();
                         break;
                     default: {
                         if (!arg->is_string()) FailValue(ca, "expected an object path, got " + Describe(*arg));
-                        if (dst) out.arg = Link<GameObject>(ResolveLink(arg->get<std::string>(), ca));
+                        if (dst) out.arg = Link<GameObject>(ResolveLink(arg->template get<std::string>(), ca));
                         break;
                     }
                 }
@@ -304,13 +549,16 @@ void ReadEvent(const json& v, Event* dst, const ValueContext& c) {
     }
 }
 
-// Checks v against the field type; with a resolver in the context also writes it into dst.
-void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& c) {
+// The readers of ReadValue, one per kind of field. Each checks v against the field type and, when dst is
+// given, writes it there.
+
+template <class J>
+void ReadPlain(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
     const bool write = dst != nullptr;
     switch (t.kind) {
         case FieldKind::Bool:
             if (!v.is_boolean()) FailValue(c, "expected true or false, got " + Describe(v));
-            if (write) *static_cast<bool*>(dst) = v.get<bool>();
+            if (write) *static_cast<bool*>(dst) = v.template get<bool>();
             break;
         case FieldKind::Int: {
             int i = ReadInt(v, c);
@@ -329,108 +577,144 @@ void ReadValue(const TypeDesc& t, const json& v, void* dst, const ValueContext& 
         }
         case FieldKind::String:
             if (!v.is_string()) FailValue(c, "expected a string, got " + Describe(v));
-            if (write) *static_cast<std::string*>(dst) = v.get<std::string>();
+            if (write) *static_cast<std::string*>(dst) = v.template get<std::string>();
             break;
-        case FieldKind::Vec2: {
-            float f[2];
+        default:
+            break;
+    }
+}
+
+// Vectors are arrays of exactly their size; colours are arrays of 3 or 4 numbers or "#RRGGBB(AA)".
+template <class J>
+void ReadVectorOrColor(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    const bool write = dst != nullptr;
+    float f[4];
+    switch (t.kind) {
+        case FieldKind::Vec2:
             ReadNumbers(v, f, 2, c);
             if (write) *static_cast<Vec2*>(dst) = {f[0], f[1]};
             break;
-        }
-        case FieldKind::Vec3: {
-            float f[3];
+        case FieldKind::Vec3:
             ReadNumbers(v, f, 3, c);
             if (write) *static_cast<Vec3*>(dst) = {f[0], f[1], f[2]};
             break;
-        }
-        case FieldKind::Vec4: {
-            float f[4];
+        case FieldKind::Vec4:
             ReadNumbers(v, f, 4, c);
             if (write) *static_cast<Vec4*>(dst) = {f[0], f[1], f[2], f[3]};
             break;
-        }
-        case FieldKind::Color: {
+        default: {
             Color col = ReadColor(v, c);
             if (write) *static_cast<Color*>(dst) = col;
             break;
         }
-        case FieldKind::Enum: {
-            if (!v.is_string()) FailValue(c, "expected a " + t.name + " name, got " + Describe(v));
-            const std::string name = v.get<std::string>();
-            const std::pair<std::string, int>* found = nullptr;
-            for (auto& e : t.enumerators)
-                if (e.first == name) found = &e;
-            if (!found) {
-                std::string names;
-                for (auto& e : t.enumerators) names += (names.empty() ? "" : ", ") + e.first;
-                FailValue(c, log::Quote(name) + " is not a " + t.name + " (one of: " + names + ")");
-            }
-            if (write) t.setEnum(dst, found->second);
-            break;
-        }
-        case FieldKind::ObjectLink: {
-            std::string path, comp;
-            bool set = LinkParts(v, path, comp, false, c);
-            if (write) {
-                // Outside a scene (a resource) only "no link" can be written.
-                if (!c.resolver && set) FailValue(c, "links are not allowed here");
-                t.setLink(dst, set ? ResolveLink(path, c) : nullptr);
-            }
-            break;
-        }
-        case FieldKind::ComponentLink: {
-            std::string path, comp;
-            bool set = LinkParts(v, path, comp, true, c);
-            if (write) {
-                if (!c.resolver && set) FailValue(c, "links are not allowed here");
-                if (!set) {
-                    t.setLink(dst, nullptr);
-                } else {
-                    GameObject* g = ResolveLink(path, c);
-                    if (!comp.empty()) {
-                        Behaviour* b = g->GetComponentByName(comp);
-                        if (!b) FailValue(c, path + " has no " + comp + " component");
-                        if (!t.setLinkTarget(dst, b)) FailValue(c, "a " + comp + " does not fit this link");
-                    } else if (!t.setLink(dst, g)) {
-                        FailValue(c, path + " has no component of the type this field links to");
-                    }
-                }
-            }
-            break;
-        }
-        case FieldKind::Array: {
-            if (!v.is_array()) FailValue(c, "expected an array, got " + Describe(v));
-            if (write) t.resize(dst, v.size());
-            for (size_t i = 0; i < v.size(); ++i)
-                ReadValue(*t.element, v[i], write ? t.at(dst, i) : nullptr, At(c, "[" + std::to_string(i) + "]"));
-            break;
-        }
-        case FieldKind::Record: {
-            if (!v.is_object()) FailValue(c, "expected an object of " + t.name + " fields, got " + Describe(v));
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                const FieldDesc* f = nullptr;
-                for (auto& fd : t.fields)
-                    if (fd.name == it.key()) f = &fd;
-                ValueContext fc = At(c, "." + it.key());
-                if (!f) FailValue(fc, "unknown field of " + t.name);
-                ReadValue(*f->type, *it, write ? f->access(dst) : nullptr, fc);
-            }
-            break;
-        }
+    }
+}
+
+// An enumerator by its name.
+template <class J>
+void ReadEnum(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    if (!v.is_string()) FailValue(c, "expected a " + t.name + " name, got " + Describe(v));
+    const std::string name = v.template get<std::string>();
+    const std::pair<std::string, int>* found = nullptr;
+    for (auto& e : t.enumerators)
+        if (e.first == name) found = &e;
+    if (!found) {
+        std::string names;
+        for (auto& e : t.enumerators) names += (names.empty() ? "" : ", ") + e.first;
+        FailValue(c, log::Quote(name) + " is not a " + t.name + " (one of: " + names + ")");
+    }
+    if (dst) t.setEnum(dst, found->second);
+}
+
+// Links to objects and transforms: a path or null. Outside a scene (a resource) only null can be written.
+template <class J>
+void ReadObjectLink(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    std::string path, comp;
+    bool set = LinkParts(v, path, comp, false, c);
+    if (!dst) return;
+    if (!c.resolver && set) FailValue(c, "links are not allowed here");
+    t.setLink(dst, set ? ResolveLink(path, c) : nullptr);
+}
+
+// Links to components: a path (its first component of the field's type) or {path, component}, or null.
+template <class J>
+void ReadComponentLink(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    std::string path, comp;
+    bool set = LinkParts(v, path, comp, true, c);
+    if (!dst) return;
+    if (!c.resolver && set) FailValue(c, "links are not allowed here");
+    if (!set) {
+        t.setLink(dst, nullptr);
+        return;
+    }
+    GameObject* g = ResolveLink(path, c);
+    if (!comp.empty()) {
+        Behaviour* b = g->GetComponentByName(comp);
+        if (!b) FailValue(c, path + " has no " + comp + " component");
+        if (!t.setLinkTarget(dst, b)) FailValue(c, "a " + comp + " does not fit this link");
+    } else if (!t.setLink(dst, g)) {
+        FailValue(c, path + " has no component of the type this field links to");
+    }
+}
+
+template <class J>
+void ReadArray(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    if (!v.is_array()) FailValue(c, "expected an array, got " + Describe(v));
+    if (dst) t.resize(dst, v.size());
+    size_t i = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++i)
+        ReadValue(*t.element, *it, dst ? t.at(dst, i) : nullptr, At(c, "[" + std::to_string(i) + "]"));
+}
+
+// A record's fields are read in the order of their names, whichever order the file has them in.
+template <class J>
+void ReadRecord(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    if (!v.is_object()) FailValue(c, "expected an object of " + t.name + " fields, got " + Describe(v));
+    ForEachInKeyOrder(v, [&](std::string_view key, const J& value) {
+        const FieldDesc* f = nullptr;
+        for (auto& fd : t.fields)
+            if (fd.name == key) f = &fd;
+        ValueContext fc = At(c, "." + std::string(key));
+        if (!f) FailValue(fc, "unknown field of " + t.name);
+        ReadValue(*f->type, value, dst ? f->access(dst) : nullptr, fc);
+    });
+}
+
+// A type that reads itself gets the value's JSON text.
+template <class J>
+void ReadCustom(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    if (!t.fromText) FailValue(c, "this field cannot be read from a file");
+    if (!dst) return;
+    try {
+        t.fromText(dst, v.dump());
+    } catch (const std::exception& e) {
+        FailValue(c, e.what());
+    }
+}
+
+// Checks v against the field type; with a resolver in the context also writes it into dst.
+template <class J>
+void ReadValue(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) {
+    switch (t.kind) {
+        case FieldKind::Bool:
+        case FieldKind::Int:
+        case FieldKind::Float:
+        case FieldKind::Double:
+        case FieldKind::String: ReadPlain(t, v, dst, c); break;
+        case FieldKind::Vec2:
+        case FieldKind::Vec3:
+        case FieldKind::Vec4:
+        case FieldKind::Color: ReadVectorOrColor(t, v, dst, c); break;
+        case FieldKind::Enum: ReadEnum(t, v, dst, c); break;
+        case FieldKind::ObjectLink: ReadObjectLink(t, v, dst, c); break;
+        case FieldKind::ComponentLink: ReadComponentLink(t, v, dst, c); break;
+        case FieldKind::Array: ReadArray(t, v, dst, c); break;
+        case FieldKind::Record: ReadRecord(t, v, dst, c); break;
         case FieldKind::Event:
-            if (write && !c.resolver) FailValue(c, "events are not allowed here");
-            ReadEvent(v, write ? static_cast<Event*>(dst) : nullptr, c);
+            if (dst && !c.resolver) FailValue(c, "events are not allowed here");
+            ReadEvent(v, dst ? static_cast<Event*>(dst) : nullptr, c);
             break;
-        case FieldKind::Custom:
-            if (!t.fromText) FailValue(c, "this field cannot be read from a file");
-            if (write) {
-                try {
-                    t.fromText(dst, v.dump());
-                } catch (const std::exception& e) {
-                    FailValue(c, e.what());
-                }
-            }
-            break;
+        case FieldKind::Custom: ReadCustom(t, v, dst, c); break;
     }
 }
 
@@ -470,19 +754,69 @@ json ParseJson(const std::string& text, const std::string& label) {
     }
 }
 
+const json& Unhidden(const json& j) { return j; }
+
+// A parse on the simdjson path gave up: the nlohmann path reads the file again and decides.
+struct FastMiss {};
+
+template <class J>
+J ParseFile(const std::string& text, const std::string& label, ParsedScene& out);
+
+template <>
+json ParseFile<json>(const std::string& text, const std::string& label, ParsedScene&) {
+    return ParseJson(text, label);
+}
+
+#if GW_HAVE_SIMDJSON
+SjValue Unhidden(const SjValue& j) { return j.Unhidden(); }
+
+// Whether nlohmann would read the same tree: no object repeats a key (nlohmann keeps the last, simdjson all)
+// and nothing nests near nlohmann's bound (kMaxDepth).
+bool SameForNlohmann(simdjson::dom::element e, int depth) {
+    if (depth > kMaxDepth / 2) return false;
+    if (e.type() == simdjson::dom::element_type::ARRAY) {
+        for (simdjson::dom::element c : simdjson::dom::array(e))
+            if (!SameForNlohmann(c, depth + 1)) return false;
+    } else if (e.type() == simdjson::dom::element_type::OBJECT) {
+        simdjson::dom::object o(e);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            for (auto before = o.begin(); before != it; ++before)
+                if (before.key() == it.key()) return false;
+            if (!SameForNlohmann(it.value(), depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
+template <>
+SjValue ParseFile<SjValue>(const std::string& text, const std::string&, ParsedScene& out) {
+    thread_local simdjson::dom::parser parser;  // keeps its buffers between files
+    auto doc = std::make_unique<simdjson::dom::document>();
+    simdjson::dom::element root;
+    if (parser.parse_into_document(*doc, text).get(root) != simdjson::SUCCESS) throw FastMiss{};
+    if (!SameForNlohmann(root, 0)) throw FastMiss{};
+    out.documents.push_back(std::move(doc));
+    return SjValue(root, true);
+}
+#endif
+
 // "generated" names the script that writes a file (hand edits go into the overrides of the scene that
 // instances it); the loader only checks that it is a string. Allowed at the top of a scene and on a prefab
 // file's root object, and taken off before the rest is read.
-void TakeGenerated(json& j, const std::string& label) {
-    if (!j.is_object()) return;
-    auto it = j.find("generated");
-    if (it == j.end()) return;
+template <class J>
+void TakeGenerated(J& j, const std::string& label) {
+    // A simdjson view of a file's root hides the key already: it is checked on the whole root.
+    const J whole = Unhidden(j);
+    if (!whole.is_object()) return;
+    auto it = whole.find("generated");
+    if (it == whole.end()) return;
     if (!it->is_string())
         throw SceneFileError(label + ": generated: expected the name of the script that writes this file");
-    j.erase(it);
+    if constexpr (std::is_same_v<J, json>) j.erase("generated");
 }
 
-void OnlyKeys(const json& j, std::initializer_list<const char*> allowed, const ValueContext& c) {
+template <class J>
+void OnlyKeys(const J& j, std::initializer_list<const char*> allowed, const ValueContext& c) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* a : allowed) ok = ok || it.key() == a;
@@ -490,12 +824,13 @@ void OnlyKeys(const json& j, std::initializer_list<const char*> allowed, const V
     }
 }
 
+template <class J>
 class Parser {
 public:
     Parser(const std::filesystem::path& assets, ParsedScene& out) : assets_(assets), out_(out) {}
 
     // isRoot: the object has no parent in the file (only then may it survive scene loads).
-    void Object(const json& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
+    void Object(const J& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
                 bool isRoot, const std::string* nameOverride = nullptr) {
         ValueContext at{file, parentPath, "", linkRoot, nullptr};
         if (!j.is_object()) FailValue(at, "an object must be written as a JSON object");
@@ -520,17 +855,17 @@ public:
     std::vector<std::string> prefabStack;
 
 private:
-    static std::string Name(const json& j, const ValueContext& at) {
+    static std::string Name(const J& j, const ValueContext& at) {
         auto it = j.find("name");
         if (it == j.end() || !it->is_string()) FailValue(at, "an object needs a \"name\" string");
-        std::string name = it->get<std::string>();
+        std::string name = it->template get<std::string>();
         if (name.empty() || name.find('/') != std::string::npos)
             FailValue(at, "the object name " + log::Quote(name) + " is empty or contains '/'");
         return name;
     }
 
     // tag, layer, shown, keepOnSceneLoad and transform: shared by objects, instances and overrides.
-    static void Header(const json& j, NodeEntry& n, const ValueContext& c, bool isRoot) {
+    static void Header(const J& j, NodeEntry& n, const ValueContext& c, bool isRoot) {
         if (auto it = j.find("tag"); it != j.end()) ReadValue(TypeOf<std::string>(), *it, &n.tag, Sub(c, "tag"));
         if (auto it = j.find("layer"); it != j.end()) {
             ReadValue(TypeOf<int>(), *it, &n.layer, Sub(c, "layer"));
@@ -557,18 +892,18 @@ private:
         return s;
     }
 
-    void Components(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Components(const J& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         ValueContext at{file, path, "components", linkRoot, nullptr};
         if (!list.is_array()) FailValue(at, "expected an array of components");
         auto& reg = ComponentRegistry::Get();
-        for (const json& c : list) {
+        for (const J& c : list) {
             if (!c.is_object()) FailValue(at, "a component must be written as a JSON object");
             OnlyKeys(c, {"type", "enabled", "fields"}, at);
             auto t = c.find("type");
             if (t == c.end() || !t->is_string()) FailValue(at, "a component needs a \"type\" string");
             ComponentEntry comp;
-            comp.type = reg.Find(t->get<std::string>());
-            if (!comp.type) FailValue(at, "unknown component " + log::Quote(t->get<std::string>()));
+            comp.type = reg.Find(t->template get<std::string>());
+            if (!comp.type) FailValue(at, "unknown component " + log::Quote(t->template get<std::string>()));
             if (auto e = c.find("enabled"); e != c.end())
                 ReadValue(TypeOf<bool>(), *e, &comp.enabled, {file, path, comp.type->name + ".enabled", linkRoot, nullptr});
             if (auto f = c.find("fields"); f != c.end()) Fields(*f, comp, path, file, linkRoot);
@@ -577,16 +912,16 @@ private:
         }
     }
 
-    static void Fields(const json& fields, ComponentEntry& comp, const std::string& path, const std::string& file,
+    void Fields(const J& fields, ComponentEntry& comp, const std::string& path, const std::string& file,
                        int linkRoot) {
         ValueContext at{file, path, comp.type->name, linkRoot, nullptr};
         if (!fields.is_object()) FailValue(at, "\"fields\" must be an object");
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            ValueContext fc{file, path, comp.type->name + "." + it.key(), linkRoot, nullptr};
-            const FieldDesc* f = comp.type->FindField(it.key());
+        ForEachInKeyOrder(fields, [&](std::string_view key, const J& value) {
+            ValueContext fc{file, path, comp.type->name + "." + std::string(key), linkRoot, nullptr};
+            const FieldDesc* f = comp.type->FindField(key);
             if (!f) FailValue(fc, "unknown field");
-            ReadValue(*f->type, *it, nullptr, fc);
-            FieldValue v{f, *it, linkRoot, file};
+            ReadValue(*f->type, value, nullptr, fc);
+            FieldValue v{f, value, linkRoot, &out_.Label(file)};
             bool replaced = false;
             for (auto& old : comp.fields)
                 if (old.field == f) {
@@ -594,30 +929,30 @@ private:
                     replaced = true;
                 }
             if (!replaced) comp.fields.push_back(std::move(v));
-        }
+        });
     }
 
-    void Children(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Children(const J& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         if (!list.is_array()) FailValue({file, path, "children", linkRoot, nullptr}, "expected an array of objects");
-        for (const json& c : list) {
+        for (const J& c : list) {
             n.children.emplace_back();
             Object(c, n.children.back(), path, file, linkRoot, false);
         }
     }
 
-    void Instance(const json& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
+    void Instance(const J& j, NodeEntry& n, const std::string& parentPath, const std::string& file, int linkRoot,
                   bool isRoot) {
         ValueContext at{file, parentPath, "prefab", linkRoot, nullptr};
         OnlyKeys(j, {"prefab", "name", "tag", "layer", "shown", "keepOnSceneLoad", "transform", "overrides", "children",
                      "components"},
                  at);
-        const json& pj = j["prefab"];
-        if (!pj.is_string() || !IsAssetName(pj.get<std::string>()))
+        const J& pj = j["prefab"];
+        if (!pj.is_string() || !IsAssetName(pj.template get<std::string>()))
             FailValue(at, "expected a prefab name, got " + Describe(pj));
-        std::string prefab = pj.get<std::string>();
+        std::string prefab = pj.template get<std::string>();
         for (auto& p : prefabStack)
             if (p == prefab) FailValue(at, "prefab " + log::Quote(prefab) + " contains itself");
-        const json& tpl = Prefab(prefab, at);
+        const J& tpl = Prefab(prefab, at);
         std::string prefabFile = "Prefab file prefabs/" + prefab + ".json";
         // The copy's name: the instance's, else the template's (a template that is itself a copy names its own).
         std::optional<std::string> name;
@@ -644,15 +979,15 @@ private:
         if (auto it = j.find("children"); it != j.end()) Children(*it, n, path, file, linkRoot);
     }
 
-    void Overrides(const json& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
+    void Overrides(const J& list, NodeEntry& n, const std::string& path, const std::string& file, int linkRoot) {
         ValueContext at{file, path, "overrides", linkRoot, nullptr};
         if (!list.is_array()) FailValue(at, "expected an array of overrides");
-        for (const json& o : list) {
+        for (const J& o : list) {
             if (!o.is_object()) FailValue(at, "an override must be written as a JSON object");
             OnlyKeys(o, {"path", "component", "enabled", "fields", "shown", "tag", "layer", "transform"}, at);
             auto p = o.find("path");
             if (p == o.end() || !p->is_string()) FailValue(at, "an override needs a \"path\" string");
-            std::string rel = p->get<std::string>();
+            std::string rel = p->template get<std::string>();
             NodeEntry* target = &n;
             std::string targetPath = path;
             std::string_view rest = rel;
@@ -682,12 +1017,12 @@ private:
             if (!comp->is_string()) FailValue(self, "\"component\" must be a string");
             ComponentEntry* entry = nullptr;
             for (auto& c : target->components)
-                if (c.type->name == comp->get<std::string>()) {
+                if (c.type->name == comp->template get<std::string>()) {
                     entry = &c;
                     break;
                 }
             if (!entry)
-                FailValue(self, "the prefab copy has no component " + log::Quote(comp->get<std::string>()) + " here");
+                FailValue(self, "the prefab copy has no component " + log::Quote(comp->template get<std::string>()) + " here");
             // A copy can switch one of the prefab's components off (a machine shown in a menu drives nothing).
             if (auto e = o.find("enabled"); e != o.end())
                 ReadValue(TypeOf<bool>(), *e, &entry->enabled,
@@ -696,20 +1031,20 @@ private:
         }
     }
 
-    const json& Prefab(const std::string& name, const ValueContext& at) {
+    const J& Prefab(const std::string& name, const ValueContext& at) {
         auto it = prefabs_.find(name);
         if (it != prefabs_.end()) return it->second;
         std::string label = "Prefab file prefabs/" + name + ".json";
         std::filesystem::path p = scene_files::PrefabPath(assets_, name);
         if (!std::filesystem::exists(p)) FailValue(at, "no prefab " + log::Quote(name));
-        json j = ParseJson(ReadText(p, label), label);
+        J j = ParseFile<J>(ReadText(p, label), label, out_);
         TakeGenerated(j, label);
         return prefabs_.emplace(name, std::move(j)).first->second;
     }
 
     std::filesystem::path assets_;
     ParsedScene& out_;
-    std::map<std::string, json> prefabs_;
+    std::map<std::string, J> prefabs_;
 };
 
 }  // namespace
@@ -768,8 +1103,9 @@ struct SceneBuild::Impl {
 
     void Fill(const Pending& p) {
         for (const FieldValue& f : p.comp->fields) {
-            ValueContext c{f.file, *p.path, p.comp->type->name + "." + f.field->name, f.linkRoot, &resolver};
-            ReadValue(*f.field->type, f.value, f.field->access(p.component), c);
+            ValueContext c{*f.file, *p.path, p.comp->type->name + "." + f.field->name, f.linkRoot, &resolver};
+            std::visit([&](const auto& value) { ReadValue(*f.field->type, value, f.field->access(p.component), c); },
+                       f.value);
         }
     }
 };
@@ -816,6 +1152,63 @@ int SceneBuild::unitsTotal() const { return impl_->total; }
 
 std::unique_ptr<Scene> SceneBuild::Take() { return std::move(impl_->scene); }
 
+namespace {
+
+template <class J>
+std::shared_ptr<const ParsedScene> SceneFrom(const std::filesystem::path& assets, const std::string& name,
+                                             const std::string& label, const std::string& text) {
+    auto out = std::make_shared<ParsedScene>();
+    J j = ParseFile<J>(text, label, *out);
+    TakeGenerated(j, label);
+    out->name = name;
+    out->file = label;
+    ValueContext at{label, "", "", -1, nullptr};
+    if (!j.is_object()) FailValue(at, "expected an object with \"objects\"");
+    OnlyKeys(j, {"objects"}, at);
+    auto objs = j.find("objects");
+    if (objs == j.end() || !objs->is_array()) FailValue(at, "expected an array \"objects\"");
+    Parser<J> parser(assets, *out);
+    for (auto it = objs->begin(); it != objs->end(); ++it) {
+        out->roots.emplace_back();
+        parser.Object(*it, out->roots.back(), "", label, -1, true);
+    }
+    return out;
+}
+
+template <class J>
+std::shared_ptr<const ParsedScene> PrefabFrom(const std::filesystem::path& assets, const std::string& name,
+                                              const std::string& label, const std::string& text) {
+    auto out = std::make_shared<ParsedScene>();
+    J j = ParseFile<J>(text, label, *out);
+    TakeGenerated(j, label);
+    out->name = "prefab " + name;
+    out->file = label;
+    out->linkRoots = 1;
+    Parser<J> parser(assets, *out);
+    parser.prefabStack.push_back(name);
+    out->roots.emplace_back();
+    parser.Object(j, out->roots.back(), "", label, 0, true);
+    // Its own links are relative to its root, even when the root itself is a copy of another prefab.
+    out->roots.back().linkRoots.push_back(0);
+    return out;
+}
+
+// simdjson first, when built with it. Whatever that path refuses (a file with an error, or one nlohmann
+// would read differently) is read again by nlohmann, whose result or error is the answer: the fast path
+// only ever saves time.
+template <class Parse>
+std::shared_ptr<const ParsedScene> ParseEither(Parse parse) {
+#if GW_HAVE_SIMDJSON
+    try {
+        return parse.template operator()<SjValue>();
+    } catch (...) {
+    }
+#endif
+    return parse.template operator()<json>();
+}
+
+}  // namespace
+
 // ---- Files ----
 
 namespace scene_files {
@@ -842,22 +1235,7 @@ std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& a
     if (text.size() > kMaxFileBytes)
         throw SceneFileError(label + ": " + std::to_string(text.size()) + " bytes is more than the " +
                              std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
-    json j = ParseJson(text, label);
-    TakeGenerated(j, label);
-    auto out = std::make_shared<ParsedScene>();
-    out->name = name;
-    out->file = label;
-    ValueContext at{label, "", "", -1, nullptr};
-    if (!j.is_object()) FailValue(at, "expected an object with \"objects\"");
-    OnlyKeys(j, {"objects"}, at);
-    auto objs = j.find("objects");
-    if (objs == j.end() || !objs->is_array()) FailValue(at, "expected an array \"objects\"");
-    Parser parser(assets, *out);
-    for (const json& o : *objs) {
-        out->roots.emplace_back();
-        parser.Object(o, out->roots.back(), "", label, -1, true);
-    }
-    return out;
+    return ParseEither([&]<class J>() { return SceneFrom<J>(assets, name, label, text); });
 }
 
 std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& assets, const std::string& name) {
@@ -865,19 +1243,8 @@ std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& asse
     if (!IsAssetName(name)) throw SceneFileError("Prefab name " + log::Quote(name) + " is not a plain file name");
     std::filesystem::path p = PrefabPath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
-    json j = ParseJson(ReadText(p, label), label);
-    TakeGenerated(j, label);
-    auto out = std::make_shared<ParsedScene>();
-    out->name = "prefab " + name;
-    out->file = label;
-    out->linkRoots = 1;
-    Parser parser(assets, *out);
-    parser.prefabStack.push_back(name);
-    out->roots.emplace_back();
-    parser.Object(j, out->roots.back(), "", label, 0, true);
-    // Its own links are relative to its root, even when the root itself is a copy of another prefab.
-    out->roots.back().linkRoots.push_back(0);
-    return out;
+    const std::string text = ReadText(p, label);
+    return ParseEither([&]<class J>() { return PrefabFrom<J>(assets, name, label, text); });
 }
 
 int ObjectCount(const ParsedScene& parsed) { return parsed.objects; }

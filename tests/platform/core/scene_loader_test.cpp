@@ -188,6 +188,42 @@ TEST(SceneLoader, EachKindOfBadFileIsRefusedWholeWithItsError) {
     }
 }
 
+// Files are parsed quickly first and, where that parser would read a file differently, read again the
+// ordinary way: either way a file means the same. Repeated keys keep the last value, fields apply in the
+// order of their names, a byte-order mark is skipped and "generated" is taken off the root.
+TEST(SceneLoader, FilesReadTheSameWhicheverParserReadsThem) {
+    struct Case {
+        const char* what;
+        std::string json;
+        int count;
+        std::string title;
+    };
+    const std::string kitchen = R"({"name":"Root","components":[{"type":"Kitchen","fields":)";
+    const Case cases[] = {
+        {"plain", R"({"objects":[)" + kitchen + R"({"count":3,"title":"a"}}]}]})", 3, "a"},
+        {"repeated key", R"({"objects":[)" + kitchen + R"({"count":3,"count":-4,"title":"a"}}]}]})", -4, "a"},
+        {"repeated object key", R"({"objects":[{"name":"Gone"}],"objects":[)" + kitchen + R"({"count":5}}]}]})", 5,
+         ""},
+        {"byte-order mark", "\xEF\xBB\xBF" R"({"objects":[)" + kitchen + R"({"title":"b","count":1e1}}]}]})", 10, "b"},
+        {"generated at the top", R"({"generated":"scripts/x","objects":[)" + kitchen + R"({"count":-0}}]}]})", 0,
+         ""},
+        {"escaped text", R"({"objects":[)" + kitchen + R"({"title":"\u00e9\n\"","count":2}}]}]})", 2, "\xC3\xA9\n\""},
+    };
+    test::TempFolder tmp;
+    std::filesystem::create_directories(tmp / "scenes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(tmp / "scenes/Same.json", std::ios::trunc | std::ios::binary) << c.json;
+        test::TestWorld world;
+        world.engine().ActivateScene(scene_files::LoadScene(tmp.path(), "Same"));
+        ASSERT_EQ(world.scene().objectCount(), 1);
+        auto* k = world.scene().FindPath("Root")->GetComponent<Kitchen>();
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->count, c.count);
+        EXPECT_EQ(k->title, c.title);
+    }
+}
+
 std::string Repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * static_cast<size_t>(n));
