@@ -11,11 +11,15 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/sky/sky_manager.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace gw {
 
 namespace {
+// Daylight under which a level starts with its headlights on: dusk, when the street lamps come on too.
+constexpr float kHeadlightsBelow = 0.35f;
+
 GamePlayController& G() {
     return GamePlayController::instance();
 }
@@ -145,6 +149,12 @@ void UIController::StartGame() {
     levelStartPanel->Hide();
     Time::SetTimeScale(1);
     startedAt_ = Time::time();
+    // A level started after dark has its headlights on from the first metre.
+    if (GamePlayController* g = GamePlayController::Registered())
+        if (const SkyManager* sky = g->skyManager.get(); sky && sky->daylight() < kHeadlightsBelow)
+            for (auto& link : g->vehicle)
+                if (VehicleController* v = link.get(); v && v->gameObject().shown() && !v->headlightsOn)
+                    v->SetHeadlights(true);
     StartRoutine(FirstInstruction());
 }
 

@@ -9,6 +9,8 @@
 #include "gameplay/level_complete_message.h"
 #include "gameplay/parking_point.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/sky/sky_manager.h"
 #include "platform/ui/image.h"
 #include "gameplay/practice_level_script.h"
 #include "gameplay/ui_pulses.h"
@@ -382,6 +384,29 @@ TEST_F(PlayFeel, BayFillsOnlyWithTheBodyInsideItsLinesAndLinedUp) {
                 EXPECT_GT(bar.y, top.y) << "above the truck's top on screen, at " << along;
             }
         }
+        TearDown();
+    }
+}
+
+// A level started after dark has its headlights on and its street lamps lit; by day neither.
+TEST_F(PlayFeel, AfterDarkTheHeadlightsComeOnAndTheStreetLampsLight) {
+    for (float hour : {21.0f, 12.0f}) {
+        SCOPED_TRACE(hour);
+        ASSERT_NO_FATAL_FAILURE(LoadGameplay({{"SelectedLevel", 1}, {"TotalLevels", 6}, {"UnlockedLevelsCount", 2}}));
+        g->skyManager->timeOfDay = hour;
+        world.Step(2);
+        const bool night = hour > 20;
+        EXPECT_FALSE(Truck().headlightsOn) << "not before the level starts";
+        Path("Canvas/LevelStartPanel/StartButton").GetComponent<Button>()->Press();
+        world.Step(2);
+        EXPECT_EQ(Truck().headlightsOn, night);
+        int lamps = 0, lit = 0;
+        for (PointLight* bulb : world.scene().FindAll<PointLight>(true)) {
+            ++lamps;
+            lit += bulb->gameObject().shownInHierarchy() ? 1 : 0;
+        }
+        EXPECT_GE(lamps, 6);
+        EXPECT_EQ(lit, night ? lamps : 0);
         TearDown();
     }
 }
