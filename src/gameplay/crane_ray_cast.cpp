@@ -14,6 +14,8 @@
 namespace gw {
 
 void CraneRayCast::OnPhysicsStep() {
+    // Once the load is laid there is nothing left to find.
+    if (unHookCargo) return;
     GameObject& origin = *rayCastPoint;
     if (!origin.shown()) return;
     RaycastHit hit;
@@ -21,7 +23,9 @@ void CraneRayCast::OnPhysicsStep() {
                           hit))
         return;
     GameObject& found = hit.collider->gameObject();
-    log::Info("Found an object: {}", found.name());
+    // Named when the probe comes over something else, not at every step it stays over the same thing.
+    if (&found != lastFound_) log::Info("Found an object: {}", found.name());
+    lastFound_ = &found;
     GamePlayController& g = GamePlayController::instance();
     if (found.CompareTag("PipeCargo") && !startProcess) {
         g.pipeObj[0]->Hide();

@@ -250,7 +250,13 @@ void AdSimulation::Reset() {
 
 // --- The overlay system ---
 
-AdOverlays::AdOverlays(bool headless) : overlayId_(RenderSystem::AddOverlay([] { DrawOverlays(); })) {
+// A banner has nothing to press; a full-screen ad has its close button.
+AdOverlays::AdOverlays(bool headless)
+    : overlayId_(RenderSystem::AddOverlay([] { DrawOverlays(); }, [] {
+          const auto& shown = AdSimulation::Get().overlays();
+          return std::any_of(shown.begin(), shown.end(),
+                             [](const AdOverlay& o) { return o.kind != OverlayKind::Banner; });
+      })) {
     AdSimulation::Get().closeWhenCountdownEnds = headless;
 }
 

@@ -28,7 +28,7 @@ State& S() {
 
 ImmediateUi::DrawerId ImmediateUi::AddDrawer(std::function<void()> draw) {
     State& s = S();
-    if (!s.overlay) s.overlay = RenderSystem::AddOverlay([] { DrawAll(); });
+    if (!s.overlay) s.overlay = RenderSystem::AddOverlay([] { DrawAll(); }, [] { return !S().drawers.empty(); });
     const int id = s.next++;
     s.drawers.emplace_back(id, std::move(draw));
     return id;

@@ -8,6 +8,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <chrono>
 #include <cstdarg>
@@ -45,6 +46,7 @@ constexpr std::size_t kMaxFontFileBytes = std::size_t{16} * 1024 * 1024;
 struct Overlay {
     RenderSystem::OverlayId id;
     std::function<void()> draw;
+    std::function<bool()> wantsInput;
 };
 struct Overlays {
     std::vector<Overlay> list;
@@ -130,6 +132,12 @@ struct RenderSystem::Impl {
     void BakeWhatTheUiNeeds(Scene& scene);
     void UpdateSize();
     void UiFrame(Scene& scene, bool draw);
+    struct PointerSeen {
+        ImVec2 pos;
+        bool down[3] = {};
+    };
+    // The pointer at the last frame whose ImGui frame was skipped, until the next one runs.
+    std::optional<PointerSeen> skippedPointer;
     void Capture(Scene& scene, const CaptureRequest& request);
     void PumpEvents();
     void Pace();
@@ -271,13 +279,34 @@ void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
         io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
     }
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    io.DisplaySize = ImVec2(w, h);
-    io.DeltaTime = std::max(Engine::Get().unscaledDeltaTime(), 1e-4f);
     // ImGui follows the game's pointer (mouse, first finger or scripted input), so overlays answer the
     // same presses the game sees.
-    Vec2 p = Input::mousePosition();
-    io.MousePos = ImVec2(p.x, h - p.y);
-    for (int b = 0; b < 3; ++b) io.MouseDown[b] = Input::GetMouseButton(b) || Input::GetMouseButtonDown(b);
+    const Vec2 p = Input::mousePosition();
+    PointerSeen pointer;
+    pointer.pos = ImVec2(p.x, h - p.y);
+    for (int b = 0; b < 3; ++b) pointer.down[b] = Input::GetMouseButton(b) || Input::GetMouseButtonDown(b);
+    // Nothing drawn and no overlay taking input: the frame would change nothing anyone sees or presses.
+    if (!draw && std::none_of(TheOverlays().list.begin(), TheOverlays().list.end(),
+                              [](const Overlay& o) { return !o.wantsInput || o.wantsInput(); })) {
+        skippedPointer = pointer;
+        return;
+    }
+    io.DisplaySize = ImVec2(w, h);
+    if (skippedPointer) {
+        // Back from skipped frames: ImGui first sees the pointer as the last skipped frame left it, so a
+        // press or release is told apart from a finger already held, as in a run that skipped nothing.
+        io.DeltaTime = 1e-4f;
+        io.MousePos = skippedPointer->pos;
+        for (int b = 0; b < 3; ++b) io.MouseDown[b] = skippedPointer->down[b];
+        io.MouseWheel = 0;
+        if (imguiGl) ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImGui::Render();
+        skippedPointer.reset();
+    }
+    io.DeltaTime = std::max(Engine::Get().unscaledDeltaTime(), 1e-4f);
+    io.MousePos = pointer.pos;
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = pointer.down[b];
     io.MouseWheel = Input::GetAxis("Mouse ScrollWheel") * 10.0f;
 
     if (imguiGl) ImGui_ImplOpenGL3_NewFrame();
@@ -511,10 +540,10 @@ RenderSystem* RenderSystem::Active() { return g_active; }
 RenderSystem::Mode RenderSystem::mode() const { return impl_->mode; }
 void RenderSystem::SetUiDrawer(UiDrawer drawer) { impl_->drawer = std::move(drawer); }
 
-RenderSystem::OverlayId RenderSystem::AddOverlay(std::function<void()> draw) {
+RenderSystem::OverlayId RenderSystem::AddOverlay(std::function<void()> draw, std::function<bool()> wantsInput) {
     Overlays& o = TheOverlays();
     OverlayId id = o.next++;
-    o.list.push_back({id, std::move(draw)});
+    o.list.push_back({id, std::move(draw), std::move(wantsInput)});
     return id;
 }
 

@@ -39,8 +39,10 @@ public:
 
     // Overlays draw with ImGui widgets after the UI, inside the ImGui frame, in the order added. An
     // overlay may remove itself (or others) while drawing.
+    // A run that draws nothing (headless, no capture due) runs the ImGui frame only while some overlay
+    // takes input: wantsInput says when (none: always); an overlay that only shows something is skipped.
     using OverlayId = int;
-    static OverlayId AddOverlay(std::function<void()> draw);
+    static OverlayId AddOverlay(std::function<void()> draw, std::function<bool()> wantsInput = {});
     static void RemoveOverlay(OverlayId id);
 
     void OnRender() override;

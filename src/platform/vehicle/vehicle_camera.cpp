@@ -130,11 +130,13 @@ void VehicleCamera::OnAfterFrame() {
 void VehicleCamera::ReadZoom() {
     // A wheel notch (0.1 on the axis) is a tenth closer or farther.
     if (float wheel = Input::GetAxis("Mouse ScrollWheel"); wheel != 0) zoom *= std::pow(0.9f, wheel * 10);
-    // Two fingers off the HUD: the camera follows the change of their spread.
+    // Two fingers off the HUD: the camera follows the change of their spread. With fewer than two fingers
+    // down there is no pinch, so the UI is not asked where they are (a finger held on a pedal every frame).
     const EventSystem* ui = EventSystem::TryCurrent();
     std::vector<Vec2> free;
-    for (const Touch& touch : Input::touches())
-        if (!ui || !ui->IsPointerOverUI(touch.fingerId)) free.push_back(touch.position);
+    if (Input::touches().size() >= 2)
+        for (const Touch& touch : Input::touches())
+            if (!ui || !ui->IsPointerOverUI(touch.fingerId)) free.push_back(touch.position);
     if (free.size() == 2) {
         const float span = Distance(Vec3{free[0].x, free[0].y, 0}, Vec3{free[1].x, free[1].y, 0});
         if (pinchSpan_ > 1 && span > 1) zoom *= pinchSpan_ / span;
