@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "gameplay/gameplay_screens_handler.h"
 #include "equipment/vehicle_equipments.h"
@@ -236,6 +237,20 @@ TEST_F(PlayFeel, HintsLeaveOnceDoneAndNeverCoverADialog) {
     world.Step(2);
     EXPECT_TRUE(Shown(hints + "/ThrottleHint"));
 
+    // Landscape and portrait: no hint's plate or arrow lies over the minimap.
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        Screen::SetSize(w, h);
+        world.Step();
+        const Rect map = Path("Canvas/Map").GetComponent<RectTransform>()->screenRect();
+        for (const char* hint : {"ThrottleHint", "SteerHint", "BrakeHint"})
+            for (const char* part : {"/Plate", "/Arrow"}) {
+                const Rect r = Path(hints + "/" + hint + part).GetComponent<RectTransform>()->screenRect();
+                const Rect cut = r.Intersect(map);
+                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << hint << part << " at " << w << "x" << h;
+            }
+    }
+    Screen::SetSize(1280, 720);
+    world.Step();
     Tap("Throttle");
     EXPECT_TRUE(Shown(hints + "/ThrottleHint")) << "a tap is no hold";
     Pedal("Throttle").Press();
