@@ -290,13 +290,36 @@ struct ValueContext {
     std::string field;
     int linkRoot = -1;
     const LinkResolver* resolver = nullptr;
+    // The field's name is put together only for an error: an outer context's field followed by this one's
+    // field and index ("Type.list" then "[2]"), or a component type and its field ("Type" "." "field").
+    const ValueContext* outer = nullptr;
+    std::string_view type{}, member{};
+    std::ptrdiff_t index = -1;
+
+    std::string Field() const {
+        std::string f = outer ? outer->Field() : std::string();
+        if (!type.empty()) {
+            f.append(type).append(".").append(member);
+        }
+        f += field;
+        if (index >= 0) f += "[" + std::to_string(index) + "]";
+        return f;
+    }
+    // A component's field (the type and field names outlive the context).
+    static ValueContext Member(std::string_view file, std::string_view path, std::string_view type,
+                               std::string_view member, int linkRoot, const LinkResolver* resolver) {
+        ValueContext c{file, path, "", linkRoot, resolver};
+        c.type = type;
+        c.member = member;
+        return c;
+    }
 };
 
 // Object names and field keys come from the file: a line names them escaped and cut short.
 [[noreturn]] void FailValue(const ValueContext& c, const std::string& problem) {
     std::string msg = std::string(c.file) + ": ";
     if (!c.path.empty()) msg += log::Clip(c.path) + ": ";
-    if (!c.field.empty()) msg += log::Clip(c.field) + ": ";
+    if (const std::string field = c.Field(); !field.empty()) msg += log::Clip(field) + ": ";
     constexpr size_t kMaxProblem = 600;
     if (problem.size() > kMaxProblem) {
         msg += problem.substr(0, kMaxProblem) + "...";
@@ -371,9 +394,13 @@ std::string Describe(const J& v) {
     return s;
 }
 
-ValueContext At(const ValueContext& c, const std::string& suffix) {
-    ValueContext s = c;
-    s.field += suffix;
+// Contexts inside c: its field followed by a suffix or an index. They point at c, so they live within it.
+ValueContext At(const ValueContext& c, std::string suffix) {
+    return ValueContext{c.file, c.path, std::move(suffix), c.linkRoot, c.resolver, &c};
+}
+ValueContext AtIndex(const ValueContext& c, std::size_t i) {
+    ValueContext s{c.file, c.path, "", c.linkRoot, c.resolver, &c};
+    s.index = static_cast<std::ptrdiff_t>(i);
     return s;
 }
 
@@ -472,7 +499,7 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
     auto& reg = ComponentRegistry::Get();
     size_t i = 0;
     for (auto callAt = v.begin(); callAt != v.end(); ++callAt, ++i) {
-        ValueContext ci = At(c, "[" + std::to_string(i) + "]");
+        ValueContext ci = AtIndex(c, i);
         const auto& call = *callAt;
         if (!call.is_object()) FailValue(ci, "a call must be an object {target, component, method, argument}");
         for (auto it = call.begin(); it != call.end(); ++it)
@@ -663,7 +690,7 @@ void ReadArray(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) 
     if (dst) t.resize(dst, v.size());
     size_t i = 0;
     for (auto it = v.begin(); it != v.end(); ++it, ++i)
-        ReadValue(*t.element, *it, dst ? t.at(dst, i) : nullptr, At(c, "[" + std::to_string(i) + "]"));
+        ReadValue(*t.element, *it, dst ? t.at(dst, i) : nullptr, AtIndex(c, i));
 }
 
 // A record's fields are read in the order of their names, whichever order the file has them in.
@@ -887,8 +914,8 @@ private:
     }
 
     static ValueContext Sub(const ValueContext& c, const std::string& field) {
-        ValueContext s = c;
-        s.field = field.starts_with('.') ? c.field + field : field;
+        if (field.starts_with('.')) return At(c, field);
+        ValueContext s{c.file, c.path, field, c.linkRoot, c.resolver};
         return s;
     }
 
@@ -917,7 +944,7 @@ private:
         ValueContext at{file, path, comp.type->name, linkRoot, nullptr};
         if (!fields.is_object()) FailValue(at, "\"fields\" must be an object");
         ForEachInKeyOrder(fields, [&](std::string_view key, const J& value) {
-            ValueContext fc{file, path, comp.type->name + "." + std::string(key), linkRoot, nullptr};
+            const ValueContext fc = ValueContext::Member(file, path, comp.type->name, key, linkRoot, nullptr);
             const FieldDesc* f = comp.type->FindField(key);
             if (!f) FailValue(fc, "unknown field");
             ReadValue(*f->type, value, nullptr, fc);
@@ -1103,7 +1130,8 @@ struct SceneBuild::Impl {
 
     void Fill(const Pending& p) {
         for (const FieldValue& f : p.comp->fields) {
-            ValueContext c{*f.file, *p.path, p.comp->type->name + "." + f.field->name, f.linkRoot, &resolver};
+            const ValueContext c =
+                ValueContext::Member(*f.file, *p.path, p.comp->type->name, f.field->name, f.linkRoot, &resolver);
             std::visit([&](const auto& value) { ReadValue(*f.field->type, value, f.field->access(p.component), c); },
                        f.value);
         }
