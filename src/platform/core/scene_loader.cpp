@@ -843,10 +843,10 @@ void TakeGenerated(J& j, const std::string& label) {
 }
 
 template <class J>
-void OnlyKeys(const J& j, std::initializer_list<const char*> allowed, const ValueContext& c) {
+void OnlyKeys(const J& j, std::initializer_list<std::string_view> allowed, const ValueContext& c) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
+        for (std::string_view a : allowed) ok = ok || it.key() == a;
         if (!ok) FailValue(c, "unknown key " + log::Quote(it.key()));
     }
 }
