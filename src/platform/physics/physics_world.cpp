@@ -931,6 +931,129 @@ void PhysicsWorld::OnPhysicsStep(double dt) {
 
 namespace {
 
+// The first crossing of the segment from..to with a box entered from outside, as a fraction of the segment,
+// and the face's outward normal in world space. Bullet's general convex cast stops within a millimetre short
+// of a face; boxes are most of what rays meet (the ground, bodies, bays), and for them this is exact.
+// Returns false for a miss or an origin inside (or on) the box, which the general test keeps.
+bool RayEntersBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half,
+                  btScalar& fraction, btVector3& normal, bool& inside) {
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 p = (from - pose.getOrigin()) * basis;
+    const btVector3 d = (to - from) * basis;
+    inside = std::abs(p.x()) < half.x() && std::abs(p.y()) < half.y() && std::abs(p.z()) < half.z();
+    if (inside || !(std::abs(p.x()) != half.x() && std::abs(p.y()) != half.y() && std::abs(p.z()) != half.z())) {
+        inside = true;  // on a face: left to the general test
+        return false;
+    }
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (std::abs(p[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar a = (-half[i] - p[i]) / d[i], b = (half[i] - p[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        if (a > enter) {
+            enter = a;
+            axis = i;
+        }
+        leave = std::min(leave, b);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] < 0 ? 1 : -1;
+    fraction = enter;
+    normal = basis * n;
+    return true;
+}
+
+// Bullet's ray walk over the broadphase, with boxes (alone or as parts of a compound of boxes) met from
+// outside tested exactly; every other shape, and a box the ray starts in, goes through Bullet's own test.
+struct RayWalk : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform fromPose, toPose;
+    btCollisionWorld::RayResultCallback& result;
+
+    RayWalk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r)
+        : from(f), to(t), result(r) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(f);
+        toPose.setIdentity();
+        toPose.setOrigin(t);
+        btVector3 dir = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(t - f);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            btScalar f;
+            btVector3 n;
+            bool inside = false;
+            if (RayEntersBox(from, to, pose, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), f, n,
+                             inside)) {
+                if (f < result.m_closestHitFraction) {
+                    btCollisionWorld::LocalRayResult hit(object, nullptr, n, f);
+                    result.addSingleResult(hit, true);
+                }
+                return true;
+            }
+            if (!inside) return true;
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && AllBoxesOutside(*object)) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0, n = compound->getNumChildShapes(); i < n; ++i) {
+                const auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                btScalar f;
+                btVector3 normal;
+                bool inside = false;
+                if (!RayEntersBox(from, to, pose * compound->getChildTransform(i), box->getHalfExtentsWithMargin(), f,
+                                  normal, inside) ||
+                    f >= result.m_closestHitFraction)
+                    continue;
+                btCollisionWorld::LocalShapeInfo part;
+                part.m_shapePart = -1;
+                part.m_triangleIndex = i;
+                btCollisionWorld::LocalRayResult hit(object, &part, normal, f);
+                result.addSingleResult(hit, true);
+            }
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, result);
+        return true;
+    }
+
+    // Every part a box and the ray's origin outside each of them.
+    bool AllBoxesOutside(const btCollisionObject& object) const {
+        const auto* compound = static_cast<const btCompoundShape*>(object.getCollisionShape());
+        for (int i = 0, n = compound->getNumChildShapes(); i < n; ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+            const btTransform part = object.getWorldTransform() * compound->getChildTransform(i);
+            const btVector3 p = (from - part.getOrigin()) * part.getBasis();
+            const btVector3 half = static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin();
+            if (!(std::abs(p.x()) > half.x() || std::abs(p.y()) > half.y() || std::abs(p.z()) > half.z()))
+                return false;
+        }
+        return true;
+    }
+};
+
+void WalkRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result) {
+    RayWalk walk(from, to, result);
+    world.getBroadphase()->rayTest(from, to, walk);
+}
+
 struct NearestRay : btCollisionWorld::RayResultCallback {
     const PhysicsWorld::Impl* impl;
     const PhysicsWorld::CastFilter* filter;
@@ -997,7 +1120,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         impl_->SyncFields();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     NearestRay cb(impl_.get(), &filter);
-    impl_->world.rayTest(from, to, cb);
+    WalkRay(impl_->world, from, to, cb);
     if (!cb.entry) return false;
     hit.collider = cb.entry->collider;
     hit.distance = cb.m_closestHitFraction * reach;
@@ -1018,7 +1141,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     AllRay cb(impl_.get(), &filter);
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * reach);
-    impl_->world.rayTest(cb.from, cb.to, cb);
+    WalkRay(impl_->world, cb.from, cb.to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
     std::vector<RaycastHit> out;
     for (auto& [f, h] : cb.hits) {

@@ -183,6 +183,48 @@ TEST_F(PhysicsFixture, CastFiltersSeeThroughABodyPartByPart) {
     }
 }
 
+// Rays meet boxes (alone, turned, or as parts of a body) at their faces to a tenth of a millimetre, with
+// the face's normal; a ray past a corner or along a face's plane outside it misses.
+TEST_F(PhysicsFixture, RaysMeetBoxFacesExactly) {
+    Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& turned = Box("Turned", {10, 1, 0}, {2, 2, 2});
+    turned.transform().SetLocalEulerAngles({0, 45, 0});
+    GameObject& truck = world.Create("Truck");
+    truck.transform().SetPosition({-10, 2, 0});
+    truck.AddComponent<Rigidbody>().SetKinematic(true);
+    GameObject& bed = world.Create("Bed", &truck.transform());
+    bed.transform().SetLocalPosition({0, 0.25f, 0});
+    bed.AddComponent<BoxCollider>().size = {2, 0.5f, 4};
+    world.Step();
+    const float diagonal = std::sqrt(2.0f);
+    struct Case {
+        Vec3 from, dir;
+        const char* expect;  // "" for no hit within 50 m
+        float distance;
+        Vec3 normal;
+    };
+    for (Case c : {Case{{3, 7, 3}, {0, -1, 0}, "Ground", 7, {0, 1, 0}},
+                   Case{{10, 5, 0}, {0, -1, 0}, "Turned", 3, {0, 1, 0}},
+                   Case{{0, 1, 0.3f}, {1, 0, 0}, "Turned", 10.3f - diagonal, {-0.7071f, 0, 0.7071f}},
+                   Case{{-10, 9, 1.5f}, {0, -1, 0}, "Bed", 6.5f, {0, 1, 0}},
+                   Case{{-20, 2.25f, 0}, {1, 0, 0}, "Bed", 9, {-1, 0, 0}},
+                   Case{{-10, 9, 2.01f}, {0, -1, 0}, "Ground", 9, {0, 1, 0}},
+                   Case{{0, 2.01f, 0}, {1, 0, 0}, "", 0, {}},
+                   Case{{-20, 2.5f, 3}, {1, 0, 0}, "", 0, {}}}) {
+        RaycastHit hit;
+        const bool any = Physics::Raycast(c.from, c.dir, 50, hit);
+        EXPECT_EQ(any ? hit.collider->name() : std::string(), c.expect) << c.from.x << " " << c.from.y;
+        if (!any || !*c.expect) continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.expect;
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f) << c.expect;
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f) << c.expect;
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-3f) << c.expect;
+    }
+    // From inside a box the ray still finds what lies beyond it as before.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 1, 0}, {0, -1, 0}, 50, hit));
+}
+
 TEST_F(PhysicsFixture, ChildColliderMovesWithItsParent) {
     GameObject& arm = world.Create("Arm");
     GameObject& bucket = world.Create("Bucket", &arm.transform());
