@@ -1,5 +1,7 @@
 #include "app/autopilot/scene_view.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -14,13 +16,6 @@ void Walk(GameObject& g, const std::function<void(GameObject&)>& f) {
     if (g.destroyed() || !g.shownInHierarchy()) return;
     f(g);
     for (Transform* c : g.transform().children()) Walk(c->gameObject(), f);
-}
-
-void WalkScene(const std::function<void(GameObject&)>& f) {
-    Engine* engine = Engine::TryGet();
-    if (!engine) return;
-    std::vector<GameObject*> roots = engine->scene().roots();
-    for (GameObject* r : roots) Walk(*r, f);
 }
 
 }  // namespace
@@ -38,14 +33,22 @@ bool IsShown(std::string_view path) {
 }
 
 std::vector<GameObject*> ShownButtonsNamed(std::initializer_list<std::string_view> names) {
+    // The scene's list of buttons (kept until its hierarchy changes) in the order of a walk from the
+    // roots, rather than a walk over every object of the world each frame.
     std::vector<GameObject*> out;
-    WalkScene([&](GameObject& g) {
-        for (std::string_view n : names)
-            if (g.name() == n && g.GetComponent<Button>()) {
-                out.push_back(&g);
-                break;
-            }
-    });
+    Engine* engine = Engine::TryGet();
+    if (!engine) return out;
+    for (Button* b : engine->scene().FindAll<Button>(true)) {
+        GameObject& g = b->gameObject();
+        if (!out.empty() && out.back() == &g) continue;  // a second button on the same object
+        if (!g.shownInHierarchy() ||
+            std::find(names.begin(), names.end(), std::string_view(g.name())) == names.end())
+            continue;
+        bool destroyed = false;
+        for (const Transform* t = &g.transform(); t && !destroyed; t = t->parent())
+            destroyed = t->gameObject().destroyed();
+        if (!destroyed) out.push_back(&g);
+    }
     return out;
 }
 
