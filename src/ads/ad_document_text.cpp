@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include "platform/core/compat.h"
 
 namespace gw::ad_document {
 namespace {
@@ -20,7 +21,7 @@ std::optional<int> ParseInt(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = compat::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
@@ -31,7 +32,7 @@ std::optional<float> ParseDecimal(std::string_view text) {
     if (text.empty()) return std::nullopt;
     double value = 0;
     const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        compat::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     const auto f = static_cast<float>(value);
     if (!std::isfinite(f)) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "ads/ad_initializer.h"
 #include "ads/vant_settings.h"
+#include "platform/core/compat.h"
 #include "platform/core/log.h"
 #include "platform/storage/player_state.h"
 
@@ -17,7 +18,7 @@ namespace {
 std::optional<double> ParseVersion(const std::string& text) {
     double v = 0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    auto [ptr, ec] = compat::from_chars(text.data(), end, v);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }

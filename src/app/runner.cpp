@@ -11,6 +11,7 @@
 #include "app/quit_signals.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
+#include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/run_config.h"
@@ -28,6 +29,14 @@ struct Runner::Impl {
     std::unique_ptr<PlayerStateSystem> store;
     std::vector<std::unique_ptr<EngineSystem>> systems;
     std::unique_ptr<autopilot::Autopilot> autopilot;
+    bool headless = false;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    long long frame = 0;
+    double elapsed = 0;
+    int quitSignal = 0;
+
+    // One frame; false when the run is over.
+    bool Step();
 };
 
 Runner::Runner(RunnerOptions options) : impl_(std::make_unique<Impl>()) {
@@ -67,7 +76,7 @@ int Runner::Run() {
     s.engine->AddSystem(s.store.get());
 
     RunConfig config;
-    config.headless = o.headless || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    config.headless = o.headless || !DisplayAvailable();
     config.assets = s.folders.assets;
     config.dataFolder = s.folders.persistent;
     config.startScene = o.scene;
@@ -100,33 +109,41 @@ int Runner::Run() {
 
     // Headless runs use a fixed frame time and go as fast as the CPU allows; windowed runs follow the
     // display (the window's buffer swap waits for vsync) and measure real frame times.
+    s.headless = config.headless;
+    Impl* state = &s;
+    FrameLoopOptions loop;
+    loop.asFastAsPossible = config.headless;
+    return RunFrameLoop([state] { return state->Step(); },
+                        [state] {
+                            state->engine->Shutdown();
+                            // A quit asked for by a signal is an orderly end, whatever the autopilot had
+                            // still to do.
+                            if (state->quitSignal) return 0;
+                            return state->autopilot ? state->autopilot->exitStatus() : 0;
+                        },
+                        loop);
+}
+
+bool Runner::Impl::Step() {
+    if (engine->quitRequested()) return false;
+    if (options.frames && frame >= *options.frames) return false;
+    if (options.seconds && elapsed >= *options.seconds - 1e-9) return false;
     const double fixedFrame = 1.0 / 60.0;
-    auto last = std::chrono::steady_clock::now();
-    long long frame = 0;
-    double elapsed = 0;
-    int quitSignal = 0;
-    while (!s.engine->quitRequested()) {
-        if ((quitSignal = ReceivedQuitSignal())) {
-            log::Info("Quit on {}", QuitSignalName(quitSignal));
-            break;
-        }
-        if (o.frames && frame >= *o.frames) break;
-        if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
-        double dt = fixedFrame;
-        if (!config.headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = frame == 0 ? fixedFrame : std::chrono::duration<double>(now - last).count();
-            dt = std::min(dt, 0.1);  // a stall (a dragged window) is not a leap in game time
-            last = now;
-        }
-        s.engine->Frame(dt);
-        elapsed += dt;
-        ++frame;
+    if ((quitSignal = ReceivedQuitSignal())) {
+        log::Info("Quit on {}", QuitSignalName(quitSignal));
+        return false;
     }
-    s.engine->Shutdown();
-    // A quit asked for by a signal is an orderly end, whatever the autopilot had still to do.
-    if (quitSignal) return 0;
-    return s.autopilot ? s.autopilot->exitStatus() : 0;
+    double dt = fixedFrame;
+    if (!headless) {
+        auto now = std::chrono::steady_clock::now();
+        dt = frame == 0 ? fixedFrame : std::chrono::duration<double>(now - last).count();
+        dt = std::min(dt, 0.1);  // a stall (a dragged window) is not a leap in game time
+        last = now;
+    }
+    engine->Frame(dt);
+    elapsed += dt;
+    ++frame;
+    return true;
 }
 
 }  // namespace gw

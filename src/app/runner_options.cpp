@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/compat.h"
 #include "platform/storage/saved_time.h"
 
 namespace gw {
@@ -15,7 +16,7 @@ namespace {
 template <class T>
 T ParseNumber(const std::string& option, const std::string& text) {
     T value{};
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [p, ec] = compat::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || p != text.data() + text.size())
         throw std::invalid_argument(option + " expects a number, got \"" + text + "\"");
     // from_chars reads "nan" and "inf": a run told to last NaN seconds would never end.
@@ -35,7 +36,7 @@ std::pair<int, int> ParseScreenSize(const std::string& option, const std::string
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) throw bad("no WIDTHxHEIGHT pair");
     auto side = [&](const std::string& part, const char* name) {
         long long v = 0;
-        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        auto [p, ec] = compat::from_chars(part.data(), part.data() + part.size(), v);
         if (ec == std::errc::result_out_of_range) throw bad(std::string(name) + " is too large");
         if (ec != std::errc() || p != part.data() + part.size())
             throw bad(std::string(name) + " is not a whole number");

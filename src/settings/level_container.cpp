@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include "platform/core/compat.h"
 
 namespace gw {
 namespace {
@@ -33,7 +34,7 @@ std::string FloatText(float v) {
         return v > 0 ? "INF" : "-INF";
     }
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = compat::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
@@ -153,7 +154,7 @@ private:
             return NAN;
         }
         float v = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        auto r = compat::from_chars(s.data(), s.data() + s.size(), v);
         // from_chars also takes "inf" and "nan" spellings XML Schema does not have; refuse them.
         bool plain = std::all_of(s.begin(), s.end(), [](char c) {
             return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
@@ -167,7 +168,7 @@ private:
     int32_t ReadInt(pugi::xml_node node, const std::string& path) {
         std::string_view s = Number(node);
         int32_t v = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        auto r = compat::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
             Fail(source_, path + ": '" + std::string(node.text().get()) + "' is not a 32-bit integer");
         }

@@ -128,10 +128,10 @@ private:
         // Hashing the bytes is sound only while every byte is part of the value (no padding), so that equal
         // member pointers give equal keys.
         static_assert(std::has_unique_object_representations_v<M>);
-        std::uintptr_t key = 1469598103934665603ull;
+        std::uint64_t key = 1469598103934665603ull;
         const unsigned char* p = reinterpret_cast<const unsigned char*>(&method);
         for (std::size_t i = 0; i < sizeof(method); ++i) key = (key ^ p[i]) * 1099511628211ull;
-        return key | 2;
+        return static_cast<std::uintptr_t>(key) | 2;
     }
     void ScheduleCall(std::uintptr_t key, std::function<void()> fn, double delay, double repeat);
     void Activate();    // the object became shown in the hierarchy

@@ -211,7 +211,7 @@ void Engine::Shutdown() {
 
 namespace detail {
 
-RoutineState* StateOf(std::coroutine_handle<Routine::promise_type> h) { return h.promise().state; }
+RoutineState* StateOf(compat::coro::coroutine_handle<Routine::promise_type> h) { return h.promise().state; }
 
 void SuspendFor(RoutineState* s, WaitKind kind, double seconds) {
     if (!s) throw std::logic_error("a routine awaited outside StartRoutine");
@@ -235,7 +235,7 @@ void SuspendUntil(RoutineState* s, std::function<bool()> pred) {
 
 }  // namespace detail
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+compat::coro::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
     RoutineState* s = parent.promise().state;
     child.promise().state = s;
     child.promise().continuation = parent;
@@ -243,15 +243,15 @@ std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept 
     return child;
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+compat::coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    compat::coro::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.continuation) {
         if (p.state) p.state->current = p.continuation;
         return p.continuation;
     }
     if (p.state) p.state->wait = WaitKind::None;
-    return std::noop_coroutine();
+    return compat::coro::noop_coroutine();
 }
 
 RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {

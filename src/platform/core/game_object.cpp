@@ -50,7 +50,8 @@ TypeNumber NumberOf(std::type_index type) {
 }
 
 std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast) {
-    auto& rows = g_casts.rows;
+    if (!g_casts.rows) g_casts.rows = new std::vector<std::vector<std::int32_t>>();
+    auto& rows = *g_casts.rows;
     if (rows.size() <= from) rows.resize(from + 1);
     auto& row = rows[from];
     if (row.size() <= to) row.resize(to + 1, kCastUnknown);

@@ -35,16 +35,15 @@ TypeNumber TypeNumberOf() {
 inline constexpr std::int32_t kCastUnknown = INT32_MIN;
 inline constexpr std::int32_t kCastFails = INT32_MIN + 1;
 // Per component type, indexed by looked-up type: the pointer offset of the cast, kCastFails or kCastUnknown.
-// Never destroyed, so lookups from static destructors still work.
-union CastTable {
-    std::vector<std::vector<std::int32_t>> rows;
-    constexpr CastTable() : rows() {}
-    ~CastTable() {}
+// Never destroyed, so lookups from static destructors still work; a plain pointer, so it is constant-initialised
+// with every standard library (static initialisers may look up casts before any dynamic initialisation).
+struct CastTable {
+    std::vector<std::vector<std::int32_t>>* rows = nullptr;
 };
 extern CastTable g_casts;
 inline std::int32_t KnownCast(TypeNumber from, TypeNumber to) {
-    if (from >= g_casts.rows.size()) return kCastUnknown;
-    const auto& row = g_casts.rows[from];
+    if (!g_casts.rows || from >= g_casts.rows->size()) return kCastUnknown;
+    const auto& row = (*g_casts.rows)[from];
     return to < row.size() ? row[to] : kCastUnknown;
 }
 std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast);

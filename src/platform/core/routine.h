@@ -7,7 +7,7 @@
 //       co_await Wait(1.5);
 //       popup->Show();
 //   }
-#include <coroutine>
+#include "platform/core/compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -24,7 +24,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
-        std::coroutine_handle<> continuation;
+        compat::coro::coroutine_handle<> continuation;
         std::exception_ptr error;
 
         // Routine frames sit together in their own blocks, beside their states.
@@ -34,18 +34,18 @@ public:
         static void operator delete(void* p, std::size_t size) noexcept {
             detail::PoolFree(detail::Pool::Routines, p, size);
         }
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(compat::coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        compat::coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            compat::coro::coroutine_handle<> await_suspend(compat::coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = compat::coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -68,7 +68,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        compat::coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }
@@ -90,7 +90,7 @@ struct RoutineState {
     RoutineId id = 0;
     class Behaviour* owner = nullptr;
     Routine root;
-    std::coroutine_handle<> current;
+    compat::coro::coroutine_handle<> current;
     WaitKind wait = WaitKind::None;
     double wakeAt = 0;              // scaled or unscaled clock, by wait kind
     std::uint64_t frameRequested = 0;
@@ -105,7 +105,7 @@ struct RoutineState {
 };
 
 namespace detail {
-RoutineState* StateOf(std::coroutine_handle<Routine::promise_type> h);
+RoutineState* StateOf(compat::coro::coroutine_handle<Routine::promise_type> h);
 void SuspendFor(RoutineState* s, WaitKind kind, double seconds);
 void SuspendUntil(RoutineState* s, std::function<bool()> pred);
 }  // namespace detail

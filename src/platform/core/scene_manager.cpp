@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/engine.h"
+#include "platform/core/compat.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
 #include "platform/core/scene_loader.h"
@@ -94,7 +95,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadAsync(const std::string& name)
     }
     Pending p;
     p.op = std::make_shared<AsyncSceneLoad>(name);
-    p.parsing = std::async(std::launch::async, [assets = assets_, name] { return scene_files::ParseScene(assets, name); });
+    // Parsing runs on a worker thread where there are threads; otherwise in the frame that builds the scene.
+    const auto where = compat::kThreads ? std::launch::async : std::launch::deferred;
+    p.parsing = std::async(where, [assets = assets_, name] { return scene_files::ParseScene(assets, name); });
     async_.push_back(std::move(p));
     return async_.back().op;
 }
@@ -131,7 +134,7 @@ void SceneManager::StepAsync() {
     Pending& p = async_.front();
     AsyncSceneLoad& op = *p.op;
     if (!p.build) {
-        if (!frameExact_ && p.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!frameExact_ && p.parsing.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
         try {
             p.build = std::make_unique<SceneBuild>(p.parsing.get());
         } catch (const SceneFileError& e) {

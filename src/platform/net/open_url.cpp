@@ -1,16 +1,23 @@
 #include "platform/net/open_url.h"
 
+#include "platform/core/compat.h"
+
+#if defined(GW_PLATFORM_WEB)
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <thread>
+
+extern char** environ;
+#endif
+
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
-
-extern char** environ;
 
 namespace gw {
 
@@ -53,6 +60,13 @@ bool OpenUrl(std::string_view address) {
         log::Info("Open address (headless): {}", url);
         return true;
     }
+#if defined(GW_PLATFORM_WEB)
+    // In a page the browser opens it (a new tab, or the phone's handler for the address), with no way
+    // back into this page.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    log::Info("Opening address: {}", url);
+    return true;
+#else
     std::string program = Opener();
     // argv[1] is the address itself: no shell ever parses it.
     char* argv[] = {program.data(), url.data(), nullptr};
@@ -71,6 +85,7 @@ bool OpenUrl(std::string_view address) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 void OpenPage(const std::string& address, const char* what) {

@@ -1,6 +1,7 @@
 #pragma once
-// Web GET for text and images. Requests run in the background (libcurl's multi interface) and are polled
-// once per frame by the WebRequests system (rank 150); results are only ever read on the main thread.
+// Web GET for text and images. Requests run in the background (libcurl's multi interface on a desktop, the
+// browser's fetch in a page) and are polled once per frame by the WebRequests system (rank 150); results
+// are only ever read on the main thread.
 //
 //   auto req = gw::WebRequests::GetText("https://example.com/settings.xml");
 //   co_await *req;                       // or: co_await Until([&] { return req->done(); });
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -102,9 +104,14 @@ public:
 
 private:
     struct Impl;
+    // The newest live one; each transfer file's constructor and destructor keep it.
+    static WebRequests*& CurrentSlot();
     std::unique_ptr<Impl> impl_;
     WebRequests* previous_ = nullptr;
 };
+
+// Whether the address is one web requests accept: scheme http or https, in any case.
+bool IsWebAddress(std::string_view url);
 
 // Decodes PNG or JPEG bytes, refusing images wider or higher than maxSide. Empty pixels and an error text on
 // failure.

@@ -3,14 +3,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/compat.h"
 #include "platform/core/log.h"
+#include "platform/storage/durable_sync.h"
 #include "platform/storage/store_writer.h"
 
 namespace gw {
@@ -300,8 +301,10 @@ void PlayerState::OpenDatabase() {
         Check(db_, sqlite3_step(st.stmt), file, sql);
     };
     if (!found) pragma("PRAGMA synchronous=OFF");
-    // WAL: a commit is one append to the log, so a crash mid-write leaves the last committed state.
-    pragma("PRAGMA journal_mode=WAL");
+    // WAL: a commit is one append to the log, so a crash mid-write leaves the last committed state. Where
+    // the folder is copied after each commit instead, a rollback journal keeps the copy whole.
+    const std::string journal = std::string("PRAGMA journal_mode=") + StoreJournalMode();
+    pragma(journal.c_str());
     if (!found) {
         Statement create(db_, kCreateTable, file);
         Check(db_, sqlite3_step(create.stmt), file, "creating the table");
@@ -516,7 +519,7 @@ void PlayerState::WriteFloat(std::string_view key, float value) {
     if (it == values_.end()) {
         it = values_.emplace(std::string(key), Value{}).first;
     } else if (it->second.type == Type::Float &&
-               std::bit_cast<uint32_t>(it->second.f) == std::bit_cast<uint32_t>(value)) {
+               compat::BitCast<uint32_t>(it->second.f) == compat::BitCast<uint32_t>(value)) {
         return;  // bitwise, so 0.0 and -0.0 differ and NaN equals itself
     }
     Value& v = it->second;
@@ -603,10 +606,13 @@ void PlayerState::Flush() {
     }
     pending_.clear();
     saveProblem_.clear();
+    DataFolderCommitted();
 }
 
 void PlayerState::FlushInBackground() {
-    if (!db_ || path_.empty()) {
+    // Without threads of its own (a browser page) the write is made here; it goes to memory and is
+    // copied to lasting storage afterwards, so it is quick.
+    if (!db_ || path_.empty() || !compat::kThreads) {
         Flush();  // in memory, or a file that cannot be opened now: nothing slow, or the retry of the open
         return;
     }
