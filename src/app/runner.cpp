@@ -10,6 +10,7 @@
 #include "app/autopilot/autopilot.h"
 #include "app/quit_signals.h"
 #include "platform/core/clock.h"
+#include "platform/core/compat.h"
 #include "platform/core/engine.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
@@ -90,7 +91,7 @@ int Runner::Run() {
     if (o.screenHeight) config.screenHeight = *o.screenHeight;
     config.highQuality = o.highQuality;
     config.timeOfDay = o.timeOfDay;
-    config.gles = o.gles;
+    config.gles = o.gles || compat::kGlesOnly;
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());

@@ -34,11 +34,17 @@ namespace coro = std::experimental;
 
 namespace gw::compat {
 
-// Whether the platform gives the game threads of its own (the browser page has one).
+// Whether the platform gives the game threads of its own (the browser page has one); whether frames are
+// paced by the host (the page's animation frames) rather than by the game; whether OpenGL ES is the only GL
+// (WebGL 2).
 #if defined(GW_PLATFORM_WEB)
 inline constexpr bool kThreads = false;
+inline constexpr bool kHostPacesFrames = true;
+inline constexpr bool kGlesOnly = true;
 #else
 inline constexpr bool kThreads = true;
+inline constexpr bool kHostPacesFrames = false;
+inline constexpr bool kGlesOnly = false;
 #endif
 
 template <class To, class From>

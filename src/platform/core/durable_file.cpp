@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/durable_sync.h"
+
 namespace gw::durable {
 namespace fs = std::filesystem;
 
@@ -61,8 +63,9 @@ bool ReplaceWith(const fs::path& temp, const fs::path& file, std::string& error)
     Step("rename", file);
     fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     // The new file is in place; a folder that cannot be synced only loses durability, not the data.
-    if (!Sync(folder, O_RDONLY | O_DIRECTORY, error)) return false;
-    return true;
+    const bool synced = Sync(folder, O_RDONLY | O_DIRECTORY, error);
+    DataFolderCommitted();
+    return synced;
 }
 
 }  // namespace gw::durable

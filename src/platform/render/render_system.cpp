@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/compat.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -446,7 +447,8 @@ void RenderSystem::Impl::PumpEvents() {
 
 void RenderSystem::Impl::Pace() {
     // With vsync the buffer swap waits for the display; without it (or while minimised, when drivers stop
-    // waiting) the frame is held to a sixtieth of a second.
+    // waiting) the frame is held to a sixtieth of a second. Where the host paces frames, it already has.
+    if (compat::kHostPacesFrames) return;
     const bool minimised = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
     auto now = std::chrono::steady_clock::now();
     if (!vsync || minimised) {

@@ -11,7 +11,7 @@
 
 #include "platform/core/compat.h"
 #include "platform/core/log.h"
-#include "platform/storage/durable_sync.h"
+#include "platform/core/durable_sync.h"
 #include "platform/storage/store_writer.h"
 
 namespace gw {

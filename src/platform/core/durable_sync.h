@@ -4,7 +4,7 @@
 // the folder is copied back (within the second), so a reload or a new browser session finds it.
 namespace gw {
 
-// Called after every committed write of the data folder; returns at once.
+// Called after every committed write of the data folder (a store commit, a replaced file); returns at once.
 void DataFolderCommitted();
 
 // The store's journal: WAL where files are synced in place; a rollback journal where the folder is copied

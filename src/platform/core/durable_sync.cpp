@@ -1,4 +1,4 @@
-#include "platform/storage/durable_sync.h"
+#include "platform/core/durable_sync.h"
 
 #include "platform/core/compat.h"
 
