@@ -40,6 +40,11 @@ gw_module(vehicle   platform/vehicle   DEPS gw_core gw_physics gw_input gw_ui gw
 gw_module(adsdk     platform/adsdk     DEPS gw_core gw_ui gw_render gw_net)
 gw_module(audio     platform/audio     DEPS gw_core gw_ui gw_vehicle gw_storage LIBS PkgConfig::OPENAL)
 gw_module(haptics   platform/haptics   DEPS gw_core LIBS PkgConfig::SDL2)
+if(EMSCRIPTEN)
+  # The browser's main loop, IndexedDB sync, fetch and the page's events, beside what they replace.
+  gw_module(web     platform/web       DEPS gw_core gw_storage gw_net gw_render gw_ui LIBS PkgConfig::SDL2 gw_stb
+                                       PkgConfig::TINYGLTF)
+endif()
 # The game
 gw_module(settings    settings    DEPS gw_core gw_storage LIBS PkgConfig::PUGIXML)
 gw_module(ads         ads         DEPS gw_core gw_storage gw_net gw_adsdk gw_settings gw_ui LIBS PkgConfig::PUGIXML)

@@ -1,0 +1,96 @@
+// The page's side of the game, run before it starts: the runner's options from the address, the data
+// folder on IndexedDB, sound started by the first touch, the back gesture, and the page's hide and unload
+// events (a phone's pause and kill).
+(function () {
+  'use strict';
+  // Runner options the address may set: ?autopilot&headless&seed=3&scene=Gameplay&quality=low ...
+  var flags = { 'autopilot': true, 'headless': true };
+  var valued = { 'scene': true, 'seed': true, 'quality': true, 'time-of-day': true, 'now': true,
+                 'frames': true, 'seconds': true };
+  var args = ['--data-dir', '/data/groundworks', '--assets', '/assets', '--log', '/tmp/log.txt'];
+  new URLSearchParams(location.search).forEach(function (value, key) {
+    if (flags[key]) args.push('--' + key);
+    else if (valued[key]) args.push('--' + key, value);
+  });
+  Module['arguments'] = args;
+  Module['canvas'] = document.getElementById('canvas');
+
+  // The data folder lives in IndexedDB: read before the game starts, written back after each commit.
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('gw-data');
+    FS.syncfs(true, function (err) {
+      if (err) console.error('Reading the saved game from IndexedDB failed: ' + err);
+      removeRunDependency('gw-data');
+    });
+  });
+  var syncing = false, again = false;
+  Module['gwSyncs'] = 0;
+  Module['gwSyncBusy'] = function () { return syncing || again; };
+  Module['gwSyncData'] = function () {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('Saving to IndexedDB failed: ' + err);
+      else Module['gwSyncs']++;
+      if (again) { again = false; Module['gwSyncData'](); }
+    });
+  };
+  // So the browser does not evict the save under storage pressure.
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().then(function (granted) {
+      console.log('Persistent storage ' + (granted ? 'granted' : 'not granted (the browser may evict the save)'));
+    });
+  }
+
+  function hidden() {
+    if (Module['calledRun'] && Module['_gw_page_hidden']) Module['_gw_page_hidden']();
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hidden();
+  });
+  window.addEventListener('pagehide', hidden);
+
+  // Browsers start sound only in answer to a gesture, and a touch counts when the finger lifts: every audio
+  // context the game makes is resumed at the first gestures that count.
+  var contexts = [];
+  var Native = window.AudioContext || window.webkitAudioContext;
+  if (Native) {
+    var Tracked = function (options) {
+      var ctx = new Native(options);
+      contexts.push(ctx);
+      return ctx;
+    };
+    Tracked.prototype = Native.prototype;
+    window.AudioContext = Tracked;
+    window.webkitAudioContext = Tracked;
+  }
+  // The browser's back gesture is the phone's back key; the history entry it takes is added at the first
+  // gesture (an entry added before one is skipped by the back button).
+  var backReady = false;
+  function gesture() {
+    contexts.forEach(function (ctx) { if (ctx.state === 'suspended') ctx.resume(); });
+    if (!backReady) {
+      backReady = true;
+      history.pushState({ groundworks: true }, '');
+    }
+  }
+  ['touchend', 'pointerup', 'keydown', 'click'].forEach(function (type) {
+    window.addEventListener(type, gesture, true);
+  });
+  window.addEventListener('popstate', function () {
+    history.pushState({ groundworks: true }, '');
+    if (Module['_gw_back_key']) Module['_gw_back_key']();
+  });
+
+  // Scene loads are marked on the page's timeline (time to the main menu, for the benchmarks and tests).
+  function mark(text) {
+    var m = /Scene loaded: (\S+)/.exec(text);
+    if (m && performance.mark) performance.mark('scene:' + m[1]);
+  }
+  Module['print'] = function (text) { console.log(text); mark(text); };
+  Module['printErr'] = function (text) { console.warn(text); mark(text); };
+})();
