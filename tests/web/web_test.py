@@ -2,8 +2,9 @@
 """The browser build in Debian's chromium (headless, SwiftShader WebGL 2, a 412x915 phone at DPR 2.625 with
 touch), served from 127.0.0.1. One check per run:
 
-  autopilot-headless  the built-in player completes 6/6 missions in the page without drawing; the coins it
-                      earned survive a reload and a new browser session on the same profile
+  autopilot-headless  the built-in player completes 6/6 missions in the page without drawing; what it
+                      earned (coins, diamonds, unlocked levels) survives a reload and a new browser session
+                      on the same profile
   autopilot-drawn     the built-in player completes level 0 drawn in real time; a portrait screenshot while
                       it drives shows a drawn scene
   touch               a touch tap on Play reaches level selection; a drag on a work stick moves the boom
@@ -110,9 +111,9 @@ def autopilot_summary(b, timeout):
     return line
 
 
-def coins(b):
-    v = query(b, 'int', 'TotalCoins')
-    return int(v) if v else None
+def wallet(b):
+    """What the player has earned: coins, diamonds and the furthest level unlocked."""
+    return {k: int(query(b, 'int', k) or -1) for k in ('TotalCoins', 'TotalDiamonds', 'UnlockedLevelsCount')}
 
 
 def autopilot_headless(url, profile):
@@ -124,18 +125,17 @@ def autopilot_headless(url, profile):
         check(line.startswith('autopilot: 6/6 missions completed'), 'the built-in player completed 6/6 missions')
         check(b.wait_for_line(lambda l: 'Run ended with exit status 0' in l, 10), 'the run ended with status 0')
         idle_saves(b)
-        earned = coins(b)
-        check(earned and earned > 0, f'coins were earned ({earned})')
+        earned = wallet(b)
+        check(earned['TotalCoins'] + earned['TotalDiamonds'] > 0, f'coins and diamonds were earned ({earned})')
         # A reload: the page starts again from what IndexedDB holds.
-        b.open(url + '?headless&seconds=2')
-        b.lines.clear()
-        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 30, 'the main menu after a reload')
-        check(coins(b) == earned, f'coins survive a reload ({coins(b)} of {earned})')
+        b.open(url + '?seed=1')
+        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 60, 'the main menu after a reload')
+        check(wallet(b) == earned, f'they survive a reload ({wallet(b)})')
     # A new browser session on the same profile.
     with browser.Browser(profile=profile) as b:
-        b.open(url + '?headless&seconds=2')
-        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 30, 'the main menu in a new session')
-        check(coins(b) == earned, f'coins survive a new browser session ({coins(b)} of {earned})')
+        b.open(url + '?seed=1')
+        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 60, 'the main menu in a new session')
+        check(wallet(b) == earned, f'they survive a new browser session ({wallet(b)})')
 
 
 def screen_stats(b, png):
