@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/net/data_files.h"
 #include "platform/net/web_request.h"
 
 namespace gw {
@@ -148,6 +149,8 @@ void WebRequests::OnQuit() {
         t->request->Finish(0, {}, t->request->url() + ": cancelled at quit");
         impl_->Remove(t);
     }
+    // What was downloaded is on disk before the game ends.
+    DataFiles::FinishBackgroundWrites();
 }
 
 }  // namespace gw
