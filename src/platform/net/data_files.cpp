@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/compat.h"
 #include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -122,7 +123,7 @@ private:
     fs::path current_;
     bool busy_ = false;
     bool stop_ = false;
-    bool noThread_ = false;
+    bool noThread_ = !compat::kThreads;  // without threads (a browser page) every write is made here
     std::thread thread_;
 };
 
