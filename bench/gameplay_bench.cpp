@@ -1,5 +1,8 @@
 // One headless frame of the gameplay scene skeleton: the controller, the vehicles on their wheels, the follow
-// camera, the HUD and the sky, with physics and input running (target: under 170 µs per frame).
+// camera, the HUD and the sky, with physics and input running (target: under 170 µs per frame). Nobody
+// drives and no level is started. BM_HeadlessGameplayFrame has every system the runner makes (the
+// renderer without a window, sound, ads, the store) but not the runner's loop or a finger on the screen;
+// bench/runner_bench measures that path in the game binary.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -92,7 +95,7 @@ struct HeadlessRun {
     void Frame() { engine->Frame(1.0 / 60.0); }
 };
 
-// One headless frame of the Gameplay scene as the runner plays it.
+// One headless frame of the Gameplay scene with the runner's systems, standing at the level-start panel.
 void BM_HeadlessGameplayFrame(benchmark::State& state) {
     HeadlessRun run("Gameplay");
     for (int i = 0; i < 180; ++i) run.Frame();

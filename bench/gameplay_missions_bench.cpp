@@ -1,6 +1,8 @@
 // One headless frame of the gameplay scene with a mission running (target: under 170 µs per frame): the
 // level's script step, its traffic lights and their routines, the guidance arrow and the minimap, a parking
-// bay filling, and the pop-up routines started by it.
+// bay filling, and the pop-up routines started by it. Only input, physics and UI events run as systems: the
+// renderer, sound, ads and the store are left out, and the pedal is pressed by calling it, so no finger
+// goes through the input system and the UI. bench/runner_bench measures the frame a player's run has.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

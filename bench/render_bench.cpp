@@ -2,7 +2,9 @@
 // (llvmpipe on the build machines), finished with glFinish so the figure is the frame's real cost. The
 // pass as it was before shadows and textures (render_today.h) runs beside it for the comparison: high
 // quality should stay within twice its frame, low quality within its frame. The night frame with more and
-// more street lamps shows what lights cost as their number grows.
+// more street lamps shows what lights cost as their number grows. A software renderer draws on worker
+// threads, so every figure is wall-clock time after glFinish (the CPU column counts the main thread alone
+// and leaves the drawing threads out). No UI, physics or game code runs here: the 3D pass only.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -138,13 +140,14 @@ BENCHMARK(BM_GameplayRenderFrame)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0);
 
 void BM_GameplayRenderFrameBefore(benchmark::State& state) {
     Measure<gw::today::GlRenderer>(
         state, false, [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); }, [](gw::Scene&) {});
 }
-BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The gameplay scene at night with range(1) street lamps (range 18 m, 12 m apart, nine across) spread over
 // the ground ahead of the camera, at quality range(0): what the lights cost as their number grows. Each
@@ -224,6 +227,7 @@ BENCHMARK(BM_EmptyPasses)
     ->Args({1, 1024})
     ->Args({2, 1024})
     ->Args({1, 64})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
