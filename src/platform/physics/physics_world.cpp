@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -194,6 +195,10 @@ struct PhysicsWorld::Impl {
         bool built = false;
         ShapeKey key;
         ShapeKey raw;  // KeyOf without the scale
+        // A box's fields as raw was taken from them: while they stay the same bits, raw stays the same and
+        // the per-step check skips building the key again (most colliders are boxes that never change).
+        bool rawFromBox = false;
+        Vec3 boxCenter{}, boxSize{};
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> object;  // static collider or trigger ghost; null for body parts
         int childIndex = -1;
@@ -292,9 +297,30 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static void TakeRaw(ColliderEntry& e) {
+        e.raw = KeyOf(*e.collider, false);
+        // A key with a NaN in it never equals itself: such a box keeps the full check.
+        e.rawFromBox = e.raw.kind == Collider::Shape::Box && e.raw == e.raw;
+        if (e.rawFromBox) {
+            const auto& b = static_cast<const BoxCollider&>(*e.collider);
+            e.boxCenter = b.center;
+            e.boxSize = b.size;
+        }
+    }
+
+    static bool RawChanged(const ColliderEntry& e) {
+        if (e.rawFromBox) {
+            const auto& b = static_cast<const BoxCollider&>(*e.collider);
+            if (std::memcmp(&b.center, &e.boxCenter, sizeof(Vec3)) == 0 &&
+                std::memcmp(&b.size, &e.boxSize, sizeof(Vec3)) == 0)
+                return false;
+        }
+        return !(KeyOf(*e.collider, false) == e.raw);
+    }
+
     void BuildObject(ColliderEntry& e) {
         e.key = KeyOf(*e.collider);
-        e.raw = KeyOf(*e.collider, false);
+        TakeRaw(e);
         e.shape = MakeShape(e.key);
         const Transform& t = e.collider->transform();
         btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e.key.center));
@@ -385,7 +411,7 @@ struct PhysicsWorld::Impl {
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderEntry* c = b.children.at(i);
             c->key = KeyOf(*c->collider);
-            c->raw = KeyOf(*c->collider, false);
+            TakeRaw(*c);
             c->shape = MakeShape(c->key);
             c->childIndex = static_cast<int>(i);
             c->childLocal = ChildLocal(bt, *c, b.com);
@@ -518,7 +544,7 @@ struct PhysicsWorld::Impl {
             }
             const Transform& t = c->transform();
             unsigned v = t.version();
-            bool reshaped = !(KeyOf(*c, false) == e->raw) || (v != e->version && !(KeyOf(*c) == e->key));
+            bool reshaped = RawChanged(*e) || (v != e->version && !(KeyOf(*c) == e->key));
             if (e->object) {
                 if (reshaped) {
                     RemoveObject(*e);
