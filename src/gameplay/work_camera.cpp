@@ -67,19 +67,7 @@ void WorkCamera::OnFrame() {
 }
 
 void WorkCamera::ReadPinch() {
-    if (float wheel = Input::GetAxis("Mouse ScrollWheel"); wheel != 0) zoom *= std::pow(0.9f, wheel * 10);
-    const EventSystem* ui = EventSystem::TryCurrent();
-    std::vector<Vec2> free;
-    for (const Touch& touch : Input::touches())
-        if (!ui || !ui->IsPointerOverUI(touch.fingerId)) free.push_back(touch.position);
-    if (free.size() == 2) {
-        const float span = Distance(Vec3{free[0].x, free[0].y, 0}, Vec3{free[1].x, free[1].y, 0});
-        if (pinchSpan_ > 1 && span > 1) zoom *= pinchSpan_ / span;
-        pinchSpan_ = span;
-    } else {
-        pinchSpan_ = 0;
-    }
-    zoom = std::isfinite(zoom) ? std::clamp(zoom, std::min(zoomMin, zoomMax), std::max(zoomMin, zoomMax)) : 1.0f;
+    zoom = ZoomByWheelAndPinch(zoom, pinchSpan_, zoomMin, zoomMax);
 }
 
 void WorkCamera::Place(float dt, bool snap) {

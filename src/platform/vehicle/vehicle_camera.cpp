@@ -127,7 +127,7 @@ void VehicleCamera::OnAfterFrame() {
     RunHooks(this, "onModeFrame", onModeFrame, mode);
 }
 
-void VehicleCamera::ReadZoom() {
+float ZoomByWheelAndPinch(float zoom, float& pinchSpan, float zoomMin, float zoomMax) {
     // A wheel notch (0.1 on the axis) is a tenth closer or farther.
     if (float wheel = Input::GetAxis("Mouse ScrollWheel"); wheel != 0) zoom *= std::pow(0.9f, wheel * 10);
     // Two fingers off the HUD: the camera follows the change of their spread. With fewer than two fingers
@@ -139,12 +139,16 @@ void VehicleCamera::ReadZoom() {
             if (!ui || !ui->IsPointerOverUI(touch.fingerId)) free.push_back(touch.position);
     if (free.size() == 2) {
         const float span = Distance(Vec3{free[0].x, free[0].y, 0}, Vec3{free[1].x, free[1].y, 0});
-        if (pinchSpan_ > 1 && span > 1) zoom *= pinchSpan_ / span;
-        pinchSpan_ = span;
+        if (pinchSpan > 1 && span > 1) zoom *= pinchSpan / span;
+        pinchSpan = span;
     } else {
-        pinchSpan_ = 0;
+        pinchSpan = 0;
     }
-    zoom = std::isfinite(zoom) ? std::clamp(zoom, std::min(zoomMin, zoomMax), std::max(zoomMin, zoomMax)) : 1.0f;
+    return std::isfinite(zoom) ? std::clamp(zoom, std::min(zoomMin, zoomMax), std::max(zoomMin, zoomMax)) : 1.0f;
+}
+
+void VehicleCamera::ReadZoom() {
+    zoom = ZoomByWheelAndPinch(zoom, pinchSpan_, zoomMin, zoomMax);
 }
 
 void VehicleCamera::Follow(float dt, bool snap) {

@@ -19,6 +19,10 @@ class VehicleController;
 enum class CameraMode { ThirdPerson, FirstPerson, Fixed, Orbit, Wheel };
 REGISTER_ENUM(CameraMode, ThirdPerson, FirstPerson, Fixed, Orbit, Wheel)
 
+// The zoom after this frame's mouse wheel and two-finger pinch off the HUD, kept within [zoomMin, zoomMax]
+// (either order). pinchSpan carries the fingers' spread from frame to frame and is 0 while there is no pinch.
+float ZoomByWheelAndPinch(float zoom, float& pinchSpan, float zoomMin, float zoomMax);
+
 class VehicleCamera : public Behaviour {
 public:
     Link<Transform> target;
