@@ -23,6 +23,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input_system.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
@@ -250,6 +251,20 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
     SetUpMachine();
     ASSERT_TRUE(Path("Canvas/ExcavatorControls").shownInHierarchy());  // from the level's start
     ASSERT_TRUE(Path("ConstructionSite/Trench/DrainPipe").shown());
+    // The pipe lies on the ground beside the trench, clear of the laying volume down in the cut.
+    {
+        Transform& pipe = Path("ConstructionSite/Trench/DrainPipe").transform();
+        GameObject& volume = Path("ConstructionSite/Trench/Volume");
+        ASSERT_EQ(volume.tag(), "UnhookDrainPipeArea");
+        Vec3 c = volume.transform().position(), half = volume.GetComponent<BoxCollider>()->size * 0.5f;
+        Vec3 p = pipe.position();
+        float radius = pipe.localScale().x / 2, length = pipe.localScale().y;
+        EXPECT_NEAR(p.y, radius, 0.05f) << "the pipe does not lie on the ground";
+        EXPECT_LT(c.y + half.y, 0.75f) << "the laying volume is not down in the cut";
+        // Lying across the bucket (along x); its west end still 2 m clear of the volume.
+        EXPECT_GT(p.x - length / 2 - (c.x + half.x), 2.0f) << "the pipe lies in or at the trench";
+        EXPECT_LT(std::fabs(p.z - c.z), half.z) << "the pipe is not beside the trench";
+    }
     // The guidance points at the lying pipe, then (the pipe in the bucket) at the trench, then nowhere.
     auto target = [&] { return GuidanceMarker::CurrentTarget(*m, g->vehicle[1]->transform().position()); };
     ASSERT_NE(target(), nullptr);
@@ -261,7 +276,7 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
     }
     // Straight ahead and down onto the pipe.
     Reach(Pose(0, 0, 60, 20), 6);
-    ASSERT_TRUE(Reach(Pose(0, 18, 80, 20), 8, [&] { return m->hooked || world.log().Contains("Pipe"); }))
+    ASSERT_TRUE(Reach(Pose(0, 12, 70, 20), 8, [&] { return m->hooked || world.log().Contains("Pipe"); }))
         << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
         << bucket->position().z;
     EXPECT_FALSE(Path("ConstructionSite/Trench/DrainPipe").shown());
@@ -271,10 +286,14 @@ TEST_F(DiggingScene, LevelFourPipeHookedAndLaidInTheTrenchWithTheSticks) {
         << "no pipe in the bucket";
     EXPECT_FALSE(Path("Levels/Level4/PipeArrow").shown());
     EXPECT_EQ(target(), &Path("Levels/Level4/TrenchArrow"));
-    // Lift, swing left over the trench and lower the pipe into it.
+    // Lift and a quarter turn left: over the trench, but held above it the pipe is not laid.
     Reach(Pose(0, 340, 60, 70), 6);
-    Reach(Pose(318, 340, 50, 70), 8);
-    ASSERT_TRUE(Reach(Pose(318, 12, 45, 70), 8,
+    Reach(Pose(270, 340, 50, 70), 10);
+    world.Step(30);
+    EXPECT_FALSE(m->unHooked) << "laid from above the trench, bucket at " << bucket->position().y;
+    EXPECT_FALSE(Path("ConstructionSite/Trench/LaidPipe").shown());
+    // Lowered into the cut, it is.
+    ASSERT_TRUE(Reach(Pose(270, 10, 45, 70), 8,
                       [&] { return world.log().Contains("tag on trigger: UnhookDrainPipeArea"); }))
         << "bucket at " << bucket->position().x << ", " << bucket->position().y << ", "
         << bucket->position().z;

@@ -311,12 +311,13 @@ void MissionPlayer::BuildWork() {
     } else if (level_ == 4) {
         sticks_[0] = "Canvas/ExcavatorControls/BoomSwingStick";
         sticks_[1] = "Canvas/ExcavatorControls/ArmBucketStick";
-        // Down onto the pipe until it is hooked, lift, swing over the trench and lower it in.
+        // Down onto the pipe until it is hooked, lift, a quarter turn left over the trench and lower it
+        // into the cut.
         work_ = {{dig(0, 0, 60, 20), {}, 8},
-                 {dig(0, 18, 80, 20), [] { return !IsShown("ConstructionSite/Trench/DrainPipe"); }, 12},
+                 {dig(0, 12, 70, 20), [] { return !IsShown("ConstructionSite/Trench/DrainPipe"); }, 12},
                  {dig(0, 340, 60, 70), {}, 8},
-                 {dig(318, 340, 50, 70), {}, 10},
-                 {dig(318, 12, 45, 70), [] { return IsShown("ConstructionSite/Trench/LaidPipe"); }, 10}};
+                 {dig(270, 340, 50, 70), {}, 12},
+                 {dig(270, 10, 45, 70), [] { return IsShown("ConstructionSite/Trench/LaidPipe"); }, 10}};
     } else if (level_ == 5) {
         sticks_[0] = "Canvas/CraneControls/CraneStick";
         sticks_[1] = "Canvas/CraneControls/CraneSecondStick";
