@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -85,7 +86,8 @@ int Runner::Run() {
     config.screenshots = o.screenshots;
     // A request that never comes due asks a headless renderer for its off-screen context, so the
     // autopilot's own captures are drawn.
-    if (o.autopilotShots) config.screenshots.push_back({1e12, "unused.png"});
+    if (o.autopilotShots)
+        config.screenshots.push_back({std::numeric_limits<double>::infinity(), "unused.png"});
     config.autopilot = o.autopilot;
     if (o.screenWidth) config.screenWidth = *o.screenWidth;
     if (o.screenHeight) config.screenHeight = *o.screenHeight;

@@ -1,6 +1,7 @@
 #include "platform/render/screenshot_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -28,8 +29,10 @@ void ScreenshotSystem::OnBeginFrame() {
 }
 
 void ScreenshotSystem::OnQuit() {
+    // A request that never comes due only keeps an off-screen context for captures asked for in code.
     for (const Planned& p : planned_)
-        log::Error("Screenshot {} not taken: the run ended before {} s", p.file.string(), p.at);
+        if (std::isfinite(p.at))
+            log::Error("Screenshot {} not taken: the run ended before {} s", p.file.string(), p.at);
     planned_.clear();
 }
 
