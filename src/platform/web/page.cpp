@@ -28,13 +28,18 @@ double PixelScale(RenderQuality quality, double devicePixelRatio) {
     return std::clamp(devicePixelRatio, 1.0, cap);
 }
 
+// The back key is Escape to the input system.
+void PushBackKey(bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+}
+
 void ReleaseBackKey(void*) {
-    SDL_Event up{};
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    up.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    up.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&up);
+    PushBackKey(false);
 }
 
 // Keeps the canvas's drawing buffer at its shown size times the quality's pixel scale, so the page fills the
@@ -79,12 +84,7 @@ EMSCRIPTEN_KEEPALIVE void gw_page_hidden() {
 
 // The browser's back gesture is the phone's back key.
 EMSCRIPTEN_KEEPALIVE void gw_back_key() {
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    down.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&down);
+    gw::PushBackKey(true);
     // Released a few frames later, as a finger would.
     emscripten_async_call(gw::ReleaseBackKey, nullptr, 100);
 }
