@@ -23,7 +23,7 @@
 #include "platform/net/data_files.h"
 #include "platform/storage/data_folders.h"
 #include "platform/storage/player_state.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw::test {

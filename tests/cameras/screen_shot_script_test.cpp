@@ -9,7 +9,7 @@
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/storage/player_state.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {

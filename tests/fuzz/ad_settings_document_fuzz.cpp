@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "ads/advertisement_handler.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -21,7 +23,7 @@ gw::AdvertisementHandler& Handler() {
         // The ad state lives with the engine, as in the game: one for the whole run.
         static gw::Engine engine;
         gw::log::SetConsole(false);
-        const auto dir = std::filesystem::temp_directory_path() / "gw-ad-fuzz";
+        const auto dir = std::filesystem::temp_directory_path() / ("gw-ad-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         gw::DataFolders folders;
         folders.persistent = dir;

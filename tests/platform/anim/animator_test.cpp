@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/core/run_config.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -74,7 +75,8 @@ TEST_F(Supports, NewClipFadesFromThePoseItFinds) {
 
 TEST(AnimatorData, ControllerResourceAndBadPaths) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "gw_anim_test";
+    test::TempFolder temp;
+    const fs::path dir = temp.path();
     fs::create_directories(dir / "resources");
     std::ofstream(dir / "resources" / "CraneBody.json") << R"({"type": "AnimatorController", "fields": {
         "parameters": [{"name": "Close", "value": false}],
@@ -110,7 +112,6 @@ TEST(AnimatorData, ControllerResourceAndBadPaths) {
         EXPECT_TRUE(world.log().ContainsPart("controller \"NoSuchController\" could not be loaded"));
     }
     RunConfig::SetCurrent(saved);
-    fs::remove_all(dir);
 }
 
 }  // namespace

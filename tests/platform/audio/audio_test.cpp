@@ -9,6 +9,7 @@
 
 #include "platform/audio/wav.h"
 #include "platform/core/run_config.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -75,7 +76,8 @@ TEST(Wav, ReadsPcmAndRefusesDamagedFiles) {
 struct MixerTest : ::testing::Test {
     test::TestWorld world;
     std::unique_ptr<EngineSystem> system;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "gw_audio_test";
+    test::TempFolder temp;
+    std::filesystem::path folder = temp.path();
 
     MixerTest() {
         std::filesystem::create_directories(folder / "sounds");
@@ -94,7 +96,6 @@ struct MixerTest : ::testing::Test {
     ~MixerTest() override {
         world.engine().RemoveSystem(system.get());
         Audio::Reset();
-        std::filesystem::remove_all(folder);
     }
 };
 

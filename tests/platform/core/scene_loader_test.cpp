@@ -7,7 +7,7 @@
 #include "platform/core/run_config.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/core/scene_test_types.h"
 #include "support/test_world.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_test_types.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw::scene_test {

@@ -15,7 +15,7 @@
 #include "platform/storage/killed_child.h"
 #include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {

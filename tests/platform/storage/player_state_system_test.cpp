@@ -8,7 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/storage/player_state.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/killed_child.h"
-#include "platform/storage/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_enter_exit.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -47,7 +48,8 @@ constexpr const char* kScene = R"({"objects": [
 ]})";
 
 TEST(VehicleSceneData, LoadsAndDrives) {
-    fs::path assets = fs::temp_directory_path() / "gw_vehicle_scene_test";
+    test::TempFolder temp;
+    const fs::path assets = temp.path();
     fs::create_directories(assets / "scenes");
     std::ofstream(assets / "scenes" / "Road.json") << kScene;
     {
@@ -77,7 +79,6 @@ TEST(VehicleSceneData, LoadsAndDrives) {
         ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, LayerBit(8)));
         EXPECT_EQ(hit.collider->gameObject().tag(), "Vehicle");
     }
-    fs::remove_all(assets);
 }
 
 }  // namespace
