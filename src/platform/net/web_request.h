@@ -1,6 +1,6 @@
 #pragma once
-// Web GET for text and images. Requests run in the background (libcurl's multi interface on a desktop, the
-// browser's fetch in a page) and are polled once per frame by the WebRequests system (rank 150); results
+// Web GET for text and images. Requests run in the background (libcurl's multi interface on a desktop, opened
+// at the first request; the browser's fetch in a page) and are polled once per frame by the WebRequests system (rank 150); results
 // are only ever read on the main thread.
 //
 //   auto req = gw::WebRequests::GetText("https://example.com/settings.xml");
@@ -92,6 +92,9 @@ public:
     static std::shared_ptr<WebRequest> GetText(const std::string& url, WebRequestOptions options = {});
     static std::shared_ptr<WebRequest> GetImage(const std::string& url, WebRequestOptions options = {});
     static WebRequests* Current();
+    // The desktop's transfer library, opened at the first request (libcurl.so.4); takes effect only before
+    // that. Without it every request ends with an error that names the file.
+    static void SetTransferLibrary(std::string file);
 
     std::shared_ptr<WebRequest> Start(const std::string& url, WebRequest::Kind kind,
                                       WebRequestOptions options);

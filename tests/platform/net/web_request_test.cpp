@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "platform/core/behaviour.h"
 #include "platform/net/loopback_server.h"
 #include "support/test_world.h"
@@ -149,6 +154,29 @@ TEST(WebRequestsWithoutSystem, RequestEndsAtOnceWithAnError) {
     auto r = WebRequests::GetImage("http://127.0.0.1/x.png");
     EXPECT_TRUE(r->done());
     EXPECT_EQ(r->error(), "web requests are not running");
+}
+
+// Run in a process of its own: the library is opened once per process, at its first request.
+TEST(WebRequestsWithoutLibrary, RequestsEndWithAnErrorNamingTheLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WebRequests::SetTransferLibrary("libgw-no-such-curl.so.4");
+            WebRequests web;
+            auto first = WebRequests::GetText("http://127.0.0.1:1/settings.xml");
+            auto second = WebRequests::GetImage("http://127.0.0.1:1/icon.png");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!(first->done() && second->done()) && std::chrono::steady_clock::now() < until) {
+                web.Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::fprintf(stderr, "[%s] [%s] running %d\n", first->error().c_str(), second->error().c_str(),
+                         web.running());
+            std::exit(first->done() && !first->ok() && second->done() && !second->ok() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[http://127.0.0.1:1/settings.xml: web requests need libgw-no-such-curl.so.4 .*could not be "
+        "loaded.*\\] \\[http://127.0.0.1:1/icon.png: web requests need libgw-no-such-curl.so.4 .*\\] running 0");
 }
 
 }  // namespace
