@@ -514,7 +514,8 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenBuffers(1, &lightBuffer_);
-    LoadTextures(textureFolder);
+    textureFolder_ = textureFolder;
+    texturesLoaded_ = false;
     ready_ = true;
     return true;
 }
@@ -602,9 +603,28 @@ void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
     }
     glGenTextures(1, &albedo_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTextureSize, kTextureSize, layers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    // The mip chain is made here, each level the mean of 2x2 texels of the one above, as glGenerateMipmap
+    // would make it: on a software rasteriser that call took longer than the rest of the renderer's start.
+    std::vector<std::uint8_t> next;
+    for (int level = 0, size = kTextureSize;; ++level, size /= 2) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        if (size == 1) break;
+        const auto s = static_cast<std::size_t>(size), h = s / 2;
+        next.resize(h * h * 4 * kMaterialNames.size());
+        for (std::size_t l = 0; l < kMaterialNames.size(); ++l)
+            for (std::size_t y = 0; y < h; ++y)
+                for (std::size_t x = 0; x < h; ++x)
+                    for (std::size_t c = 0; c < 4; ++c) {
+                        auto at = [&](std::size_t sx, std::size_t sy) {
+                            return static_cast<unsigned>(pixels[((l * s + sy) * s + sx) * 4 + c]);
+                        };
+                        const unsigned sum =
+                            at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                        next[((l * h + y) * h + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                    }
+        pixels.swap(next);
+    }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -710,6 +730,7 @@ void GlRenderer::Shutdown() {
     if (target_.color) glDeleteTextures(1, &target_.color);
     if (target_.depth) glDeleteRenderbuffers(1, &target_.depth);
     emptyVao_ = instanceBuffer_ = albedo_ = shadowMap_ = shadowFbo_ = 0;
+    texturesLoaded_ = false;
     shadowSize_ = 0;
     target_ = Target{};
     ready_ = false;
@@ -788,6 +809,10 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     if (!ready_ || !camera || width <= 0 || height <= 0) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
+    if (!texturesLoaded_) {
+        LoadTextures(textureFolder_);
+        texturesLoaded_ = true;
     }
 
     // Models read again (the asset folder changed) are new models: the old uploads and lists go.

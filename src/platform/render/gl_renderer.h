@@ -114,9 +114,9 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Compiles the shaders, uploads the shapes and the material textures of textureFolder
-    // (<material>.png; a missing or bad one is logged and that material drawn in its plain colour); false
-    // with the reason in error.
+    // Compiles the shaders and uploads the shapes; false with the reason in error. The material textures of
+    // textureFolder (<material>.png; a missing or bad one is logged and that material drawn in its plain
+    // colour) are read when a frame first draws a scene through a camera: screens of UI only never need them.
     bool Init(std::string& error, const std::filesystem::path& textureFolder = {});
     void Shutdown();
     // Clears and draws the scene into the bound framebuffer of this size, at RenderSettings::Quality().
@@ -198,6 +198,8 @@ private:
     int modelGeneration_ = -1;
     unsigned emptyVao_ = 0;
     unsigned albedo_ = 0;
+    std::filesystem::path textureFolder_;
+    bool texturesLoaded_ = false;
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
     unsigned instanceBuffer_ = 0;
