@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -111,6 +112,9 @@ struct RenderSystem::Impl {
     bool gles = false;  // the context is OpenGL ES (else desktop core)
     ImGuiContext* imgui = nullptr;
     bool imguiGl = false;
+    // The UI's font atlas in GL; made again after sizes are added.
+    GLuint fontTexture = 0;
+    bool fontUploaded = false;
     // The UI faces; the atlas reads their bytes in place. A size is baked when a frame first draws it.
     struct Face {
         std::vector<unsigned char> bytes;
@@ -126,6 +130,7 @@ struct RenderSystem::Impl {
     int maxTarget = 4096;
     std::chrono::steady_clock::time_point lastPresent = std::chrono::steady_clock::now();
     bool shutDown = false;
+    bool shownFirst = false;
 
     bool OpenGl(const RunConfig& config, bool offscreen);
     void LoadFonts(const RunConfig& config);
@@ -133,6 +138,8 @@ struct RenderSystem::Impl {
     void BakeWhatTheUiNeeds(Scene& scene);
     void UpdateSize();
     void UiFrame(Scene& scene, bool draw);
+    void CreateUiDeviceObjects();
+    void UploadFontAtlas();
     struct PointerSeen {
         ImVec2 pos;
         bool down[3] = {};
@@ -239,8 +246,6 @@ void RenderSystem::Impl::Bake(Face& face, std::size_t size) {
 void RenderSystem::Impl::BakeWhatTheUiNeeds(Scene& scene) {
     std::vector<std::pair<float, bool>> wanted;
     UiFontRequests(scene, Vec2{static_cast<float>(width), static_cast<float>(height)}, wanted);
-    ImGuiIO& io = ImGui::GetIO();
-    const bool uploaded = imguiGl && io.Fonts->TexID;
     bool added = false;
     for (auto [px, bold] : wanted) {
         const auto size = static_cast<std::size_t>(UiFonts::NearestSizeIndex(px));
@@ -250,12 +255,61 @@ void RenderSystem::Impl::BakeWhatTheUiNeeds(Scene& scene) {
                 added = true;
             }
     }
-    // Adding a font drops the atlas; it is built again with every size when the texture is made again (or,
-    // without GL, before the frame starts).
-    if (added && uploaded) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    // Adding a font drops the atlas; it is built again with every size before the next ImGui frame.
+    if (added) fontUploaded = false;
+}
+
+// The UI back end makes its shader and buffers here, but not its font texture: it would build the atlas and
+// send it as RGBA, four times the bytes of the one channel it has (on a software rasteriser that cost more
+// than building the atlas, at the start and again at every new font size). It is shown a one-texel stand-in
+// atlas for that part, and the texture it makes of it is dropped at once; UploadFontAtlas sends the real one.
+void RenderSystem::Impl::CreateUiDeviceObjects() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* atlas = io.Fonts;
+    ImFontAtlas standIn;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *standIn.TexPixelsRGBA32 = 0;
+    standIn.TexWidth = standIn.TexHeight = 1;
+    io.Fonts = &standIn;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = atlas;
+    if (!made) log::Error("Renderer: the UI shader did not build; the UI may not be drawn");
+}
+
+// Builds the atlas if it must and sends it to GL as the UI's font texture. The atlas is one channel of
+// coverage; the texture reads it as white of that alpha, which is what the UI shader expects. (WebGL 2 has
+// no swizzled reads, so the browser sends the four channels.)
+void RenderSystem::Impl::UploadFontAtlas() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    GLint last = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+    if (!fontTexture) glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+#if defined(GW_PLATFORM_WEB)
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+#endif
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture)));
+    // GL holds the pixels now; the atlas keeps its glyph tables (it is built again when a size is added).
+    atlas.ClearTexData();
+    fontUploaded = true;
 }
 
 void RenderSystem::Impl::UpdateSize() {
@@ -274,11 +328,6 @@ void RenderSystem::Impl::UpdateSize() {
 void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
     ImGuiIO& io = ImGui::GetIO();
     if (draw) BakeWhatTheUiNeeds(scene);
-    if (!io.Fonts->IsBuilt()) {
-        unsigned char* pixels = nullptr;
-        int aw = 0, ah = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
-    }
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // ImGui follows the game's pointer (mouse, first finger or scripted input), so overlays answer the
     // same presses the game sees.
@@ -291,6 +340,13 @@ void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
                               [](const Overlay& o) { return !o.wantsInput || o.wantsInput(); })) {
         skippedPointer = pointer;
         return;
+    }
+    if (imguiGl && !fontUploaded) {
+        UploadFontAtlas();
+    } else if (!io.Fonts->IsBuilt()) {
+        unsigned char* pixels = nullptr;
+        int aw = 0, ah = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &aw, &ah);
     }
     io.DisplaySize = ImVec2(w, h);
     if (skippedPointer) {
@@ -478,6 +534,8 @@ void RenderSystem::Impl::Close() {
     if (imgui) {
         ImGui::SetCurrentContext(imgui);
         if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+        if (fontTexture) glDeleteTextures(1, &fontTexture);
+        fontTexture = 0;
         ImGui::DestroyContext(imgui);
         imgui = nullptr;
     }
@@ -526,6 +584,7 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
     if (s.mode != Mode::Null) {
         s.imguiGl = ImGui_ImplOpenGL3_Init(s.gles ? "#version 300 es" : "#version 330 core");
         if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
+        if (s.imguiGl) s.CreateUiDeviceObjects();
         Textures::AttachGl();
     }
     UiSprites::SetLookup([](const std::string& sprite) { return Textures::Find(sprite); });
@@ -578,6 +637,9 @@ void RenderSystem::OnRender() {
     s.CheckGlErrors();
     if (s.mode == Mode::Window) {
         SDL_GL_SwapWindow(s.window);
+        // The start's end as a player sees it (bench/rounds/cold_start.sh times it).
+        if (!s.shownFirst) log::Info("Renderer: first frame shown");
+        s.shownFirst = true;
         s.Pace();
     }
     s.PumpEvents();
