@@ -237,6 +237,9 @@ void RenderSystem::Impl::Bake(Face& face, std::size_t size) {
     const float px = UiFonts::kSizes.at(size);
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
+    // Large sizes are rasterised without horizontal oversampling: at 40 px and more it changes no edge a
+    // player can tell, and it tripled the atlas (building it was the largest cost of the first frame).
+    if (px >= 40) cfg.OversampleH = 1;
     std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", face.bold ? "-Bold" : "", px);
     ImGui::GetIO().Fonts->AddFontFromMemoryTTF(face.bytes.data(), static_cast<int>(face.bytes.size()), px, &cfg,
                                                ranges);
