@@ -494,11 +494,7 @@ bool GlRenderer::InitPrograms(std::string& error) {
     return true;
 }
 
-bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFolder) {
-    if (!InitPrograms(error)) {
-        Shutdown();
-        return false;
-    }
+bool GlRenderer::Init(std::string&, const std::filesystem::path& textureFolder) {
     glGenBuffers(1, &instanceBuffer_);
     for (std::size_t k = 0; k < shapes_.size(); ++k) {
         UploadShape(shapes_.at(k), ShapeBatchMesh(MakeMesh(static_cast<MeshKind>(k))));
@@ -516,8 +512,23 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& textureFo
     glGenBuffers(1, &lightBuffer_);
     textureFolder_ = textureFolder;
     texturesLoaded_ = false;
+    programsTried_ = programsBuilt_ = false;
     ready_ = true;
     return true;
+}
+
+bool GlRenderer::PrepareSceneFrame() {
+    if (!programsTried_) {
+        programsTried_ = true;
+        std::string why;
+        programsBuilt_ = InitPrograms(why);
+        if (!programsBuilt_) log::Error("Renderer: {}; the scene is not drawn, only the UI", why);
+    }
+    if (!texturesLoaded_) {
+        LoadTextures(textureFolder_);
+        texturesLoaded_ = true;
+    }
+    return programsBuilt_;
 }
 
 void GlRenderer::UploadShape(Shape& s, const BatchMesh& mesh) {
@@ -731,6 +742,7 @@ void GlRenderer::Shutdown() {
     if (target_.depth) glDeleteRenderbuffers(1, &target_.depth);
     emptyVao_ = instanceBuffer_ = albedo_ = shadowMap_ = shadowFbo_ = 0;
     texturesLoaded_ = false;
+    programsTried_ = programsBuilt_ = false;
     shadowSize_ = 0;
     target_ = Target{};
     ready_ = false;
@@ -806,13 +818,9 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
-    if (!ready_ || !camera || width <= 0 || height <= 0) {
+    if (!ready_ || !camera || width <= 0 || height <= 0 || !PrepareSceneFrame()) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
-    }
-    if (!texturesLoaded_) {
-        LoadTextures(textureFolder_);
-        texturesLoaded_ = true;
     }
 
     // Models read again (the asset folder changed) are new models: the old uploads and lists go.

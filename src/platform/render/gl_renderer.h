@@ -114,9 +114,10 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Compiles the shaders and uploads the shapes; false with the reason in error. The material textures of
+    // Uploads the shapes; false with the reason in error. The shaders and the material textures of
     // textureFolder (<material>.png; a missing or bad one is logged and that material drawn in its plain
-    // colour) are read when a frame first draws a scene through a camera: screens of UI only never need them.
+    // colour) are made when a frame first draws a scene through a camera: screens of UI only never need
+    // them. Shaders that do not build are logged then, and such frames are only cleared.
     bool Init(std::string& error, const std::filesystem::path& textureFolder = {});
     void Shutdown();
     // Clears and draws the scene into the bound framebuffer of this size, at RenderSettings::Quality().
@@ -151,6 +152,8 @@ private:
         int faces = 0;    // 0 both sides; 1 front faces; -1 front faces of mirrored instances
     };
     bool InitPrograms(std::string& error);
+    // Makes what a frame of the scene needs the first time one is drawn; false when it cannot be drawn.
+    bool PrepareSceneFrame();
     struct ModelShapes {
         Shape solid, glass;
     };
@@ -200,6 +203,7 @@ private:
     unsigned albedo_ = 0;
     std::filesystem::path textureFolder_;
     bool texturesLoaded_ = false;
+    bool programsTried_ = false, programsBuilt_ = false;
     unsigned shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
     unsigned instanceBuffer_ = 0;
