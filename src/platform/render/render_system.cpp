@@ -131,9 +131,11 @@ struct RenderSystem::Impl {
     std::chrono::steady_clock::time_point lastPresent = std::chrono::steady_clock::now();
     bool shutDown = false;
     bool shownFirst = false;
+    std::filesystem::path fontFolder;
+    bool fontsLoaded = false;
 
     bool OpenGl(const RunConfig& config, bool offscreen);
-    void LoadFonts(const RunConfig& config);
+    void LoadFonts();
     void Bake(Face& face, std::size_t size);
     void BakeWhatTheUiNeeds(Scene& scene);
     void UpdateSize();
@@ -213,11 +215,12 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
     return true;
 }
 
-void RenderSystem::Impl::LoadFonts(const RunConfig& config) {
+void RenderSystem::Impl::LoadFonts() {
+    fontsLoaded = true;
     ImGuiIO& io = ImGui::GetIO();
     const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
     for (const char* name : files) {
-        std::filesystem::path file = config.assets / "fonts" / name;
+        std::filesystem::path file = fontFolder / name;
         std::vector<unsigned char> bytes;
         std::string why;
         if (!ReadFont(file, bytes, why)) {
@@ -330,6 +333,7 @@ void RenderSystem::Impl::UpdateSize() {
 
 void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
     ImGuiIO& io = ImGui::GetIO();
+    if (draw && !fontsLoaded) LoadFonts();
     if (draw) BakeWhatTheUiNeeds(scene);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // ImGui follows the game's pointer (mouse, first finger or scripted input), so overlays answer the
@@ -344,6 +348,7 @@ void RenderSystem::Impl::UiFrame(Scene& scene, bool draw) {
         skippedPointer = pointer;
         return;
     }
+    if (!fontsLoaded) LoadFonts();
     if (imguiGl && !fontUploaded) {
         UploadFontAtlas();
     } else if (!io.Fonts->IsBuilt()) {
@@ -583,7 +588,9 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no layout file: overlays place themselves
     io.LogFilename = nullptr;
-    s.LoadFonts(config);
+    // Without GL the UI runs a frame only for an overlay that takes input; the faces are read for the first.
+    s.fontFolder = config.assets / "fonts";
+    if (s.mode != Mode::Null) s.LoadFonts();
     if (s.mode != Mode::Null) {
         s.imguiGl = ImGui_ImplOpenGL3_Init(s.gles ? "#version 300 es" : "#version 330 core");
         if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
