@@ -235,7 +235,16 @@ struct PhysicsWorld::Impl {
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools of contact manifolds and pair algorithms, filled in at creation, default to 4096 each
+    // (about 5 MB written at every start, 1.5 ms); the six missions never keep ten manifolds at once, a
+    // quarter of that is still a hundred times as many, and past a pool's end Bullet takes from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btGhostPairCallback ghostCallback;
     btDbvtBroadphase broadphase;
