@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/autopilot/autopilot.h"
 #include "app/quit_signals.h"
@@ -36,6 +37,12 @@ struct Runner::Impl {
     long long frame = 0;
     double elapsed = 0;
     int quitSignal = 0;
+    // Drawn runs: the real time between frames once the first seconds' loading and uploads are past,
+    // reported when the run ends.
+    static constexpr double kFrameTimesFrom = 3;
+    std::vector<double> frameMs;
+
+    void ReportFrameTimes();
 
     // One frame; false when the run is over.
     bool Step();
@@ -94,6 +101,7 @@ int Runner::Run() {
     config.highQuality = o.highQuality;
     config.timeOfDay = o.timeOfDay;
     config.gles = o.gles || compat::kGlesOnly;
+    config.unpaced = o.unpaced;
     RunConfig::SetCurrent(config);
     s.systems = SystemRegistry::CreateAll(config);
     for (auto& sys : s.systems) s.engine->AddSystem(sys.get());
@@ -118,6 +126,7 @@ int Runner::Run() {
     loop.asFastAsPossible = config.headless;
     return RunFrameLoop([state] { return state->Step(); },
                         [state] {
+                            state->ReportFrameTimes();
                             state->engine->Shutdown();
                             // A quit asked for by a signal is an orderly end, whatever the autopilot had
                             // still to do.
@@ -140,6 +149,7 @@ bool Runner::Impl::Step() {
     if (!headless) {
         auto now = std::chrono::steady_clock::now();
         dt = frame == 0 ? fixedFrame : std::chrono::duration<double>(now - last).count();
+        if (frame > 0 && elapsed >= kFrameTimesFrom) frameMs.push_back(dt * 1000);
         dt = std::min(dt, 0.1);  // a stall (a dragged window) is not a leap in game time
         last = now;
     }
@@ -147,6 +157,15 @@ bool Runner::Impl::Step() {
     elapsed += dt;
     ++frame;
     return true;
+}
+
+void Runner::Impl::ReportFrameTimes() {
+    if (frameMs.empty()) return;
+    std::vector<double> t = frameMs;
+    std::sort(t.begin(), t.end());
+    const auto at = [&](double q) { return t[static_cast<size_t>(q * static_cast<double>(t.size() - 1) + 0.5)]; };
+    log::Info("Frame times after the first {:.0f} s: {} frames, median {:.2f} ms (10% {:.2f}, 90% {:.2f})",
+              kFrameTimesFrom, t.size(), at(0.5), at(0.1), at(0.9));
 }
 
 }  // namespace gw

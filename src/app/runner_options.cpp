@@ -56,7 +56,7 @@ const char* RunnerOptions::Usage() {
            "                   [--frames N | --seconds S] [--input FILE] [--screenshot-at S:FILE]...\n"
            "                   [--autopilot] [--seed N] [--now \"MM/dd/yyyy HH:mm:ss\"] [--log FILE]\n"
            "                   [--screen-size WxH] [--autopilot-shots DIR] [--quality low|high]\n"
-           "                   [--time-of-day H] [--gles]\n";
+           "                   [--time-of-day H] [--gles] [--unpaced]\n";
 }
 
 RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
@@ -122,6 +122,8 @@ RunnerOptions RunnerOptions::Parse(const std::vector<std::string>& args) {
             o.timeOfDay = static_cast<float>(h);
         } else if (a == "--gles") {
             o.gles = true;
+        } else if (a == "--unpaced") {
+            o.unpaced = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

@@ -34,6 +34,9 @@ struct RunnerOptions {
     std::optional<float> timeOfDay;
     // --gles: draw through an OpenGL ES 3.0 context instead of desktop OpenGL 3.3, as the phone build does.
     bool gles = false;
+    // --unpaced: drawn frames follow one another as fast as they are made (no vsync, no 60 Hz pace), so the
+    // frame times the run reports at its end are the frame's own cost.
+    bool unpaced = false;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the bad option.

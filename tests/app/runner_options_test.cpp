@@ -17,6 +17,8 @@ TEST(RunnerOptions, QualityTimeOfDayAndLengthAreReadAndChecked) {
     EXPECT_FALSE(none.timeOfDay);
     EXPECT_FALSE(none.gles);
     EXPECT_TRUE(RunnerOptions::Parse({"--gles"}).gles);
+    EXPECT_FALSE(none.unpaced);
+    EXPECT_TRUE(RunnerOptions::Parse({"--unpaced"}).unpaced);
 
     RunnerOptions o = RunnerOptions::Parse({"--quality", "low", "--time-of-day", "21.5"});
     ASSERT_TRUE(o.highQuality);

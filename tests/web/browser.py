@@ -27,7 +27,7 @@ class WebDriverError(RuntimeError):
 class Browser:
     """One chromium session. `profile` keeps the browser's storage (IndexedDB) across sessions."""
 
-    def __init__(self, profile=None, phone=True, width=412, height=915, landscape=False):
+    def __init__(self, profile=None, phone=True, width=412, height=915, landscape=False, extra_args=()):
         self.port = free_port()
         self.driver = subprocess.Popen(['chromedriver', f'--port={self.port}', '--allowed-ips=127.0.0.1'],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -46,7 +46,7 @@ class Browser:
                 '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
                 '--disable-extensions', '--disable-default-apps', '--autoplay-policy=user-gesture-required',
                 '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
-                f'--user-data-dir={self.profile}']
+                f'--user-data-dir={self.profile}', *extra_args]
         if os.geteuid() == 0:
             args.append('--no-sandbox')
         opts = {'args': args, 'binary': '/usr/bin/chromium'}

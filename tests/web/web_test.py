@@ -8,9 +8,16 @@ touch), served from 127.0.0.1. One check per run:
   autopilot-drawn     the built-in player completes level 0 drawn in real time; a portrait screenshot while
                       it drives shows a drawn scene
   touch               a touch tap on Play reaches level selection; a drag on a work stick moves the boom
+  exit                Exit and Yes in the main menu end the run: the canvas is cleared and hidden, the page
+                      says the game has closed, and its button starts the game again
+  ad-settings-cors    the README's cross-origin server (another port, its headers) serves the ad settings;
+                      the page fetches and applies them; the same files from a server without the header
+                      are refused by the browser and the game goes on with its own copy
 """
 import argparse
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -138,17 +145,18 @@ def autopilot_headless(url, profile):
         check(wallet(b) == earned, f'they survive a new browser session ({wallet(b)})')
 
 
-def screen_stats(b, png):
+def screen_stats(b, png, band=(0.3, 0.5)):
     """Decodes the screenshot in the page (a 2D canvas) and returns (distinct colours, luminance spread) of
-    its middle band, where the 3D scene is."""
+    a band of it (top and height as parts of the height): by default the middle, where the 3D scene is."""
     import base64
     data = base64.b64encode(png).decode()
     return b.cmd('POST', '/execute/async', {'script': '''
-        var done = arguments[1]; var img = new Image();
+        var band = arguments[1], done = arguments[2]; var img = new Image();
         img.onload = function () {
           var w = 120, h = Math.round(120 * img.height / img.width), c = document.createElement('canvas');
           c.width = w; c.height = h; var g = c.getContext('2d'); g.drawImage(img, 0, 0, w, h);
-          var d = g.getImageData(0, Math.round(h * 0.3), w, Math.round(h * 0.5)).data, seen = {}, n = 0, s = 0, s2 = 0;
+          var d = g.getImageData(0, Math.round(h * band[0]), w, Math.round(h * band[1])).data,
+              seen = {}, n = 0, s = 0, s2 = 0;
           for (var i = 0; i < d.length; i += 4) {
             var k = (d[i] >> 3) + ',' + (d[i + 1] >> 3) + ',' + (d[i + 2] >> 3);
             if (!seen[k]) { seen[k] = 1; n++; }
@@ -156,7 +164,7 @@ def screen_stats(b, png):
           }
           var m = s / (d.length / 4); done([n, Math.sqrt(Math.max(0, s2 / (d.length / 4) - m * m))]);
         };
-        img.src = 'data:image/png;base64,' + arguments[0];''', 'args': [data]})
+        img.src = 'data:image/png;base64,' + arguments[0];''', 'args': [data, list(band)]})
 
 
 def autopilot_drawn(url, profile, shots):
@@ -219,17 +227,145 @@ def touch(url, profile):
         check(turned > 2, f'a drag on the work stick moves the boom ({turned:.1f} degrees)')
 
 
+def exit_page(url, profile):
+    with browser.Browser(profile=profile) as b:
+        b.open(url + '?seed=1')
+        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 60, 'the main menu')
+        wait_for(b, lambda: tap(b, 'Canvas/ExitButton'), 20, 'the Exit button')
+        # The dialog takes a frame or two to answer: Yes is tapped again until the run ends.
+        ended = lambda: b.wait_for_line(lambda l: 'Run ended with exit status' in l, 2)
+        wait_for(b, lambda: (tap(b, 'MainMenuExitDialog/Panel/YesButton') and ended()) or ended(), 30,
+                 'the run ended by the exit dialog\'s Yes button')
+        check(b.wait_for_line(lambda l: 'Run ended with exit status 0' in l, 1), 'Yes ends the run with status 0')
+        shown = b.js('var c = document.getElementById("canvas"), box = document.getElementById("closed");'
+                     'return [getComputedStyle(c).visibility, box ? box.innerText : ""]')
+        check(shown[0] == 'hidden', 'the canvas is hidden')
+        check('Groundworks has closed.' in shown[1] and 'Play again' in shown[1],
+              f'the page says the game has closed ({shown[1]!r})')
+        import base64
+        # Above the message, where the menu's title and buttons were.
+        colours, spread = screen_stats(b, base64.b64decode(b.cmd('GET', '/screenshot')), (0.0, 0.35))
+        check(colours == 1 and spread < 1, f'the last frame is gone from the screen ({colours} colours above the '
+                                             'message)')
+        b.js('document.querySelector("#closed button").click()')
+        wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 60, 'the main menu after Play again')
+        check(not b.js('return document.getElementById("closed")'), 'Play again starts the game again')
+
+
+def readme_server_code():
+    """The README's example of an ad settings server that allows other origins, as it stands there."""
+    text = open(os.path.join(SOURCE, 'README.md'), encoding='utf-8').read()
+    m = re.search(r'must allow it \(CORS\), for\s+example\s+```\s*\n(.*?)\n```', text, re.S)
+    if not m:
+        raise Failure('the README has no cross-origin ad settings server example')
+    block = m.group(1)
+    m = re.match(r"cd server && python3 -c '(.*)'\s*$", block, re.S)
+    if not m:
+        raise Failure(f'the README\'s server example is not "cd server && python3 -c \'...\'":\n{block}')
+    return m.group(1)
+
+
+def page_with_ad_server(root, folder, address):
+    """A copy of the built page whose packaged VANT Ids.json names the ad settings server, as the README
+    says to set it (the package's bytes are rewritten in place: the file is the same length, refilled with
+    spaces)."""
+    for name in os.listdir(root):
+        if os.path.splitext(name)[1] in ('.html', '.js', '.wasm', '.data'):
+            shutil.copy(os.path.join(root, name), folder)
+    script = open(os.path.join(folder, 'groundworks.js'), encoding='utf-8').read()
+    m = re.search(r'"filename":\s*"/assets/resources/VANT Ids.json",\s*"start":\s*(\d+),\s*"end":\s*(\d+)', script)
+    if not m:
+        raise Failure('the page\'s package lists no /assets/resources/VANT Ids.json')
+    start, end = int(m.group(1)), int(m.group(2))
+    path = os.path.join(folder, 'groundworks.data')
+    with open(path, 'r+b') as f:
+        f.seek(start)
+        doc = json.loads(f.read(end - start))
+        doc['fields']['AD_SETTINGS_SERVER_URL'] = address
+        new = json.dumps(doc, separators=(',', ':')).encode()
+        if len(new) > end - start:
+            raise Failure('the changed VANT Ids.json does not fit its place in the package')
+        f.seek(start)
+        f.write(new.ljust(end - start, b' '))
+
+
+def start_python_server(code, port, cwd):
+    proc = subprocess.Popen([sys.executable, '-c', code.replace('8000', str(port))], cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    import socket
+    for _ in range(200):
+        try:
+            socket.create_connection(('127.0.0.1', port), 0.2).close()
+            return proc
+        except OSError:
+            if proc.poll() is not None:
+                raise Failure(f'the ad settings server did not start (status {proc.returncode})')
+            time.sleep(0.05)
+    proc.kill()
+    raise Failure('the ad settings server did not answer')
+
+
+def ad_settings_cors(root, profile):
+    readme = readme_server_code()
+    plain = 'import http.server as h\nh.ThreadingHTTPServer(("127.0.0.1", 8000), h.SimpleHTTPRequestHandler).serve_forever()'
+    served = os.path.join(SOURCE, 'server', 'advertisement_settings', 'com.groundworksgames.constructionsite.xml')
+    delay = re.search(r'<AdShowDelay Value="(\d+)"', open(served, encoding='utf-8').read()).group(1)
+    local = '/data/groundworks/com.groundworksgames.constructionsite.xml'
+    for name, code, allowed in (('the README\'s server', readme, True), ('a server without the header', plain, False)):
+        port = browser.free_port()
+        folder = tempfile.mkdtemp(prefix='gw-page-')
+        server = ads = None
+        try:
+            page_with_ad_server(root, folder, f'http://127.0.0.1:{port}/')
+            ads = start_python_server(code, port, os.path.join(SOURCE, 'server'))
+            server = Server(folder)
+            with browser.Browser(profile=tempfile.mkdtemp(prefix='gw-profile-', dir=profile)) as b:
+                b.open(server.url + '?seed=1')
+                wait_for(b, lambda: query(b, 'scene') == 'MainMenu', 60, 'the main menu')
+                # The request ends either way, and the ad networks start after it.
+                wait_for(b, lambda: b.wait_for_line(lambda l: 'Initializing Ads' in l, 0.1), 30,
+                         'the ad networks started after the server request')
+                fetched = b.wait_for_line(lambda l: f'Tring To Read Fromhttp://127.0.0.1:{port}/' in l, 1)
+                if allowed:
+                    check(fetched, f'{name} (port {port}, page on another) serves the ad settings to the page')
+                    check(b.wait_for_line(lambda l: l.strip().endswith(f'Delay in Ads{delay}'), 5),
+                          f'the page applies them (the server\'s ad delay {delay})')
+                    text = open(served, encoding='utf-8').read()
+                    wait_for(b, lambda: b.js('return FS.analyzePath(arguments[0]).exists ? '
+                                             'FS.readFile(arguments[0], {encoding: "utf8"}) : ""', local) == text,
+                             10, 'the server\'s file kept as the local copy')
+                    check(True, 'and keeps them as its local copy')
+                else:
+                    check(not fetched, f'{name}: the browser refuses the answer')
+                    check(b.wait_for_line(lambda l: 'Error Retrieving Server Ads File' in l, 5),
+                          'the game reports that no server copy came')
+                    copy = b.js('return FS.analyzePath(arguments[0]).exists ? '
+                                'FS.readFile(arguments[0], {encoding: "utf8"}) : ""', local)
+                    check(f'<AdShowDelay Value="{delay}"' not in copy, 'and goes on with its own copy')
+                    check(query(b, 'scene') == 'MainMenu', 'the main menu is still up')
+        finally:
+            if server:
+                server.close()
+            if ads:
+                ads.terminate()
+                ads.wait(10)
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument('check', choices=['autopilot-headless', 'autopilot-drawn', 'touch'])
+    ap.add_argument('check', choices=['autopilot-headless', 'autopilot-drawn', 'touch', 'exit', 'ad-settings-cors'])
     ap.add_argument('--root', default=os.path.join(SOURCE, 'build', 'web', 'src', 'app'))
     ap.add_argument('--shots', help='keep screenshots in this folder')
     a = ap.parse_args()
     server = Server(a.root)
     profile = tempfile.mkdtemp(prefix='gw-profile-')
     try:
-        {'autopilot-headless': autopilot_headless, 'touch': touch}.get(
-            a.check, lambda u, p: autopilot_drawn(u, p, a.shots))(server.url, profile)
+        if a.check == 'ad-settings-cors':
+            ad_settings_cors(a.root, profile)
+        else:
+            {'autopilot-headless': autopilot_headless, 'touch': touch, 'exit': exit_page}.get(
+                a.check, lambda u, p: autopilot_drawn(u, p, a.shots))(server.url, profile)
     except (Failure, browser.WebDriverError) as e:
         print(f'FAILED: {e}', file=sys.stderr)
         return 1

@@ -30,6 +30,7 @@ struct RunConfig {
     std::optional<bool> highQuality;  // --quality: the graphics quality for this run, not stored
     std::optional<float> timeOfDay;   // --time-of-day: the hour every scene's sky starts at
     bool gles = false;                // --gles: an OpenGL ES 3.0 context, as phones and browsers have
+    bool unpaced = false;             // --unpaced: drawn frames are held neither to vsync nor to 60 Hz
 
     static const RunConfig& Current();
     static void SetCurrent(RunConfig config);

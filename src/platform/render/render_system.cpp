@@ -109,6 +109,7 @@ struct RenderSystem::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     bool vsync = false;
+    bool unpaced = false;  // --unpaced: no vsync and no pace
     bool gles = false;  // the context is OpenGL ES (else desktop core)
     ImGuiContext* imgui = nullptr;
     bool imguiGl = false;
@@ -197,7 +198,11 @@ bool RenderSystem::Impl::OpenGl(const RunConfig& config, bool offscreen) {
                    epoxy_gl_version() % 10, api);
         return false;
     }
-    if (!offscreen) {
+    if (!offscreen && config.unpaced) {
+        unpaced = true;
+        SDL_GL_SetSwapInterval(0);
+        log::Info("Renderer: unpaced; frames follow one another as fast as they are made");
+    } else if (!offscreen) {
         vsync = SDL_GL_SetSwapInterval(1) == 0;
         if (!vsync) log::Info("Renderer: no vsync ({}); frames are paced to 60 per second", SDL_GetError());
     }
@@ -236,7 +241,6 @@ void RenderSystem::Impl::LoadFonts() {
 }
 
 void RenderSystem::Impl::Bake(Face& face, std::size_t size) {
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
     const float px = UiFonts::kSizes.at(size);
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
@@ -245,7 +249,7 @@ void RenderSystem::Impl::Bake(Face& face, std::size_t size) {
     if (px >= 40) cfg.OversampleH = 1;
     std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", face.bold ? "-Bold" : "", px);
     ImGui::GetIO().Fonts->AddFontFromMemoryTTF(face.bytes.data(), static_cast<int>(face.bytes.size()), px, &cfg,
-                                               ranges);
+                                               UiFonts::kGlyphRanges);
     face.baked.at(size) = true;
 }
 
@@ -512,7 +516,7 @@ void RenderSystem::Impl::PumpEvents() {
 void RenderSystem::Impl::Pace() {
     // With vsync the buffer swap waits for the display; without it (or while minimised, when drivers stop
     // waiting) the frame is held to a sixtieth of a second. Where the host paces frames, it already has.
-    if (compat::kHostPacesFrames) return;
+    if (compat::kHostPacesFrames || unpaced) return;
     const bool minimised = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
     auto now = std::chrono::steady_clock::now();
     if (!vsync || minimised) {

@@ -13,6 +13,9 @@ namespace gw {
 
 struct UiFonts {
     static constexpr std::array<float, 5> kSizes{18, 28, 40, 64, 96};
+    // The characters baked, as ImGui's pairs of first and last (zero-ended): Latin-1, Latin Extended-A,
+    // general punctuation and the euro sign. The browser build ships its fonts cut down to these (web/).
+    static constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
 
     // Index into kSizes for a text of px pixels.
     static constexpr int NearestSizeIndex(float px) {

@@ -91,6 +91,26 @@
     var m = /Scene loaded: (\S+)/.exec(text);
     if (m && performance.mark) performance.mark('scene:' + m[1]);
   }
+  // The run is over (Exit, or the run's own end): the canvas is cleared and hidden, so the last frame does
+  // not stay up looking like a game that stopped answering, and the page says what happened.
+  Module['onRunEnded'] = function (status) {
+    var canvas = Module['canvas'];
+    if (canvas) {
+      canvas.width = canvas.width;  // drops the drawing buffer
+      canvas.style.visibility = 'hidden';
+    }
+    var box = document.createElement('div');
+    box.id = 'closed';
+    var text = document.createElement('p');
+    text.textContent = status === 0 ? 'Groundworks has closed.'
+                                    : 'Groundworks stopped with an error (exit status ' + status + ').';
+    var again = document.createElement('button');
+    again.textContent = 'Play again';
+    again.addEventListener('click', function () { location.reload(); });
+    box.appendChild(text);
+    box.appendChild(again);
+    document.body.appendChild(box);
+  };
   Module['print'] = function (text) { console.log(text); mark(text); };
   Module['printErr'] = function (text) { console.warn(text); mark(text); };
 })();
