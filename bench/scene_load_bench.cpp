@@ -1,10 +1,12 @@
 // Scene loading from disk: the loading screen scene, and a generated scene of 500 UI objects with links and
 // button events (target: well under 20 ms per load). The load benchmarks include reading the file, parsing
 // it (simdjson, with nlohmann deciding what that refuses), checking every field and building the objects
-// with their fields and links; they leave out showing the scene (no creation hooks run) and freeing it.
+// with their fields and links; they leave out showing the scene (no creation hooks run) and freeing it (the
+// scene of one iteration is freed with the clock stopped).
 // bench/peer/load_rounds.sh runs the 500-object load in paired rounds against the peer engine.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,15 +45,56 @@ std::filesystem::path WriteBigScene() {
     return dir;
 }
 
+void FreeUntimed(benchmark::State& state, std::unique_ptr<gw::Scene>& scene) {
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+}
+
 void BM_LoadGameLoading(benchmark::State& state) {
     gw::log::SetConsole(false);
     gw::Engine engine;
     for (auto _ : state) {
         auto scene = gw::scene_files::LoadScene(kAssets, "GameLoading");
         benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
     }
 }
 BENCHMARK(BM_LoadGameLoading)->Unit(benchmark::kMillisecond);
+
+// The game's largest scene, its six levels and HUD panels instanced from prefabs with overrides.
+void BM_LoadGameplay(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    int objects = 0;
+    for (auto _ : state) {
+        auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
+        objects = scene->objectCount();
+        benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_LoadGameplay)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGameplayCached(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    const auto cache = std::filesystem::temp_directory_path() / ("gw-scene-cache-bench-" + std::to_string(::getpid()));
+    gw::scene_files::LoadScene(kAssets, "Gameplay", cache);
+    for (auto _ : state) {
+        auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay", cache);
+        benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
+    }
+    std::filesystem::remove_all(cache);
+}
+BENCHMARK(BM_LoadGameplayCached)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGameplay(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(gw::scene_files::ParseScene(kAssets, "Gameplay"));
+}
+BENCHMARK(BM_ParseGameplay)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGenerated500Objects(benchmark::State& state) {
     gw::log::SetConsole(false);
@@ -62,11 +105,34 @@ void BM_LoadGenerated500Objects(benchmark::State& state) {
         auto scene = gw::scene_files::LoadScene(dir, "Big");
         objects = scene->objectCount();
         benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
     }
     state.counters["objects"] = objects;
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadGenerated500Objects)->Unit(benchmark::kMillisecond);
+
+// The same with the scene cache made by a first load: the scene file is still read and hashed (with its
+// prefabs) to check that the cache is of it, then the cache read, checked and the objects built from it.
+void BM_LoadGenerated500ObjectsCached(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    auto dir = WriteBigScene();
+    const auto cache = dir / "cache";
+    gw::scene_files::LoadScene(dir, "Big", cache);
+    int objects = 0;
+    for (auto _ : state) {
+        auto scene = gw::scene_files::LoadScene(dir, "Big", cache);
+        objects = scene->objectCount();
+        benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
+    }
+    state.counters["objects"] = objects;
+    state.counters["cache_kB"] = static_cast<double>(std::filesystem::file_size(gw::scene_files::CachePath(cache, "Big"))) / 1e3;
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(dir / "scenes" / "Big.json")) / 1e3;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadGenerated500ObjectsCached)->Unit(benchmark::kMillisecond);
 
 // Reading and parsing alone (file read, parse, field checks; no objects): the share an asynchronous load
 // spends on its worker thread.
@@ -76,5 +142,23 @@ void BM_ParseGenerated500Objects(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ParseGenerated500Objects)->Unit(benchmark::kMillisecond);
+
+// Building alone from a parsed scene (objects, components, fields, links): the share an asynchronous load
+// spends on the main thread.
+void BM_BuildGenerated500Objects(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::Engine engine;
+    auto dir = WriteBigScene();
+    auto parsed = gw::scene_files::ParseScene(dir, "Big");
+    for (auto _ : state) {
+        gw::SceneBuild build(parsed);
+        build.Step(INT_MAX);
+        auto scene = build.Take();
+        benchmark::DoNotOptimize(scene.get());
+        FreeUntimed(state, scene);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BuildGenerated500Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,6 +49,17 @@ TypeNumber NumberOf(std::type_index type) {
     return it->second;
 }
 
+TypeNumber NumberOf(const std::type_info& type) {
+    // Hashing a type_index hashes the type's name; every component attached asks, so the type_info's
+    // address is tried first. A type can have more than one type_info (one per library): each is learnt.
+    static auto* byAddress = new std::unordered_map<const std::type_info*, TypeNumber>();  // never destroyed
+    auto it = byAddress->find(&type);
+    if (it != byAddress->end()) return it->second;
+    const TypeNumber number = NumberOf(std::type_index(type));
+    byAddress->emplace(&type, number);
+    return number;
+}
+
 std::int32_t LearnCast(TypeNumber from, TypeNumber to, const void* object, const void* cast) {
     if (!g_casts.rows) g_casts.rows = new std::vector<std::vector<std::int32_t>>();
     auto& rows = *g_casts.rows;
@@ -352,6 +363,12 @@ Behaviour& GameObject::Attach(std::unique_ptr<Behaviour> c) {
     scene_->RegisterBehaviour(&ref);
     if (shownInHierarchy_) ref.Activate();
     return ref;
+}
+
+void GameObject::Reserve(std::size_t components, std::size_t children) {
+    components_.reserve(components_.size() + components);
+    componentTypes_.reserve(componentTypes_.size() + components);
+    transform_.children_.reserve(transform_.children_.size() + children);
 }
 
 Behaviour* GameObject::GetComponentByName(std::string_view typeName) const {

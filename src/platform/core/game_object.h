@@ -27,6 +27,7 @@ namespace detail {
 // learnt once per pair. Main thread only, like every scene call.
 using TypeNumber = std::uint32_t;
 TypeNumber NumberOf(std::type_index type);
+TypeNumber NumberOf(const std::type_info& type);  // the same number, found by the type_info's address first
 template <class T>
 TypeNumber TypeNumberOf() {
     static const TypeNumber number = NumberOf(typeid(T));
@@ -176,6 +177,8 @@ public:
     }
     // Adds a component made elsewhere (the scene loader, cloning).
     Behaviour& Attach(std::unique_ptr<Behaviour> c);
+    // Room for the components and children a loader is about to add.
+    void Reserve(std::size_t components, std::size_t children);
 
     template <class T>
     T* GetComponent() const {

@@ -73,10 +73,25 @@ const ComponentType* ComponentRegistry::Find(const Behaviour& b) const {
     return number < byNumber_.size() ? byNumber_[number] : nullptr;
 }
 
+void ComponentRegistry::Register(ComponentType& type, const char* name, std::unique_ptr<Behaviour> (*create)()) {
+    if (auto it = byName_.find(type.name); it != byName_.end() && it->second == &type) byName_.erase(it);
+    type.name = name;
+    type.create = create;
+    // Two creatable types under one name: the one declared first answers.
+    auto [it, fresh] = byName_.try_emplace(type.name, &type);
+    if (fresh || it->second == &type) return;
+    for (auto& t : types_) {
+        if (t.get() == it->second) return;
+        if (t.get() == &type) {
+            it->second = &type;
+            return;
+        }
+    }
+}
+
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-    for (auto& t : types_)
-        if (t->name == name && t->create) return t.get();
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {

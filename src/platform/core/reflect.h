@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -284,9 +285,13 @@ public:
     std::vector<const ComponentType*> All() const;
     // Copies the registered fields of src into dst (same type).
     static void CopyFields(const ComponentType& type, Behaviour& dst, const Behaviour& src);
+    // Makes a declared type creatable under its name (the registration macros call it).
+    void Register(ComponentType& type, const char* name, std::unique_ptr<Behaviour> (*create)());
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
+    // Creatable types by name: files name a type for every component and call, so lookups are hashed.
+    std::unordered_map<std::string_view, const ComponentType*> byName_;
     std::vector<const ComponentType*> byNumber_;  // indexed by detail::TypeNumber
 };
 
@@ -298,8 +303,7 @@ template <class T>
 struct ComponentRegistrar {
     ComponentRegistrar(const char* name, std::vector<FieldDesc> fields) {
         ComponentType& t = ComponentRegistry::Get().Declare(std::type_index(typeid(T)));
-        t.name = name;
-        t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+        ComponentRegistry::Get().Register(t, name, [] { return std::unique_ptr<Behaviour>(new T()); });
         NoteHooksOf<T>();
         for (auto& f : fields) t.fields.push_back(std::move(f));
     }

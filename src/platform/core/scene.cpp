@@ -88,6 +88,11 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     return g;
 }
 
+void Scene::Reserve(std::size_t objects, std::size_t components) {
+    objects_.reserve(objects_.size() + objects);
+    behaviours_.reserve(behaviours_.size() + components);
+}
+
 void Scene::Suspend() {
     if (suspended_) return;
     suspended_ = true;

@@ -26,6 +26,8 @@ public:
 
     // A new object, shown, at the end of the parent's children (or of the roots).
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Room for the objects and components a loader is about to add.
+    void Reserve(std::size_t objects, std::size_t components);
     // A copy of a template object and its subtree: designer fields of registered components are copied and
     // links inside the subtree point at the copies. The copy is placed under parent (root when null) with
     // the template's local placement.

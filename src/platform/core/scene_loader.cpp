@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <deque>
 #include <cmath>
@@ -14,13 +15,17 @@
 #include <optional>
 #include <sstream>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
+
+#include <unistd.h>
 
 #include "platform/core/asset_names.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/event.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
+#include "platform/core/scene_cache.h"
 
 namespace gw {
 
@@ -196,12 +201,14 @@ inline json SjValue::ToJson() const {
 }
 #endif
 
-// The value of a field as written, kept from parsing to building: nlohmann's, or a view into a parsed
-// simdjson document that the parsed scene keeps.
+using scene_cache::PackedValue;
+
+// The value of a field as written, kept from parsing to building: nlohmann's, a view into a parsed
+// simdjson document, or a view into a scene cache's bytes; the parsed scene keeps what the views point into.
 #if GW_HAVE_SIMDJSON
-using StoredValue = std::variant<json, SjValue>;
+using StoredValue = std::variant<json, SjValue, PackedValue>;
 #else
-using StoredValue = std::variant<json>;
+using StoredValue = std::variant<json, PackedValue>;
 #endif
 
 }  // namespace
@@ -249,6 +256,14 @@ struct ParsedScene {
     // The parsed files whose values the entries point into (the scene's and its prefabs').
     std::vector<std::unique_ptr<simdjson::dom::document>> documents;
 #endif
+    // The bytes of the scene cache the values were read from, if they were.
+    std::string cacheBytes;
+    // The files read, for a scene cache made of this parse (kept only when one is to be made).
+    bool keepSources = false;
+    std::vector<scene_cache::Source> sources;
+    void NoteSource(std::string path, const std::string& text) {
+        if (keepSources) sources.push_back({std::move(path), text.size(), scene_cache::Hash(text)});
+    }
     std::string name;
     std::string file;
     std::vector<NodeEntry> roots;
@@ -268,10 +283,26 @@ namespace {
 struct LinkResolver {
     Scene* scene = nullptr;
     std::vector<GameObject*> roots;
+    // Every object of the build by its path from the scene root. While no two objects share a path (no
+    // siblings share a name) it answers exactly as Scene::FindPath does; otherwise that walk decides.
+    std::unordered_map<std::string_view, GameObject*> byPath;
+    bool pathsUnique = true;
 
-    GameObject* Find(const std::string& path, int linkRoot) const {
-        if (path.size() > 1 && path[0] == '/') return scene->FindPath(std::string_view(path).substr(1));
-        if (linkRoot < 0) return path.empty() ? nullptr : scene->FindPath(path);
+    void Add(std::string_view path, GameObject* g) {
+        if (pathsUnique && !byPath.try_emplace(path, g).second) {
+            pathsUnique = false;
+            byPath.clear();
+        }
+    }
+    GameObject* FromSceneRoot(std::string_view path) const {
+        if (!pathsUnique) return scene->FindPath(path);
+        auto it = byPath.find(path);
+        return it == byPath.end() ? nullptr : it->second;
+    }
+
+    GameObject* Find(std::string_view path, int linkRoot) const {
+        if (path.size() > 1 && path[0] == '/') return FromSceneRoot(path.substr(1));
+        if (linkRoot < 0) return path.empty() ? nullptr : FromSceneRoot(path);
         GameObject* root = roots.at(static_cast<size_t>(linkRoot));
         if (!root) return nullptr;
         std::string_view rel = path;
@@ -335,6 +366,14 @@ std::string_view StringOf(const json& v) { return v.get_ref<const std::string&>(
 template <class F>
 void ForEachInKeyOrder(const json& v, F&& fn) {
     for (auto it = v.begin(); it != v.end(); ++it) fn(std::string_view(it.key()), *it);
+}
+
+std::string_view StringOf(const PackedValue& v) { return v.view(); }
+
+// A packed object keeps its keys in order already.
+template <class F>
+void ForEachInKeyOrder(const PackedValue& v, F&& fn) {
+    for (auto it = v.begin(); it != v.end(); ++it) fn(it.key(), *it);
 }
 
 #if GW_HAVE_SIMDJSON
@@ -441,11 +480,12 @@ void ReadNumbers(const J& v, float* out, size_t n, const ValueContext& c) {
 template <class J>
 Color ReadColor(const J& v, const ValueContext& c) {
     if (v.is_string()) {
-        std::string s = v.template get<std::string>();
+        const std::string_view s = StringOf(v);
         bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
         for (size_t i = 1; ok && i < s.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
         if (!ok) FailValue(c, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Describe(v));
-        auto part = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto digit = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+        auto part = [&](size_t at) { return static_cast<float>(digit(s[at]) * 16 + digit(s[at + 1])) / 255.0f; };
         return {part(1), part(3), part(5), s.size() == 9 ? part(7) : 1.0f};
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
@@ -483,7 +523,7 @@ bool LinkParts(const J& v, std::string& path, std::string& component, bool allow
     return true;
 }
 
-GameObject* ResolveLink(const std::string& path, const ValueContext& c) {
+GameObject* ResolveLink(std::string_view path, const ValueContext& c) {
     GameObject* g = c.resolver->Find(path, c.linkRoot);
     if (!g) FailValue(c, "no object at " + log::Quote(path));
     return g;
@@ -509,7 +549,7 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
         auto comp = call.find("component");
         auto method = call.find("method");
         auto arg = call.find("argument");
-        if (target == call.end() || !target->is_string() || target->template get<std::string>().empty())
+        if (target == call.end() || !target->is_string() || StringOf(*target).empty())
             FailValue(At(ci, ".target"), "a call needs a target object path");
         if (method == call.end() || !method->is_string()) FailValue(At(ci, ".method"), "a call needs a method name");
         std::string m = method->template get<std::string>();
@@ -530,7 +570,7 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
         }
         EventCall out;
         if (dst) {
-            GameObject* g = ResolveLink(target->template get<std::string>(), At(ci, ".target"));
+            GameObject* g = ResolveLink(StringOf(*target), At(ci, ".target"));
             out.target = g;
             out.component = compName;
             out.method = m;
@@ -566,7 +606,7 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
                         break;
                     default: {
                         if (!arg->is_string()) FailValue(ca, "expected an object path, got " + Describe(*arg));
-                        if (dst) out.arg = Link<GameObject>(ResolveLink(arg->template get<std::string>(), ca));
+                        if (dst) out.arg = Link<GameObject>(ResolveLink(StringOf(*arg), ca));
                         break;
                     }
                 }
@@ -759,6 +799,21 @@ std::string ReadText(const std::filesystem::path& p, const std::string& label) {
                              std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw SceneFileError(label + ": cannot be read");
+    if (!ec) {
+        // One read of the size asked for; a file that turns out shorter or longer is read to its end.
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.good() && in.peek() == std::char_traits<char>::eof()) return text;
+        if (in.bad()) throw SceneFileError(label + ": cannot be read");
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+        if (text.size() > kMaxFileBytes)
+            throw SceneFileError(label + ": more than the " + std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
+        return text;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -1064,7 +1119,9 @@ private:
         std::string label = "Prefab file prefabs/" + name + ".json";
         std::filesystem::path p = scene_files::PrefabPath(assets_, name);
         if (!std::filesystem::exists(p)) FailValue(at, "no prefab " + log::Quote(name));
-        J j = ParseFile<J>(ReadText(p, label), label, out_);
+        const std::string text = ReadText(p, label);
+        out_.NoteSource("prefabs/" + name + ".json", text);
+        J j = ParseFile<J>(text, label, out_);
         TakeGenerated(j, label);
         return prefabs_.emplace(name, std::move(j)).first->second;
     }
@@ -1075,6 +1132,328 @@ private:
 };
 
 }  // namespace
+
+// ---- The scene cache ----
+
+namespace {
+
+// A cache holds object trees up to this deep (its reader recurses once per level); a deeper scene is
+// simply not cached.
+constexpr int kMaxCachedDepth = 512;
+constexpr std::uintmax_t kMaxCacheBytes = 64u << 20;
+
+void DescribeType(const TypeDesc& t, std::string& out, int depth) {
+    out += std::to_string(static_cast<int>(t.kind));
+    out += t.name;
+    out += '(';
+    if (depth < 16) {
+        for (auto& e : t.enumerators) out += e.first + "=" + std::to_string(e.second) + ",";
+        if (t.element) DescribeType(*t.element, out, depth + 1);
+        for (auto& f : t.fields) {
+            out += f.name + ":";
+            DescribeType(*f.type, out, depth + 1);
+            out += ',';
+        }
+    }
+    out += ')';
+}
+
+// The parsed tree in the cache's body: tables of the files' labels, component types and fields used, then
+// the objects depth-first, each with its components, their field values packed, and its children.
+class CacheEncoder {
+public:
+    explicit CacheEncoder(const ParsedScene& parsed) : parsed_(parsed) {}
+
+    // False when the scene cannot be cached (it nests deeper than a cache holds).
+    bool Encode(std::string& body) {
+        tree_.U32(static_cast<std::uint32_t>(parsed_.roots.size()));
+        for (const NodeEntry& n : parsed_.roots)
+            if (!Node(n, 0)) return false;
+        scene_cache::Writer w;
+        w.U32(static_cast<std::uint32_t>(parsed_.linkRoots));
+        w.U32(static_cast<std::uint32_t>(labels_.size()));
+        for (const std::string* l : labels_) w.Str(*l);
+        w.U32(static_cast<std::uint32_t>(types_.size()));
+        for (const ComponentType* t : types_) w.Str(t->name);
+        w.U32(static_cast<std::uint32_t>(fields_.size()));
+        for (auto& [type, field] : fields_) {
+            w.U32(type);
+            w.Str(field->name);
+        }
+        body = std::move(w.bytes());
+        body += tree_.bytes();
+        return true;
+    }
+
+private:
+    template <class T>
+    static std::uint32_t IndexOf(std::vector<T>& table, const T& item) {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i] == item) return static_cast<std::uint32_t>(i);
+        table.push_back(item);
+        return static_cast<std::uint32_t>(table.size() - 1);
+    }
+
+    bool Node(const NodeEntry& n, int depth) {
+        if (depth >= kMaxCachedDepth) return false;
+        scene_cache::Writer& w = tree_;
+        w.Str(n.name);
+        w.Str(n.tag);
+        w.I32(n.layer);
+        w.U8(static_cast<std::uint8_t>((n.shown ? 1 : 0) | (n.keep ? 2 : 0)));
+        for (const Vec3* v : {&n.position, &n.rotation, &n.scale}) {
+            w.F32(v->x);
+            w.F32(v->y);
+            w.F32(v->z);
+        }
+        w.U32(static_cast<std::uint32_t>(n.linkRoots.size()));
+        for (int r : n.linkRoots) w.I32(r);
+        w.U32(static_cast<std::uint32_t>(n.components.size()));
+        for (const ComponentEntry& c : n.components) {
+            const std::uint32_t type = IndexOf(types_, c.type);
+            w.U32(type);
+            w.U8(c.enabled ? 1 : 0);
+            w.U32(static_cast<std::uint32_t>(c.fields.size()));
+            for (const FieldValue& f : c.fields) {
+                w.U32(IndexOf(fields_, std::pair<std::uint32_t, const FieldDesc*>(type, f.field)));
+                w.I32(f.linkRoot);
+                w.U32(IndexOf(labels_, f.file));
+                std::visit(
+                    [&](const auto& v) {
+                        w.Value(v, [](const auto& object, auto&& fn) { ForEachInKeyOrder(object, fn); });
+                    },
+                    f.value);
+            }
+        }
+        w.U32(static_cast<std::uint32_t>(n.children.size()));
+        for (const NodeEntry& c : n.children)
+            if (!Node(c, depth + 1)) return false;
+        return true;
+    }
+
+    const ParsedScene& parsed_;
+    scene_cache::Writer tree_;
+    std::vector<const std::string*> labels_;
+    std::vector<const ComponentType*> types_;
+    std::vector<std::pair<std::uint32_t, const FieldDesc*>> fields_;
+};
+
+// Reads a body back into a parsed scene, checking everything the build relies on, so that what comes out
+// is a tree a scene file could have given. Throws scene_cache::Damaged.
+class CacheDecoder {
+public:
+    CacheDecoder(std::string_view body, ParsedScene& out) : r_(body), out_(out) {}
+
+    void Decode() {
+        const std::uint32_t linkRoots = r_.U32();
+        for (std::uint32_t i = 0, n = r_.Count(4); i < n; ++i) out_.labels.emplace_back(r_.Str());
+        for (std::uint32_t i = 0, n = r_.Count(4); i < n; ++i) {
+            const ComponentType* t = ComponentRegistry::Get().Find(r_.Str());
+            if (!t) throw scene_cache::Damaged("an unknown component type");
+            types_.push_back(t);
+        }
+        for (std::uint32_t i = 0, n = r_.Count(8); i < n; ++i) {
+            const std::uint32_t type = r_.U32();
+            if (type >= types_.size()) throw scene_cache::Damaged("a field of no type");
+            const FieldDesc* f = types_[type]->FindField(r_.Str());
+            if (!f) throw scene_cache::Damaged("an unknown field");
+            fields_.emplace_back(type, f);
+        }
+        linkRoots_ = linkRoots;
+        const std::uint32_t roots = r_.Count(40);
+        out_.roots.resize(roots);
+        for (NodeEntry& n : out_.roots) Node(n, 0);
+        if (!r_.AtEnd()) throw scene_cache::Damaged("bytes after the objects");
+        // Every copy's root is one object's; more roots than that would only be empty slots.
+        if (linkRoots > rootsSeen_) throw scene_cache::Damaged("more prefab copies than objects hold");
+        out_.linkRoots = static_cast<int>(linkRoots);
+    }
+
+private:
+    void Node(NodeEntry& n, int depth) {
+        if (depth >= kMaxCachedDepth) throw scene_cache::Damaged("objects nest too deep");
+        n.name = std::string(r_.Str());
+        if (n.name.empty() || n.name.find('/') != std::string::npos) throw scene_cache::Damaged("a bad object name");
+        n.tag = std::string(r_.Str());
+        n.layer = r_.I32();
+        if (n.layer < 0 || n.layer > 31) throw scene_cache::Damaged("a layer out of range");
+        const std::uint8_t flags = r_.U8();
+        if (flags > 3 || ((flags & 2) && depth > 0)) throw scene_cache::Damaged("bad object flags");
+        n.shown = flags & 1;
+        n.keep = flags & 2;
+        for (Vec3* v : {&n.position, &n.rotation, &n.scale}) {
+            v->x = r_.F32();
+            v->y = r_.F32();
+            v->z = r_.F32();
+        }
+        const std::uint32_t roots = r_.Count(4);
+        for (std::uint32_t i = 0; i < roots; ++i) {
+            const std::int32_t root = r_.I32();
+            if (root < 0 || static_cast<std::uint32_t>(root) >= linkRoots_) throw scene_cache::Damaged("a bad copy root");
+            n.linkRoots.push_back(root);
+            ++rootsSeen_;
+        }
+        const std::uint32_t comps = r_.Count(9);
+        n.components.resize(comps);
+        for (ComponentEntry& c : n.components) {
+            const std::uint32_t type = r_.U32();
+            if (type >= types_.size()) throw scene_cache::Damaged("a component of no type");
+            c.type = types_[type];
+            const std::uint8_t enabled = r_.U8();
+            if (enabled > 1) throw scene_cache::Damaged("a bad enabled flag");
+            c.enabled = enabled == 1;
+            const std::uint32_t fields = r_.Count(13);
+            c.fields.resize(fields);
+            for (FieldValue& f : c.fields) {
+                const std::uint32_t field = r_.U32();
+                if (field >= fields_.size() || fields_[field].first != type)
+                    throw scene_cache::Damaged("a field of another component");
+                f.field = fields_[field].second;
+                f.linkRoot = r_.I32();
+                if (f.linkRoot < -1 || f.linkRoot >= static_cast<std::int64_t>(linkRoots_))
+                    throw scene_cache::Damaged("a bad copy root");
+                const std::uint32_t label = r_.U32();
+                if (label >= out_.labels.size()) throw scene_cache::Damaged("a bad file label");
+                f.file = &out_.labels[label];
+                f.value = r_.Value();
+            }
+            ++out_.components;
+        }
+        ++out_.objects;
+        const std::uint32_t children = r_.Count(40);
+        n.children.resize(children);
+        for (NodeEntry& c : n.children) Node(c, depth + 1);
+    }
+
+    scene_cache::Reader r_;
+    ParsedScene& out_;
+    std::vector<const ComponentType*> types_;
+    std::vector<std::pair<std::uint32_t, const FieldDesc*>> fields_;
+    std::uint32_t linkRoots_ = 0;
+    std::uint32_t rootsSeen_ = 0;
+};
+
+std::string ReadBytes(const std::filesystem::path& p, std::uintmax_t limit) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec) throw scene_cache::Damaged("cannot be read");
+    if (size > limit) throw scene_cache::Damaged("too large");
+    std::ifstream in(p, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) throw scene_cache::Damaged("cannot be read");
+    return bytes;
+}
+
+// Why a cache's sources differ from the files now; empty when they are the same.
+std::string Stale(const std::filesystem::path& assets, const std::string& name, const std::string& text,
+                  const std::vector<scene_cache::Source>& sources) {
+    const std::string scenePath = "scenes/" + name + ".json";
+    if (sources.empty() || sources.front().path != scenePath) throw scene_cache::Damaged("made of another scene");
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const scene_cache::Source& s = sources[i];
+        std::string bytes;
+        if (i == 0) {
+            bytes = text;
+        } else {
+            // Only prefab files, by plain name: a cache names no other file to read.
+            const std::string_view file = s.path;
+            if (!file.starts_with("prefabs/") || !file.ends_with(".json") ||
+                !IsAssetName(std::string(file.substr(8, file.size() - 13))))
+                throw scene_cache::Damaged("names a file that is no prefab");
+            const std::filesystem::path p = assets / s.path;
+            if (!std::filesystem::exists(p)) return s.path + " is gone";
+            try {
+                bytes = ReadBytes(p, kMaxFileBytes);
+            } catch (const scene_cache::Damaged&) {
+                return s.path + " cannot be read";
+            }
+        }
+        if (bytes.size() != s.size || scene_cache::Hash(bytes) != s.hash) return s.path + " changed";
+    }
+    return {};
+}
+
+// The cached parse of the scene whose file holds text, or null (no cache, or one out of date or damaged,
+// which is logged).
+std::shared_ptr<const ParsedScene> FromCache(const std::filesystem::path& assets, const std::string& name,
+                                             const std::string& label, const std::string& text,
+                                             const std::filesystem::path& cache) {
+    std::error_code ec;
+    if (!std::filesystem::exists(cache, ec)) return nullptr;
+    auto out = std::make_shared<ParsedScene>();
+    try {
+        out->cacheBytes = ReadBytes(cache, kMaxCacheBytes);
+        const scene_cache::Framed framed = scene_cache::Unframe(out->cacheBytes, scene_cache::TypesFingerprint());
+        if (const std::string why = Stale(assets, name, text, framed.sources); !why.empty()) {
+            log::Info("Scene cache {} is out of date ({}); reading the scene file", cache.string(), why);
+            return nullptr;
+        }
+        out->name = name;
+        out->file = label;
+        CacheDecoder(framed.body, *out).Decode();
+    } catch (const scene_cache::Damaged& e) {
+        log::Info("Scene cache {} is damaged ({}); reading the scene file", cache.string(), e.what());
+        return nullptr;
+    }
+    return out;
+}
+
+// Best effort: a cache that cannot be written only means the next load reads the scene file again.
+void WriteCache(const ParsedScene& parsed, const std::filesystem::path& cache) {
+    std::string body;
+    if (!CacheEncoder(parsed).Encode(body)) return;
+    const std::string bytes = scene_cache::Frame(scene_cache::TypesFingerprint(), parsed.sources, body);
+    // Whatever the reader would refuse is not written.
+    try {
+        ParsedScene check;
+        CacheDecoder(scene_cache::Unframe(bytes, scene_cache::TypesFingerprint()).body, check).Decode();
+    } catch (const scene_cache::Damaged&) {
+        return;
+    }
+    static std::atomic<unsigned> written{0};
+    std::error_code ec;
+    std::filesystem::create_directories(cache.parent_path(), ec);
+    const std::filesystem::path temp =
+        cache.string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(written++);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            log::Info("Scene cache {} cannot be written; scenes are read from their files", cache.string());
+            return;
+        }
+    }
+    std::filesystem::rename(temp, cache, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        log::Info("Scene cache {} cannot be written; scenes are read from their files", cache.string());
+    }
+}
+
+}  // namespace
+
+std::uint64_t scene_cache::TypesFingerprint() {
+    static const std::uint64_t fingerprint = [] {
+        auto types = ComponentRegistry::Get().All();
+        std::stable_sort(types.begin(), types.end(), [](auto* a, auto* b) { return a->name < b->name; });
+        std::string d;
+        for (const ComponentType* t : types) {
+            d += t->name + "{";
+            for (auto& f : t->fields) {
+                d += f.name + ":";
+                DescribeType(*f.type, d, 0);
+                d += ';';
+            }
+            for (auto& m : t->methods)
+                d += m.name + "/" + std::to_string(m.arity) + std::to_string(static_cast<int>(m.argKind)) + ";";
+            d += '}';
+        }
+        return scene_cache::Hash(d);
+    }();
+    return fingerprint;
+}
 
 // ---- Building ----
 
@@ -1111,6 +1490,7 @@ struct SceneBuild::Impl {
         const NodeEntry& s = *item.comp;
         Transform* parent = item.parent < 0 ? nullptr : &objects.at(static_cast<size_t>(item.parent))->transform();
         GameObject& g = scene->CreateObject(s.name, parent);
+        g.Reserve(s.components.size(), s.children.size());
         g.SetTag(s.tag);
         g.SetLayer(s.layer);
         g.transform().SetLocalPosition(s.position);
@@ -1119,6 +1499,7 @@ struct SceneBuild::Impl {
         g.SetShown(s.shown);
         if (s.keep) g.KeepOnSceneLoad();
         for (int r : s.linkRoots) resolver.roots.at(static_cast<size_t>(r)) = &g;
+        resolver.Add(item.path, &g);
         objects.push_back(&g);
         for (auto& c : s.components) {
             std::unique_ptr<Behaviour> b = c.type->create();
@@ -1145,6 +1526,11 @@ SceneBuild::SceneBuild(std::shared_ptr<const ParsedScene> parsed) : impl_(std::m
     s.scene->Suspend();
     s.resolver.scene = s.scene.get();
     s.resolver.roots.assign(static_cast<size_t>(s.parsed->linkRoots), nullptr);
+    s.items.reserve(static_cast<size_t>(s.parsed->objects));
+    s.objects.reserve(static_cast<size_t>(s.parsed->objects));
+    s.pending.reserve(static_cast<size_t>(s.parsed->components));
+    s.resolver.byPath.reserve(static_cast<size_t>(s.parsed->objects));
+    s.scene->Reserve(static_cast<size_t>(s.parsed->objects), static_cast<size_t>(s.parsed->components));
     for (auto& r : s.parsed->roots) s.Flatten(r, -1, "");
     s.total = s.parsed->objects + 2 * s.parsed->components;
 }
@@ -1184,8 +1570,10 @@ namespace {
 
 template <class J>
 std::shared_ptr<const ParsedScene> SceneFrom(const std::filesystem::path& assets, const std::string& name,
-                                             const std::string& label, const std::string& text) {
+                                             const std::string& label, const std::string& text, bool keepSources) {
     auto out = std::make_shared<ParsedScene>();
+    out->keepSources = keepSources;
+    out->NoteSource("scenes/" + name + ".json", text);
     J j = ParseFile<J>(text, label, *out);
     TakeGenerated(j, label);
     out->name = name;
@@ -1235,6 +1623,15 @@ std::shared_ptr<const ParsedScene> ParseEither(Parse parse) {
     return parse.template operator()<json>();
 }
 
+std::shared_ptr<const ParsedScene> ParseText(const std::filesystem::path& assets, const std::string& name,
+                                             const std::string& text, bool keepSources) {
+    std::string label = "Scene file scenes/" + name + ".json";
+    if (text.size() > kMaxFileBytes)
+        throw SceneFileError(label + ": " + std::to_string(text.size()) + " bytes is more than the " +
+                             std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
+    return ParseEither([&]<class J>() { return SceneFrom<J>(assets, name, label, text, keepSources); });
+}
+
 }  // namespace
 
 // ---- Files ----
@@ -1249,21 +1646,30 @@ std::filesystem::path PrefabPath(const std::filesystem::path& assets, const std:
     return assets / "prefabs" / (name + ".json");
 }
 
-std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name) {
+std::filesystem::path CachePath(const std::filesystem::path& cacheFolder, const std::string& name) {
+    return cacheFolder / (name + ".scenecache");
+}
+
+std::filesystem::path CacheFolder(const std::filesystem::path& dataFolder) { return dataFolder / "scene-cache"; }
+
+std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name,
+                                              const std::filesystem::path& cacheFolder) {
     std::string label = "Scene file scenes/" + name + ".json";
     if (!IsAssetName(name)) throw SceneFileError("Scene name " + log::Quote(name) + " is not a plain file name");
     std::filesystem::path p = ScenePath(assets, name);
     if (!std::filesystem::exists(p)) throw SceneFileError(label + ": no such file");
-    return ParseSceneText(assets, name, ReadText(p, label));
+    const std::string text = ReadText(p, label);
+    if (cacheFolder.empty()) return ParseSceneText(assets, name, text);
+    const std::filesystem::path cache = CachePath(cacheFolder, name);
+    if (auto cached = FromCache(assets, name, label, text, cache)) return cached;
+    auto parsed = ParseText(assets, name, text, true);
+    WriteCache(*parsed, cache);
+    return parsed;
 }
 
 std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& assets, const std::string& name,
                                                   const std::string& text) {
-    std::string label = "Scene file scenes/" + name + ".json";
-    if (text.size() > kMaxFileBytes)
-        throw SceneFileError(label + ": " + std::to_string(text.size()) + " bytes is more than the " +
-                             std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
-    return ParseEither([&]<class J>() { return SceneFrom<J>(assets, name, label, text); });
+    return ParseText(assets, name, text, false);
 }
 
 std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& assets, const std::string& name) {
@@ -1325,8 +1731,9 @@ bool ReadResource(const std::filesystem::path& assets, const std::string& name, 
     }
 }
 
-std::unique_ptr<Scene> LoadScene(const std::filesystem::path& assets, const std::string& name) {
-    SceneBuild build(ParseScene(assets, name));
+std::unique_ptr<Scene> LoadScene(const std::filesystem::path& assets, const std::string& name,
+                                 const std::filesystem::path& cacheFolder) {
+    SceneBuild build(ParseScene(assets, name, cacheFolder));
     build.Step(INT_MAX);
     return build.Take();
 }

@@ -51,7 +51,14 @@ std::filesystem::path ScenePath(const std::filesystem::path& assets, const std::
 std::filesystem::path PrefabPath(const std::filesystem::path& assets, const std::string& name);
 
 // Reads and checks a scene file, with the prefabs it uses. Throws SceneFileError.
-std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name);
+// With a cache folder, a scene cache there (docs/scenes.md) stands in for the parse while the scene file
+// and its prefabs are unchanged; a parse of the files makes a new one. A missing, out-of-date or damaged
+// cache never fails a load: the files are read (and the reason logged).
+std::shared_ptr<const ParsedScene> ParseScene(const std::filesystem::path& assets, const std::string& name,
+                                              const std::filesystem::path& cacheFolder = {});
+// The scene cache of a scene in a cache folder, and the cache folder inside a data folder.
+std::filesystem::path CachePath(const std::filesystem::path& cacheFolder, const std::string& name);
+std::filesystem::path CacheFolder(const std::filesystem::path& dataFolder);
 // The same for the text of a scene file already in memory (prefabs still come from assets).
 std::shared_ptr<const ParsedScene> ParseSceneText(const std::filesystem::path& assets, const std::string& name,
                                                   const std::string& text);
@@ -60,7 +67,8 @@ std::shared_ptr<const ParsedScene> ParsePrefab(const std::filesystem::path& asse
 int ObjectCount(const ParsedScene& parsed);
 
 // Parses and builds at once; the scene is suspended. Throws SceneFileError.
-std::unique_ptr<Scene> LoadScene(const std::filesystem::path& assets, const std::string& name);
+std::unique_ptr<Scene> LoadScene(const std::filesystem::path& assets, const std::string& name,
+                                 const std::filesystem::path& cacheFolder = {});
 
 // The scenes of assets/scenes/build.json, the start scene first. Throws SceneFileError.
 std::vector<std::string> ReadBuildList(const std::filesystem::path& assets);

@@ -20,6 +20,7 @@ constexpr float kLoadedProgress = 0.9f;
 REGISTER_SYSTEM(SceneManager, 300, [](const RunConfig& config) -> std::unique_ptr<EngineSystem> {
     auto manager = std::make_unique<SceneManager>(config.assets, config.startScene);
     manager->SetFrameExact(config.headless);
+    if (!config.dataFolder.empty()) manager->SetCacheFolder(scene_files::CacheFolder(config.dataFolder));
     return manager;
 });
 
@@ -79,7 +80,7 @@ bool SceneManager::Load(const std::string& name) {
 void SceneManager::LoadNow(const std::string& name) {
     std::unique_ptr<Scene> scene;
     try {
-        scene = scene_files::LoadScene(assets_, name);
+        scene = scene_files::LoadScene(assets_, name, cacheFolder_);
     } catch (const SceneFileError& e) {
         log::Error(e.what());
         return;
@@ -97,7 +98,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadAsync(const std::string& name)
     p.op = std::make_shared<AsyncSceneLoad>(name);
     // Parsing runs on a worker thread where there are threads; otherwise in the frame that builds the scene.
     const auto where = compat::kThreads ? std::launch::async : std::launch::deferred;
-    p.parsing = std::async(where, [assets = assets_, name] { return scene_files::ParseScene(assets, name); });
+    p.parsing = std::async(where, [assets = assets_, cache = cacheFolder_, name] {
+        return scene_files::ParseScene(assets, name, cache);
+    });
     async_.push_back(std::move(p));
     return async_.back().op;
 }

@@ -75,6 +75,8 @@ public:
     // When set, the frame after an asynchronous load starts waits for its file to be read, so the load takes
     // the same frames on every run (headless runs and tests, whose replays count frames).
     void SetFrameExact(bool on) { frameExact_ = on; }
+    // Where scene caches are kept (scene_files::ParseScene); empty: every load reads the scene files.
+    void SetCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
 
     void OnBeginFrame() override;
     void OnRender() override;
@@ -90,6 +92,7 @@ private:
     void Fail(Pending& p, const std::string& error);
 
     std::filesystem::path assets_;
+    std::filesystem::path cacheFolder_;
     std::optional<std::string> startScene_;
     std::vector<std::string> build_;
     bool started_ = false;

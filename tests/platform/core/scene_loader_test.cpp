@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include "platform/core/prefabs.h"
 #include "platform/core/resources.h"
 #include "platform/core/run_config.h"
+#include "platform/core/scene_cache.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "support/temp_folder.h"
@@ -41,9 +45,36 @@ struct AssetsScope {
     std::filesystem::path old;
 };
 
-TEST(SceneLoader, EveryFieldKindReadsBackAsWritten) {
+// Inode of a file: a scene cache written again is a new file renamed over the old one.
+ino_t FileId(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The fixture scene read from its files, or from the scene cache an earlier load made (which must then
+// stand in for the files: a hit leaves the cache as it is and logs nothing).
+class FromFilesOrCache : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<Scene> Load(test::TestWorld& world, const std::string& name) {
+        if (!GetParam()) return scene_files::LoadScene(kFixtures, name);
+        scene_files::LoadScene(kFixtures, name, cache_.path());
+        const auto file = scene_files::CachePath(cache_.path(), name);
+        const ino_t made = FileId(file);
+        EXPECT_NE(made, 0u) << "no cache made";
+        const size_t lines = world.log().texts().size();
+        auto scene = scene_files::LoadScene(kFixtures, name, cache_.path());
+        EXPECT_EQ(FileId(file), made) << "the cache was made again";
+        EXPECT_EQ(world.log().texts().size(), lines);
+        return scene;
+    }
+    test::TempFolder cache_;
+};
+INSTANTIATE_TEST_SUITE_P(SceneLoader, FromFilesOrCache, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FromCache" : "FromFiles"; });
+
+TEST_P(FromFilesOrCache, EveryFieldKindReadsBackAsWritten) {
     test::TestWorld world;
-    world.engine().ActivateScene(scene_files::LoadScene(kFixtures, "Kitchen"));
+    world.engine().ActivateScene(Load(world, "Kitchen"));
     Scene& s = world.scene();
     GameObject* root = s.FindPath("Root");
     GameObject* child = s.FindPath("Root/Child");
@@ -98,9 +129,9 @@ TEST(SceneLoader, EveryFieldKindReadsBackAsWritten) {
     EXPECT_EQ(t->pointed.get(), other);
 }
 
-TEST(SceneLoader, PrefabInstanceTakesOverridesAndKeepsItsOwnLinks) {
+TEST_P(FromFilesOrCache, PrefabInstanceTakesOverridesAndKeepsItsOwnLinks) {
     test::TestWorld world;
-    world.engine().ActivateScene(scene_files::LoadScene(kFixtures, "Kitchen"));
+    world.engine().ActivateScene(Load(world, "Kitchen"));
     GameObject* copy = world.scene().FindPath("Root/Copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->tag(), "Gadget");
@@ -339,6 +370,139 @@ TEST(SceneLoader, GeneratedPrefabNamesItsScriptAndLinksIntoItsSceneFromTheRoot) 
         EXPECT_EQ(w.scene().name(), "Empty");
         w.engine().RemoveSystem(&manager);
     }
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A scene cache whose scene or prefab changed is out of date, and one that is damaged (cut short, a byte
+// changed, another file, a crafted one with a good checksum) is ignored: either way the load reads the files,
+// logs why once and makes the cache again, which the next load then uses.
+TEST(SceneCache, OutOfDateOrDamagedCacheIsIgnoredAndMadeAgain) {
+    using Mutation = std::function<void(const std::filesystem::path& assets, const std::filesystem::path& cache)>;
+    auto edit = [](const std::string& file, const std::string& from, const std::string& to) {
+        return [=](const std::filesystem::path& assets, const std::filesystem::path&) {
+            std::string text = ReadAll(assets / file);
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos);
+            WriteAll(assets / file, text.replace(at, from.size(), to));
+        };
+    };
+    // A body re-framed with a good checksum, as a crafted cache would be.
+    auto reframe = [](std::uint64_t fingerprint, auto changeSources, auto changeBody) {
+        return [=](const std::filesystem::path&, const std::filesystem::path& cache) {
+            const std::string bytes = ReadAll(cache);
+            scene_cache::Framed framed = scene_cache::Unframe(bytes, scene_cache::TypesFingerprint());
+            changeSources(framed.sources);
+            std::string body(framed.body);
+            changeBody(body);
+            WriteAll(cache, scene_cache::Frame(fingerprint, framed.sources, body));
+        };
+    };
+    const std::uint64_t fp = scene_cache::TypesFingerprint();
+    auto same = [](auto&) {};
+    struct Case {
+        const char* what;
+        Mutation mutate;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"scene edited", edit("scenes/Kitchen.json", "42", "43"), "is out of date (scenes/Kitchen.json changed)"},
+        {"prefab edited", edit("prefabs/Widget.json", "\"plain\"", "\"edited\""),
+         "is out of date (prefabs/Widget.json changed)"},
+        {"prefab gone",
+         [](const std::filesystem::path& assets, const std::filesystem::path& cache) {
+             // Still a good cache of the scene: only the prefab it was made with is missing now.
+             std::filesystem::rename(assets / "prefabs/Widget.json", assets / "prefabs/Widget.old");
+             (void)cache;
+         },
+         "is out of date (prefabs/Widget.json is gone)"},
+        {"cut short",
+         [](const std::filesystem::path&, const std::filesystem::path& cache) {
+             std::filesystem::resize_file(cache, std::filesystem::file_size(cache) / 2);
+         },
+         "is damaged (checksum mismatch)"},
+        {"a byte changed",
+         [](const std::filesystem::path&, const std::filesystem::path& cache) {
+             std::string bytes = ReadAll(cache);
+             bytes[bytes.size() / 2] ^= 0x10;
+             WriteAll(cache, bytes);
+         },
+         "is damaged (checksum mismatch)"},
+        {"not a cache", [](auto&, const std::filesystem::path& cache) { WriteAll(cache, "{}"); },
+         "is damaged (not a scene cache)"},
+        {"other component types", reframe(fp + 1, same, same), "is damaged (made for other component types)"},
+        {"body cut short", reframe(fp, same, [](std::string& b) { b.resize(b.size() - 3); }),
+         "is damaged (cut short)"},
+        {"bytes after the objects", reframe(fp, same, [](std::string& b) { b += '\0'; }),
+         "is damaged (bytes after the objects)"},
+        {"a file outside the prefabs",
+         reframe(fp, [](auto& sources) { sources.push_back({"prefabs/../scenes/build.json", 0, 0}); }, same),
+         "is damaged (names a file that is no prefab)"},
+        {"another scene's cache",
+         reframe(fp, [](auto& sources) { sources.front().path = "scenes/Second.json"; }, same),
+         "is damaged (made of another scene)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder tmp;
+        const auto assets = tmp / "assets";
+        const auto cacheFolder = tmp / "cache";
+        std::filesystem::copy(kFixtures, assets, std::filesystem::copy_options::recursive);
+        const auto cache = scene_files::CachePath(cacheFolder, "Kitchen");
+        test::TestWorld world;
+        scene_files::LoadScene(assets, "Kitchen", cacheFolder);
+        ASSERT_TRUE(std::filesystem::exists(cache));
+        c.mutate(assets, cache);
+        if (std::string_view(c.what) == "prefab gone") {
+            // The load itself is refused (no prefab); the cache is not used for it.
+            EXPECT_THROW(scene_files::LoadScene(assets, "Kitchen", cacheFolder), SceneFileError);
+            EXPECT_TRUE(world.log().ContainsPart(c.line));
+            continue;
+        }
+        const size_t before = world.log().texts().size();
+        std::unique_ptr<Scene> scene = scene_files::LoadScene(assets, "Kitchen", cacheFolder);
+        ASSERT_EQ(world.log().texts().size(), before + 1);
+        EXPECT_TRUE(world.log().ContainsPart(c.line)) << world.log().texts().back();
+        EXPECT_TRUE(world.log().ContainsPart("; reading the scene file"));
+        // What the files say now.
+        const bool sceneEdited = std::string_view(c.what) == "scene edited";
+        EXPECT_EQ(scene->FindPath("Root")->GetComponent<Kitchen>()->count, sceneEdited ? 43 : 42);
+        const bool prefabEdited = std::string_view(c.what) == "prefab edited";
+        EXPECT_EQ(scene->FindPath("Root/Copy")->GetComponent<Target>()->label, prefabEdited ? "edited" : "plain");
+        // Made again, and used by the next load.
+        const ino_t made = FileId(cache);
+        scene_files::LoadScene(assets, "Kitchen", cacheFolder);
+        EXPECT_EQ(world.log().texts().size(), before + 1);
+        EXPECT_EQ(FileId(cache), made);
+    }
+}
+
+// The game keeps its scene caches in the data folder, never beside the scene files a designer edits.
+TEST(SceneCache, TheGameKeepsItsCachesInTheDataFolder) {
+    test::TempFolder tmp;
+    RunConfig config;
+    config.assets = kFixtures;
+    config.dataFolder = tmp.path();
+    config.headless = true;
+    test::TestWorld world;
+    std::unique_ptr<EngineSystem> system;
+    for (const SystemRegistration& r : SystemRegistry::All())
+        if (r.name == "SceneManager") system = r.factory(config);
+    auto* manager = dynamic_cast<SceneManager*>(system.get());
+    ASSERT_NE(manager, nullptr);
+    world.engine().AddSystem(manager);
+    manager->Load("Kitchen");
+    EXPECT_EQ(world.scene().name(), "Kitchen");
+    EXPECT_TRUE(std::filesystem::exists(scene_files::CachePath(tmp / "scene-cache", "Kitchen")));
+    world.engine().RemoveSystem(manager);
+    EXPECT_FALSE(std::filesystem::exists(kFixtures / "scenes/Kitchen.scenecache"));
 }
 
 TEST(Prefabs, CopiesAreIndependentAndLinkInsideThemselves) {
