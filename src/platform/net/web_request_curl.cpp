@@ -3,8 +3,9 @@
 #include "platform/core/compat.h"
 
 // The desktop's transfers: libcurl's multi interface, polled once per frame. libcurl (and the thirty-odd
-// libraries it brings: TLS, HTTP/2, name lookup) is loaded at the first request, on a worker thread: a start
-// that asks nothing from the web never maps them, and the frame that asks first does not wait for them.
+// libraries it brings: TLS, HTTP/2, name lookup) is loaded for the first request, on a worker thread begun by
+// the next frame's poll: a start that asks nothing from the web never maps them, and the frame that asks
+// first (the splash's, for the ad settings) is not held up by their mapping.
 #if !defined(GW_PLATFORM_WEB)
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -91,12 +92,13 @@ void StartLoadingCurl() {
     std::call_once(once, [] { CurlLoad() = std::async(std::launch::async, LoadCurl).share(); });
 }
 
-// The library once it has been tried (its error says whether it can be used); nullptr while it is loading.
-const CurlApi* Curl() {
-    StartLoadingCurl();
-    const std::shared_future<CurlApi>& load = CurlLoad();
-    if (load.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-    return &load.get();
+// The library once it has been tried (its error says whether it can be used); nullptr while it is loading or,
+// unless load is set, not yet asked for.
+const CurlApi* Curl(bool load) {
+    if (load) StartLoadingCurl();
+    const std::shared_future<CurlApi>& loading = CurlLoad();
+    if (!loading.valid() || loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+    return &loading.get();
 }
 
 }  // namespace
@@ -132,7 +134,9 @@ struct WebRequests::Impl {
     }
 
     // Starts the waiting requests once the library has been loaded (or fails them when it cannot be).
-    void StartWaiting();
+    // With load set, begins loading the library if no request has yet.
+    void StartWaiting(bool load);
+    void Perform();
     void Begin(const std::shared_ptr<WebRequest>& request);
 
     void Remove(Transfer* t) {
@@ -163,14 +167,14 @@ std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebReques
         return request;
     }
     impl_->waiting.push_back(request);
-    impl_->StartWaiting();
-    Poll();  // gets the connection going without waiting for the next frame
+    impl_->StartWaiting(false);
+    impl_->Perform();  // gets the connection going without waiting for the next frame
     return request;
 }
 
-void WebRequests::Impl::StartWaiting() {
+void WebRequests::Impl::StartWaiting(bool load) {
     if (waiting.empty()) return;
-    if (!curl && !(curl = Curl())) return;
+    if (!curl && !(curl = Curl(load))) return;
     if (curl->error.empty() && !multi) multi = curl->multi_init();
     std::vector<std::shared_ptr<WebRequest>> now;
     now.swap(waiting);
@@ -223,31 +227,35 @@ void WebRequests::Impl::Begin(const std::shared_ptr<WebRequest>& request) {
 }
 
 void WebRequests::Poll() {
-    impl_->StartWaiting();
-    if (!impl_->multi || impl_->transfers.empty()) return;
-    const CurlApi& curl = *impl_->curl;
+    impl_->StartWaiting(true);
+    impl_->Perform();
+}
+
+void WebRequests::Impl::Perform() {
+    if (!multi || transfers.empty()) return;
+    const CurlApi& api = *curl;
     int stillRunning = 0;
-    curl.multi_perform(impl_->multi, &stillRunning);
+    api.multi_perform(multi, &stillRunning);
     int queued = 0;
-    while (CURLMsg* msg = curl.multi_info_read(impl_->multi, &queued)) {
+    while (CURLMsg* msg = api.multi_info_read(multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        api.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (!t) continue;
         long status = 0;
-        curl.easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        api.easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
         const CURLcode code = msg->data.result;
         std::string error;
         if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             error = fmt::format("{}: body larger than {} bytes", t->request->url(), t->request->bodyLimit());
         } else if (code != CURLE_OK) {
             error = fmt::format("{}: {}", t->request->url(),
-                                t->errorBuffer[0] ? t->errorBuffer : curl.easy_strerror(code));
+                                t->errorBuffer[0] ? t->errorBuffer : api.easy_strerror(code));
         } else if (status < 200 || status >= 300) {
             error = fmt::format("{}: HTTP {}", t->request->url(), status);
         }
         t->request->Finish(status, std::move(t->body), std::move(error));
-        impl_->Remove(t);
+        Remove(t);
     }
 }
 
