@@ -246,6 +246,8 @@ void DrawList3D::Clear() {
         m.opaque.clear();
         m.transparent.clear();
         m.casters.clear();
+        m.opaqueOwners.clear();
+        m.transparentOwners.clear();
     }
     surfaces.clear();
     lights.clear();
@@ -313,10 +315,11 @@ void CollectMeshes(const Scene& scene, DrawList3D& out) {
         MeshInstance inst;
         if (!FillInstance(r->transform(), r->color, -1, r->tiling, 2.0f, inst)) continue;
         auto [it, added] = out.modelIndex.try_emplace(model, out.models.size());
-        if (added) out.models.push_back({model, ModelLibrary::GetLowDetail(r->model), {}, {}, {}});
+        if (added) out.models.push_back({model, ModelLibrary::GetLowDetail(r->model), {}, {}, {}, {}, {}});
         ModelInstances& lists = out.models.at(it->second);
         const bool seeThrough = r->color.a < 0.999f;
         (seeThrough ? lists.transparent : lists.opaque).push_back(inst);
+        (seeThrough ? lists.transparentOwners : lists.opaqueOwners).push_back(r);
         if (!seeThrough && r->castShadows) lists.casters.push_back(inst);
     }
     for (HeightFieldRenderer* r : scene.FindAll<HeightFieldRenderer>()) {
@@ -897,25 +900,23 @@ void GlRenderer::PackInstances(const Frame& f) {
                             : 2.0f *
                                   std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad) /
                                   static_cast<float>(f.height);
-    // A model whose bounding sphere is under this many pixels in radius draws its low-detail version.
-    constexpr float kLowDetailPixels = 80;
+    // A model's low-detail file says below what radius on screen (the full model's bounding sphere, in
+    // pixels) it looks like the model; one that says nothing is drawn below this.
+    constexpr float kLowDetailPixels = 12;
+    // An instance drawn in low detail goes back to full only once it is this much larger, so one that
+    // hovers at the size (a machine rocking on its springs) does not flicker between the two.
+    constexpr float kBackToFull = 1.25f;
     enum class Kind { Caster, Solid, Transparent };
-    // Which instances of a list a call packs: all, or only those the full or the low-detail model draws
-    // (judged by the full model's sphere, so each instance is in exactly one).
-    enum class Detail { All, Full, Low };
     // Groups of a pass, drawn in this order: solid, mirrored (wound the other way), flat ones likewise.
     enum Group { kSolid, kMirrored, kFlat, kFlatMirrored };
+    // pick, when given, says which instances of the list this call packs: those whose entry is want.
     auto pack = [&](Shape& shape, const std::vector<MeshInstance>& list, Kind kind, bool alwaysFlat,
-                    Detail detail = Detail::All, const Shape* full = nullptr) {
+                    const std::vector<char>* pick = nullptr, char want = 0) {
         if (list.empty() || shape.indexCount == 0) return;
         sortKeys_.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
             const MeshInstance& inst = list[i];
-            if (detail != Detail::All) {
-                auto [fc, fr] = WorldSphere(inst, full->centre, full->radius);
-                const bool small = fr < Distance(fc, eye) * pixel * kLowDetailPixels;
-                if (small != (detail == Detail::Low)) continue;
-            }
+            if (pick && (*pick)[i] != want) continue;
             auto [c, r] = WorldSphere(inst, shape.centre, shape.radius);
             const auto index = static_cast<std::uint32_t>(i);
             if (kind == Kind::Caster) {
@@ -965,6 +966,21 @@ void GlRenderer::PackInstances(const Frame& f) {
         pack(shapes_.at(k), list_.opaque.at(k), Kind::Solid, plane);
         pack(shapes_.at(k), list_.transparent.at(k), Kind::Transparent, false);
     }
+    ++detailFrame_;
+    // Each instance's detail, judged once by the full model's sphere so it is in exactly one of the two.
+    auto chooseDetail = [&](const Shape& full, float below, const std::vector<MeshInstance>& list,
+                            const std::vector<const void*>& owners, std::vector<char>& out) {
+        out.assign(list.size(), 0);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto [c, r] = WorldSphere(list[i], full.centre, full.radius);
+            const void* owner = i < owners.size() ? owners[i] : nullptr;
+            auto it = owner ? lowDetailShown_.find(owner) : lowDetailShown_.end();
+            const bool wasLow = it != lowDetailShown_.end() && it->second + 1 == detailFrame_;
+            if (r >= Distance(c, eye) * pixel * below * (wasLow ? kBackToFull : 1.0f)) continue;
+            out[i] = 1;
+            if (owner) lowDetailShown_[owner] = detailFrame_;
+        }
+    };
     for (const ModelInstances& m : list_.models) {
         if (m.opaque.empty() && m.transparent.empty()) continue;
         ModelShapes& shapes = ShapesOf(m.model);
@@ -978,13 +994,17 @@ void GlRenderer::PackInstances(const Frame& f) {
             pack(shapes.glass, m.transparent, Kind::Transparent, false);
             continue;
         }
-        for (auto [set, detail] : {std::pair{&shapes, Detail::Full}, std::pair{low, Detail::Low}}) {
-            pack(set->solid, m.opaque, Kind::Solid, false, detail, &shapes.solid);
-            pack(set->glass, m.opaque, Kind::Transparent, false, detail, &shapes.solid);
-            pack(set->solid, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
-            pack(set->glass, m.transparent, Kind::Transparent, false, detail, &shapes.solid);
+        const float below = m.lowDetail->drawnBelowPixels > 0 ? m.lowDetail->drawnBelowPixels : kLowDetailPixels;
+        chooseDetail(shapes.solid, below, m.opaque, m.opaqueOwners, lowOpaque_);
+        chooseDetail(shapes.solid, below, m.transparent, m.transparentOwners, lowTransparent_);
+        for (auto [set, want] : {std::pair{&shapes, char{0}}, std::pair{low, char{1}}}) {
+            pack(set->solid, m.opaque, Kind::Solid, false, &lowOpaque_, want);
+            pack(set->glass, m.opaque, Kind::Transparent, false, &lowOpaque_, want);
+            pack(set->solid, m.transparent, Kind::Transparent, false, &lowTransparent_, want);
+            pack(set->glass, m.transparent, Kind::Transparent, false, &lowTransparent_, want);
         }
     }
+    std::erase_if(lowDetailShown_, [&](const auto& kv) { return kv.second != detailFrame_; });
     ++drawFrame_;
     for (const SurfaceInstances& surface : list_.surfaces) {
         SurfaceShape& up = surfaceShapes_[surface.owner];

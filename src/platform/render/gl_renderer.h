@@ -65,6 +65,8 @@ struct ModelInstances {
     const Model* model = nullptr;
     const Model* lowDetail = nullptr;  // drawn where the model is small on screen, and for its shadow
     std::vector<MeshInstance> opaque, transparent, casters;
+    // The ModelRenderer behind each opaque and see-through instance, so its detail can follow it over frames.
+    std::vector<const void*> opaqueOwners, transparentOwners;
 };
 
 // One shown height-field surface: its own mesh (rebuilt as the ground changes, each build with a new
@@ -198,6 +200,10 @@ private:
     };
     std::unordered_map<const void*, SurfaceShape> surfaceShapes_;
     std::uint64_t drawFrame_ = 0;
+    // The model instances drawn in low detail, by their ModelRenderer, with the frame they last were.
+    std::unordered_map<const void*, std::uint64_t> lowDetailShown_;
+    std::uint64_t detailFrame_ = 0;
+    std::vector<char> lowOpaque_, lowTransparent_;  // this frame's choice for one model's instances
     int modelGeneration_ = -1;
     unsigned emptyVao_ = 0;
     unsigned albedo_ = 0;

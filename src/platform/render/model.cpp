@@ -267,6 +267,11 @@ std::optional<Model> ParseModel(std::span<const std::uint8_t> bytes, std::string
         return std::nullopt;
     }
     Model out;
+    // A size that is not a sane number of pixels is as good as none.
+    if (m.asset.extras.Has("drawnBelowPixels") && m.asset.extras.Get("drawnBelowPixels").IsNumber()) {
+        const double px = m.asset.extras.Get("drawnBelowPixels").GetNumberAsDouble();
+        if (std::isfinite(px) && px > 0 && px <= 10000) out.drawnBelowPixels = static_cast<float>(px);
+    }
     std::size_t vertices = 0, triangles = 0;
     out.meshes.resize(m.meshes.size());
     for (std::size_t i = 0; i < m.meshes.size(); ++i)

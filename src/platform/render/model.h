@@ -33,6 +33,9 @@ struct ModelNode {
 struct Model {
     std::vector<ModelNode> nodes;                 // parents before their children
     std::vector<std::vector<ModelPart>> meshes;   // the parts of each mesh
+    // A low-detail file's own: below how many pixels of radius on screen (the full model's bounding sphere)
+    // it looks like the full model, read from the file's "asset.extras.drawnBelowPixels"; 0 when unsaid.
+    float drawnBelowPixels = 0;
     int FindNode(const std::string& name) const;  // -1 when there is none
     int triangleCount() const;
 };

@@ -201,6 +201,35 @@ TEST(Model, ALowDetailVersionIsOptionalAndADamagedOneIsLoggedOnce) {
     std::filesystem::remove_all(dir);
 }
 
+// A low-detail file says below what size on screen it is drawn; a value that is no sane number of pixels
+// reads as none (the renderer then takes its own), and never refuses the model.
+TEST(Model, TheSizeALowDetailFileIsDrawnBelowIsReadOrLeftUnsaid) {
+    const auto good = ReadAll(kAssets / "models" / "cone.glb");
+    const struct {
+        const char* extras;
+        float pixels;
+    } cases[] = {
+        {nullptr, 0},
+        {"{\"drawnBelowPixels\":24.5}", 24.5f},
+        {"{\"drawnBelowPixels\":3}", 3},
+        {"{\"drawnBelowPixels\":0}", 0},
+        {"{\"drawnBelowPixels\":-8}", 0},
+        {"{\"drawnBelowPixels\":1e30}", 0},
+        {"{\"drawnBelowPixels\":\"large\"}", 0},
+        {"{\"other\":1}", 0},
+        {"[40]", 0},
+        {"7", 0},
+    };
+    for (const auto& c : cases) {
+        Glb g(good);
+        if (c.extras) g.Replace("\"generator\":", std::string("\"extras\":") + c.extras + ",\"generator\":");
+        std::string error;
+        const auto model = ParseModel(g.Bytes(), error);
+        ASSERT_TRUE(model) << (c.extras ? c.extras : "none") << ": " << error;
+        EXPECT_FLOAT_EQ(model->drawnBelowPixels, c.pixels) << (c.extras ? c.extras : "none");
+    }
+}
+
 TEST(Model, ModelRenderersAreCollectedPerModelWithThePaintMarked) {
     ModelLibrary::SetRoot(kAssets);
     test::TestWorld world;
@@ -363,11 +392,22 @@ Box ModelBox(const Model& model) {
 
 // Instances small on screen and shadow casters draw models/lod1/<name>.glb in place of the model, so each
 // one must swap in unnoticed: the same nodes where they were, the same box, no colour the model does not
-// have, faces wound outwards, and far fewer triangles (small models may keep their own).
+// have, faces wound outwards, far fewer triangles (small models may keep their own) and the size below
+// which it looks like the model. Every model the scenes name has one, and so has every model file of more
+// than 500 triangles, named yet or not.
 TEST(Model, EveryNamedModelHasALowDetailVersionThatKeepsItsNodesAndBox) {
     ModelLibrary::SetRoot(kAssets);
     LogCapture log;
-    for (const std::string& name : ModelNamesInScenesAndPrefabs()) {
+    std::set<std::string> names = ModelNamesInScenesAndPrefabs();
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "models")) {
+        if (entry.path().extension() != ".glb") continue;
+        const std::string name = "models/" + entry.path().filename().string();
+        const Model* model = ModelLibrary::Get(name);
+        ASSERT_NE(model, nullptr) << name;
+        if (model->triangleCount() > 500) names.insert(name);
+    }
+    EXPECT_TRUE(names.count("models/showroom_hall.glb")) << "the largest model is among them";
+    for (const std::string& name : names) {
         // The file the renderer reads for it.
         const std::string lowName = ModelLibrary::LowDetailName(name);
         const Model* full = ModelLibrary::Get(name);
@@ -382,6 +422,7 @@ TEST(Model, EveryNamedModelHasALowDetailVersionThatKeepsItsNodesAndBox) {
             EXPECT_LE(lowCount * 100, fullCount * 35) << lowName << ": " << lowCount << " of " << fullCount;
         }
         EXPECT_EQ(TrianglesWoundAgainstTheirNormals(*low), 0) << lowName;
+        EXPECT_GT(low->drawnBelowPixels, 0) << lowName << " does not say below what size it is drawn";
 
         ASSERT_EQ(low->nodes.size(), full->nodes.size()) << lowName;
         for (std::size_t n = 0; n < full->nodes.size(); ++n) {

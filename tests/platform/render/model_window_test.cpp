@@ -1,12 +1,16 @@
 // Models on real GL (SDL's off-screen driver): a model is drawn with its paint tinted, casts a shadow, and
 // one whose file is damaged draws nothing while the frame goes on; small on screen, its low-detail version
-// is drawn instead.
+// is drawn instead, and kept until the model is clearly larger again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
@@ -57,14 +61,19 @@ void ModelScenes(const fs::path& dir, bool gles) {
     fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "block.glb");
     std::ofstream(assets / "models" / "broken.glb", std::ios::binary)
         << "glTF\x02\0\0\0garbage that is no model";
-    // A model whose low-detail version keeps its own white where the full one takes the renderer's paint.
+    // A model whose low-detail version keeps its own white where the full one takes the renderer's paint,
+    // drawn below 40 pixels of radius on screen.
     fs::copy_file(config.assets / "models" / "counterweight.glb", assets / "models" / "pair.glb");
     {
         std::ifstream in(config.assets / "models" / "counterweight.glb", std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const auto at = bytes.find("\"name\":\"paint\"");
-        if (at == std::string::npos) _exit(4);
-        bytes.replace(at, 14, "\"name\":\"white\"");  // same length: the chunk sizes stay right
+        // Each the same length as what it replaces, so the chunk sizes stay right.
+        for (auto [from, to] : {std::pair<std::string, std::string>{"\"name\":\"paint\"", "\"name\":\"white\""},
+                                {"\"generator\":\"scripts/make-models\"", "\"extras\":{\"drawnBelowPixels\": 40}"}}) {
+            const auto at = bytes.find(from);
+            if (at == std::string::npos || from.size() != to.size()) _exit(4);
+            bytes.replace(at, from.size(), to);
+        }
         fs::create_directories(assets / "models" / "lod1");
         std::ofstream(assets / "models" / "lod1" / "pair.glb", std::ios::binary) << bytes;
     }
@@ -111,15 +120,51 @@ void ModelScenes(const fs::path& dir, bool gles) {
     for (const std::string& line : log.texts())
         if (line.rfind("Model \"models/broken.glb\": ", 0) == 0) ++logged;
     points << "logged " << logged << " 0\n";
-    // The same model large and small on screen: the small one draws its low-detail version.
+    // The same model large and small on screen: the small one draws its low-detail version. Then the
+    // small one grows a little past the size its file gives, and stays in low detail where one that was
+    // never small at that size is drawn in full; grown half as large again, it is drawn in full.
     block.SetEnabled(false);
     broken.SetEnabled(false);
+    const Model* pair = ModelLibrary::Get("models/pair.glb");
+    if (!pair) _exit(4);
+    // The sphere the renderer judges the size by: round the box's centre, out to the farthest vertex.
+    std::vector<Vec3> corners;
+    for (const ModelNode& node : pair->nodes)
+        if (node.mesh >= 0)
+            for (const ModelPart& part : pair->meshes.at(static_cast<std::size_t>(node.mesh)))
+                for (const MeshVertex& v : part.mesh.vertices) corners.push_back(node.world.MultiplyPoint(v.position));
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& q : corners) {
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    float radius = 0;
+    for (const Vec3& q : corners) radius = std::max(radius, Distance(q, (lo + hi) * 0.5f));
+    if (radius <= 0) _exit(4);
+    // The scale across (x and z) that puts the model's sphere at this radius on screen, standing at where.
+    const float pixel = 2 * std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) / kH;
+    auto across = [&](float pixels, Vec3 where) {
+        return pixels * Distance(where, cam.transform().position()) * pixel / radius;
+    };
     add("Large", "models/pair.glb", red, {-7, 0.5f, 0}, {10, 1, 10});
-    add("Small", "models/pair.glb", red, {6, 0.5f, 0}, {1.5f, 1, 1.5f});
+    const Vec3 smallAt{6, 0.5f, 0}, freshAt{6, 0.5f, -6};
+    auto& small = add("Small", "models/pair.glb", red, smallAt, {across(28, smallAt), 1, across(28, smallAt)});
     point("large", {-7, 1, 0});
     point("small", {6, 1, 0});
+    point("fresh", {6, 1, -6});
     for (int i = 0; i < 2; ++i) world.Step();
     ScreenCapture::CaptureScreenshot("lod.png");
+    world.Step();
+    world.Step();
+    small.transform().SetLocalScale({across(45, smallAt), 1, across(45, smallAt)});
+    add("Fresh", "models/pair.glb", red, freshAt, {across(45, freshAt), 1, across(45, freshAt)});
+    for (int i = 0; i < 2; ++i) world.Step();
+    ScreenCapture::CaptureScreenshot("lod_grown.png");
+    world.Step();
+    world.Step();
+    small.transform().SetLocalScale({across(60, smallAt), 1, across(60, smallAt)});
+    for (int i = 0; i < 2; ++i) world.Step();
+    ScreenCapture::CaptureScreenshot("lod_large.png");
     world.Step();
     world.Step();
     world.engine().RemoveSystem(&renderer);
@@ -155,9 +200,18 @@ TEST_P(ModelRendering, AModelIsDrawnTintedAndShadowedABrokenOneSkippedAndASmallO
     auto [lx, ly] = at.at("large");
     auto [sx, sy] = at.at("small");
     test::Pixel large = MeanPixel(lod, lx, ly, 1), small = MeanPixel(lod, sx, sy, 1);
-    EXPECT_GT(large.r, large.g + 40) << "large on screen: the full model, painted red";
-    EXPECT_LT(std::abs(small.r - small.g), 25) << "small on screen: the low-detail version, white";
-    EXPECT_GT(Brightness(small), 100);
+    auto red = [](test::Pixel p) { return p.r > p.g + 40; };
+    auto white = [](test::Pixel p) { return std::abs(p.r - p.g) < 25 && Brightness(p) > 100; };
+    EXPECT_TRUE(red(large)) << "large on screen: the full model, painted red";
+    EXPECT_TRUE(white(small)) << "small on screen: the low-detail version, white";
+    DecodedImage grown = ReadPng(dir / "screenshots" / "lod_grown.png");
+    DecodedImage larger = ReadPng(dir / "screenshots" / "lod_large.png");
+    ASSERT_EQ(grown.width, kW);
+    ASSERT_EQ(larger.width, kW);
+    auto [fx, fy] = at.at("fresh");
+    EXPECT_TRUE(white(MeanPixel(grown, sx, sy, 1))) << "a little past the size: still in low detail";
+    EXPECT_TRUE(red(MeanPixel(grown, fx, fy, 1))) << "at that size, never small: in full";
+    EXPECT_TRUE(red(MeanPixel(larger, sx, sy, 1))) << "half as large again: back in full";
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
