@@ -9,8 +9,16 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -73,17 +81,18 @@ struct OffscreenGl {
     }
 };
 
-// withModels false: the generated models are switched off, so both passes draw the same shapes.
+// withModels false: the generated models are switched off, so both passes draw the same shapes. The
+// scene is Gameplay unless another is named.
 struct GameplayScene {
     gw::Engine engine;
     gw::InputSystem input;
     gw::PhysicsWorld physics{engine};
     bool ok = false;
-    explicit GameplayScene(bool withModels) {
+    explicit GameplayScene(bool withModels, const char* name = "Gameplay") {
         // The renderer finds model files under the asset folder; without it every model draws as nothing.
         gw::ModelLibrary::SetRoot(kAssets);
         engine.AddSystem(&input);
-        auto scene = gw::scene_files::LoadScene(kAssets, "Gameplay");
+        auto scene = gw::scene_files::LoadScene(kAssets, name);
         if (!scene) return;
         engine.ActivateScene(std::move(scene));
         for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
@@ -142,6 +151,106 @@ BENCHMARK(BM_GameplayRenderFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// CPU time of the whole process, the renderer's drawing threads included, in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The frame with the scene's models against the same frame without them, in one process and one GL context:
+// each iteration is a round of kFrames frames of each variant (the order turning round by round, so a busy
+// machine weighs on both alike), timed to glFinish. range(0): the scene, 0 Gameplay as it starts, 1 the
+// main menu's site (the most models at once). The variants: "bare" with every ModelRenderer switched off
+// (nothing drawn in their place), "models" as the game draws them, "full" with every model in full detail,
+// its shadow included (the library pointed at a copy of the models without their low-detail versions). The
+// counters are medians over the rounds, in milliseconds a frame, and the median of the per-round ratios
+// with the lowest and highest. High quality at 1280x720; the 3D pass only (no UI, physics or game code).
+void BM_ModelsOnScreen(benchmark::State& state) {
+    gw::log::SetConsole(false);
+    gw::PlayerState::SetShared(nullptr);
+    gw::RenderSettings::Quality() = gw::RenderQuality::High;
+    OffscreenGl context(kW, kH);
+    if (!context.ok) {
+        state.SkipWithError("no off-screen GL context");
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path fullOnly = fs::temp_directory_path() / ("gw-full-detail-" + std::to_string(::getpid()));
+    fs::create_directories(fullOnly / "models");
+    for (const auto& entry : fs::directory_iterator(kAssets / "models"))
+        if (entry.path().extension() == ".glb")
+            fs::copy_file(entry.path(), fullOnly / "models" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    GameplayScene scene(true, state.range(0) == 1 ? "MainMenu" : "Gameplay");
+    gw::GlRenderer renderer;
+    std::string why;
+    if (!scene.ok || !renderer.Init(why, kAssets / "textures")) {
+        state.SkipWithError(scene.ok ? why.c_str() : "scene refused");
+        fs::remove_all(fullOnly);
+        return;
+    }
+    const auto models = scene.engine.scene().FindAll<gw::ModelRenderer>(true);
+    enum Variant { kBare, kModels, kFull, kVariants };
+    auto frames = [&](Variant v) {
+        gw::ModelLibrary::SetRoot(v == kFull ? fullOnly : kAssets);
+        for (gw::ModelRenderer* m : models) m->SetEnabled(v != kBare);
+        glBindFramebuffer(GL_FRAMEBUFFER, context.fbo);
+        renderer.Draw(scene.engine.scene(), kW, kH);  // untimed: uploads what the switch brought
+        glFinish();
+        constexpr int kFrames = 8;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
+        for (int i = 0; i < kFrames; ++i) {
+            renderer.Draw(scene.engine.scene(), kW, kH);
+            glFinish();
+        }
+        return std::pair{
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames,
+            (ProcessCpuMs() - cpuStart) / kFrames};
+    };
+    std::vector<double> ms[kVariants], cpu[kVariants], withModels, fullDetail, withModelsCpu;
+    int round = 0;
+    for (auto _ : state) {
+        double t[kVariants], c[kVariants];
+        for (int k = 0; k < kVariants; ++k) {
+            const auto v = static_cast<Variant>((k + round) % kVariants);
+            std::tie(t[v], c[v]) = frames(v);
+            ms[v].push_back(t[v]);
+            cpu[v].push_back(c[v]);
+        }
+        withModels.push_back(t[kModels] / t[kBare]);
+        fullDetail.push_back(t[kFull] / t[kBare]);
+        withModelsCpu.push_back(c[kModels] / c[kBare]);
+        ++round;
+    }
+    renderer.Shutdown();
+    gw::ModelLibrary::SetRoot(kAssets);
+    fs::remove_all(fullOnly);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    auto lowest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    auto highest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    state.counters["bare_ms"] = median(ms[kBare]);
+    state.counters["models_ms"] = median(ms[kModels]);
+    state.counters["full_ms"] = median(ms[kFull]);
+    state.counters["models_x"] = median(withModels);
+    state.counters["models_x_lo"] = lowest(withModels);
+    state.counters["models_x_hi"] = highest(withModels);
+    state.counters["full_x"] = median(fullDetail);
+    state.counters["full_x_lo"] = lowest(fullDetail);
+    state.counters["full_x_hi"] = highest(fullDetail);
+    state.counters["bare_cpu_ms"] = median(cpu[kBare]);
+    state.counters["models_cpu_ms"] = median(cpu[kModels]);
+    state.counters["full_cpu_ms"] = median(cpu[kFull]);
+    state.counters["models_cpu_x"] = median(withModelsCpu);
+    state.counters["models_cpu_x_lo"] = lowest(withModelsCpu);
+    state.counters["models_cpu_x_hi"] = highest(withModelsCpu);
+}
+BENCHMARK(BM_ModelsOnScreen)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GameplayRenderFrameBefore(benchmark::State& state) {
     Measure<gw::today::GlRenderer>(
