@@ -6,12 +6,15 @@
 # rounds with the lowest and highest, and the per-round ratio of ours to the peer's.
 #   bench/peer/draw_rounds.sh [ROUNDS] [BUILD_DIR]     (default 9 rounds, build/default)
 #   PEER_LIGHTING=pixel bench/peer/draw_rounds.sh      (the peer lights per pixel, its default)
+#   LP_NUM_THREADS=0 bench/peer/draw_rounds.sh         (llvmpipe draws on the calling thread: the frames'
+#                                                       whole drawing work, less at the mercy of the load)
 #
 # Ours: bench/draw_window_bench BM_GameplayWindowFrame at high quality, the 3D pass and the buffer swap of a
 # scene that stands still (no UI, no game code), each round the mean of at least 3 s of frames. The peer:
 # the same scene written out by peer_scene_export (same objects, placements, triangles, camera, sun, sky
 # and fog) and built by draw/peer_draw.gd, each round the mean of 300 frames after 60 of warm-up, its whole
-# main loop included (which, with no scripts on the objects, is little besides drawing).
+# main loop included (which, with no scripts on the objects, is little besides drawing). The peer's GLES3
+# renderer runs on a desktop OpenGL 3.3 core context here (it does not start on a driver that offers less).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 rounds="${1:-9}"
@@ -40,6 +43,7 @@ fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$export_tool" "$out/scene"
+echo "llvmpipe threads: ${LP_NUM_THREADS:-its default (one per core)}; machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 if command -v glxinfo > /dev/null; then
     glxinfo -B | grep -E 'OpenGL (renderer|core profile version|ES profile version) string' | sed 's/^/X server: /'
 fi
@@ -56,7 +60,7 @@ print("ours", "ES" if sys.argv[1] == "1" else "GL", b.get("label", ""), file=sys
 peer() {
     timeout 300 godot3 --path "$here/draw" -s peer_draw.gd "scene=$out/scene" "assets=$here/../../assets" \
         frames=300 warmup=60 rounds=1 "lighting=$lighting" 2> /dev/null > "$out/peer.txt" || true
-    grep -E '^peer (renderer|frame)' "$out/peer.txt" >> "$out/labels" || true
+    grep -E '^(peer (renderer|frame)|OpenGL)' "$out/peer.txt" | sed 's/^OpenGL/peer: OpenGL/' >> "$out/labels" || true
     awk '$1 == "peer" && $2 == "draw" { print $3 }' "$out/peer.txt"
 }
 printf '%-6s%12s%12s%12s%14s%14s\n' round "ours GL" "ours ES" peer "GL / peer" "ES / peer"
@@ -76,6 +80,7 @@ for r in $(seq 1 "$rounds"); do
 print(f"{r:<6}{gl:>12.2f}{es:>12.2f}{p:>12.2f}{gl / p:>14.2f}{es / p:>14.2f}")' "$r" "$gl" "$es" "$p"
 done
 echo
+echo "machine load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 sort -u "$out/labels"
 python3 - "$out/rounds" <<'PY'
 import math, statistics, sys

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -438,7 +441,8 @@ bool GlRenderer::InitPrograms(std::string& error) {
         for (int lights = 0; lights < 2; ++lights) {
             std::string defines =
                 "#define SHADOW_TAPS " + std::to_string(level.shadowMap > 0 ? level.shadowTaps : 0) + "\n";
-            if (level.textures) defines += "#define TEXTURES\n";
+            if (level.textures && !std::getenv("GW_NOTEX")) defines += "#define TEXTURES\n";
+            if (std::getenv("GW_NOTAP")) defines = "#define SHADOW_TAPS 0\n" + std::string(level.textures && !std::getenv("GW_NOTEX") ? "#define TEXTURES\n" : "");
             if (lights) defines += "#define LIGHTS\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
             MainProgram& p = programs_.at(static_cast<std::size_t>(q)).at(static_cast<std::size_t>(lights));
             p.id = LinkProgram(shaders::kLitVert, shaders::kLitFrag, error, defines);
@@ -811,6 +815,9 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     const RenderSettings& settings = *f.settings;
     f.quality = RenderSettings::Quality();
     f.level = LevelOf(f.quality);
+    if (std::getenv("GW_NOFXAA")) f.level.fxaa = false;
+    if (std::getenv("GW_NOSHADOW")) f.level.shadowMap = 0;
+    if (std::getenv("GW_FULL")) f.level.scale = 1.0f;
     const Camera* camera = Camera::Shown(scene);
     f.camera = camera;
     f.width = width;
@@ -867,13 +874,41 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         f.lightViewProjection = FitShadowToView(f.eye, f.forward, camera->fieldOfView, aspect, camera->nearClip,
                                                 level.shadowDistance, f.towardsSun, std::max(level.shadowMap, 1024));
 
+    static const bool prof = std::getenv("GW_PROF") != nullptr;
+    static double acc[8] = {};
+    static int n = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&](int i) {
+        if (!prof) return;
+        glFinish();
+        auto t = std::chrono::steady_clock::now();
+        acc[i] += std::chrono::duration<double, std::milli>(t - t0).count();
+        t0 = t;
+    };
+    lap(7);
     PackInstances(f);
     f.lights = PrepareLights(f);
+    lap(0);
     if (f.shadows) ShadowPass(f);
+    lap(1);
     BeginSceneTarget(f);
-    SkyPass(f);
+    lap(2);
+    if (!std::getenv("GW_NOSKY")) SkyPass(f);
+    lap(3);
     ScenePass(f);
+    lap(4);
     PostPass(f);
+    lap(5);
+    if (prof && n == 0) {
+        for (auto* v : {&casterBatches_, &solidBatches_, &flatBatches_, &transparentBatches_}) {
+            long long inst = 0, tris = 0;
+            for (const Batch& b : *v) { inst += b.count; tris += (long long)b.count * b.shape->indexCount / 3; }
+            std::fprintf(stderr, "batches %zu instances %lld triangles %lld\n", v->size(), inst, tris);
+        }
+    }
+    if (prof && ++n % 200 == 0) {
+        std::fprintf(stderr, "pre %.2f pack %.2f shadow %.2f clear %.2f sky %.2f scene %.2f post %.2f\n", acc[7] / n, acc[0] / n, acc[1] / n, acc[2] / n, acc[3] / n, acc[4] / n, acc[5] / n);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(f.output));
     glViewport(0, 0, width, height);
 }
@@ -1014,7 +1049,7 @@ void GlRenderer::PackInstances(const Frame& f) {
             up.serial = surface.serial;
         }
         up.frame = drawFrame_;
-        if (surface.castShadows && casts)
+        if (surface.castShadows && casts && !std::getenv("GW_NOSURFCAST"))
             pack(up.shape, surface.instance, Kind::Caster, false);
         pack(up.shape, surface.instance, Kind::Solid, false);
     }
