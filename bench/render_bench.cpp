@@ -29,6 +29,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/model.h"
 #include "platform/render/model_renderer.h"
 #include "platform/render/render_settings.h"
@@ -159,14 +160,17 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The frame with the scene's models against the same frame without them, in one process and one GL context:
-// each iteration is a round of kFrames frames of each variant (the order turning round by round, so a busy
-// machine weighs on both alike), timed to glFinish. range(0): the scene, 0 Gameplay as it starts, 1 the
-// main menu's site (the most models at once). The variants: "bare" with every ModelRenderer switched off
-// (nothing drawn in their place), "models" as the game draws them, "full" with every model in full detail,
-// its shadow included (the library pointed at a copy of the models without their low-detail versions). The
-// counters are medians over the rounds, in milliseconds a frame, and the median of the per-round ratios
-// with the lowest and highest. High quality at 1280x720; the 3D pass only (no UI, physics or game code).
+// The frame with the scene's models against the same frame with each model's placeholder (a box over its
+// bounds, in its colour, casting as it does) in its place, in one process and one GL context: each
+// iteration is a round of 8 frames of each variant, the order turning round by round so a busy machine
+// weighs on all alike, timed to glFinish. range(0): the scene, 0 Gameplay as it starts, 1 the main menu's
+// site (the most models at once). The variants: "boxes", the placeholders; "bare", nothing in the models'
+// place; "models" as the game draws them; "full", every model in full detail, its shadow included (the
+// library pointed at a copy of the models without their low-detail versions). Counters: each variant's
+// median wall and whole-process CPU milliseconds a frame (the CPU counts the software renderer's drawing
+// threads too, so it says what the frame costs however busy the machine is), and the medians of the
+// per-round ratios to the boxes with the lowest and highest. High quality at 1280x720; the 3D pass only
+// (no UI, physics or game code).
 void BM_ModelsOnScreen(benchmark::State& state) {
     gw::log::SetConsole(false);
     gw::PlayerState::SetShared(nullptr);
@@ -192,10 +196,34 @@ void BM_ModelsOnScreen(benchmark::State& state) {
         return;
     }
     const auto models = scene.engine.scene().FindAll<gw::ModelRenderer>(true);
-    enum Variant { kBare, kModels, kFull, kVariants };
+    std::vector<gw::MeshRenderer*> boxes;
+    for (gw::ModelRenderer* m : models) {
+        const gw::Model* model = gw::ModelLibrary::Get(m->model);
+        if (!model) continue;
+        gw::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const gw::ModelNode& node : model->nodes)
+            if (node.mesh >= 0)
+                for (const gw::ModelPart& part : model->meshes.at(static_cast<std::size_t>(node.mesh)))
+                    for (const gw::MeshVertex& v : part.mesh.vertices) {
+                        const gw::Vec3 q = node.world.MultiplyPoint(v.position);
+                        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+                        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+                    }
+        if (lo.x > hi.x) continue;
+        gw::GameObject& o = scene.engine.scene().CreateObject("Placeholder", &m->transform());
+        o.transform().SetLocalPosition((lo + hi) * 0.5f);
+        o.transform().SetLocalScale(hi - lo);
+        auto& box = o.AddComponent<gw::MeshRenderer>();
+        box.color = m->color;
+        box.castShadows = m->castShadows;
+        box.SetEnabled(false);
+        boxes.push_back(&box);
+    }
+    enum Variant { kBoxes, kBare, kModels, kFull, kVariants };
     auto frames = [&](Variant v) {
         gw::ModelLibrary::SetRoot(v == kFull ? fullOnly : kAssets);
-        for (gw::ModelRenderer* m : models) m->SetEnabled(v != kBare);
+        for (gw::ModelRenderer* m : models) m->SetEnabled(v == kModels || v == kFull);
+        for (gw::MeshRenderer* b : boxes) b->SetEnabled(v == kBoxes);
         glBindFramebuffer(GL_FRAMEBUFFER, context.fbo);
         renderer.Draw(scene.engine.scene(), kW, kH);  // untimed: uploads what the switch brought
         glFinish();
@@ -210,19 +238,20 @@ void BM_ModelsOnScreen(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames,
             (ProcessCpuMs() - cpuStart) / kFrames};
     };
-    std::vector<double> ms[kVariants], cpu[kVariants], withModels, fullDetail, withModelsCpu;
+    std::vector<double> ms[kVariants], cpu[kVariants], msRatio[kVariants], cpuRatio[kVariants];
     int round = 0;
     for (auto _ : state) {
         double t[kVariants], c[kVariants];
         for (int k = 0; k < kVariants; ++k) {
             const auto v = static_cast<Variant>((k + round) % kVariants);
             std::tie(t[v], c[v]) = frames(v);
+        }
+        for (int v = 0; v < kVariants; ++v) {
             ms[v].push_back(t[v]);
             cpu[v].push_back(c[v]);
+            msRatio[v].push_back(t[v] / t[kBoxes]);
+            cpuRatio[v].push_back(c[v] / c[kBoxes]);
         }
-        withModels.push_back(t[kModels] / t[kBare]);
-        fullDetail.push_back(t[kFull] / t[kBare]);
-        withModelsCpu.push_back(c[kModels] / c[kBare]);
         ++round;
     }
     renderer.Shutdown();
@@ -234,21 +263,19 @@ void BM_ModelsOnScreen(benchmark::State& state) {
     };
     auto lowest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
     auto highest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    state.counters["bare_ms"] = median(ms[kBare]);
-    state.counters["models_ms"] = median(ms[kModels]);
-    state.counters["full_ms"] = median(ms[kFull]);
-    state.counters["models_x"] = median(withModels);
-    state.counters["models_x_lo"] = lowest(withModels);
-    state.counters["models_x_hi"] = highest(withModels);
-    state.counters["full_x"] = median(fullDetail);
-    state.counters["full_x_lo"] = lowest(fullDetail);
-    state.counters["full_x_hi"] = highest(fullDetail);
-    state.counters["bare_cpu_ms"] = median(cpu[kBare]);
-    state.counters["models_cpu_ms"] = median(cpu[kModels]);
-    state.counters["full_cpu_ms"] = median(cpu[kFull]);
-    state.counters["models_cpu_x"] = median(withModelsCpu);
-    state.counters["models_cpu_x_lo"] = lowest(withModelsCpu);
-    state.counters["models_cpu_x_hi"] = highest(withModelsCpu);
+    const char* names[kVariants] = {"boxes", "bare", "models", "full"};
+    for (int v = 0; v < kVariants; ++v) {
+        const std::string n = names[v];
+        state.counters[n + "_ms"] = median(ms[v]);
+        state.counters[n + "_cpu_ms"] = median(cpu[v]);
+        if (v == kBoxes) continue;
+        state.counters[n + "_x"] = median(msRatio[v]);
+        state.counters[n + "_x_lo"] = lowest(msRatio[v]);
+        state.counters[n + "_x_hi"] = highest(msRatio[v]);
+        state.counters[n + "_cpu_x"] = median(cpuRatio[v]);
+        state.counters[n + "_cpu_x_lo"] = lowest(cpuRatio[v]);
+        state.counters[n + "_cpu_x_hi"] = highest(cpuRatio[v]);
+    }
 }
 BENCHMARK(BM_ModelsOnScreen)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
