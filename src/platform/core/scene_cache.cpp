@@ -18,20 +18,19 @@ std::uint64_t Load64(const char* p) {
 }  // namespace
 
 std::uint64_t Hash(std::string_view bytes) {
-    // Two independent lanes of multiply and rotate over 8-byte words, then a final mix of both.
+    // Four independent lanes over 32-byte strides, each word multiplied off the lanes' chains, then a final
+    // mix of all four: fast enough that checking a scene file costs little beside reading it.
     constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
-    std::uint64_t a = k1 ^ bytes.size(), b = k2;
+    std::uint64_t lane[4] = {k1 ^ bytes.size(), k2, k1 + k2, k1 - k2};
     const char* p = bytes.data();
     std::size_t n = bytes.size();
-    for (; n >= 16; p += 16, n -= 16) {
-        a = std::rotl(a ^ (Load64(p) * k2), 31) * k1;
-        b = std::rotl(b ^ (Load64(p + 8) * k2), 29) * k1;
-    }
-    char tail[16] = {};
+    auto step = [&](std::uint64_t& h, std::uint64_t w) { h = std::rotl((h ^ (w * k2)) * k1, 31); };
+    for (; n >= 32; p += 32, n -= 32)
+        for (int i = 0; i < 4; ++i) step(lane[i], Load64(p + 8 * i));
+    char tail[32] = {};
     std::memcpy(tail, p, n);
-    a = std::rotl(a ^ (Load64(tail) * k2), 31) * k1;
-    b = std::rotl(b ^ (Load64(tail + 8) * k2), 29) * k1;
-    std::uint64_t h = a ^ std::rotl(b, 17);
+    for (int i = 0; i < 4; ++i) step(lane[i], Load64(tail + 8 * i));
+    std::uint64_t h = lane[0] ^ std::rotl(lane[1], 17) ^ std::rotl(lane[2], 29) ^ std::rotl(lane[3], 43);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -107,35 +106,6 @@ nlohmann::json PackedValue::ToJson() const {
     return nullptr;
 }
 
-const char* Reader::Take(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n) throw Damaged("cut short");
-    const char* at = p_;
-    p_ += n;
-    return at;
-}
-
-std::uint8_t Reader::U8() { return static_cast<std::uint8_t>(*Take(1)); }
-
-std::uint32_t Reader::U32() {
-    std::uint32_t v;
-    std::memcpy(&v, Take(4), 4);
-    return v;
-}
-
-std::int32_t Reader::I32() {
-    std::int32_t v;
-    std::memcpy(&v, Take(4), 4);
-    return v;
-}
-
-std::uint64_t Reader::U64() { return Load64(Take(8)); }
-
-float Reader::F32() {
-    float v;
-    std::memcpy(&v, Take(4), 4);
-    return v;
-}
-
 std::string_view Reader::Str() {
     const std::uint32_t n = U32();
     std::string_view s(Take(n), n);
@@ -145,7 +115,8 @@ std::string_view Reader::Str() {
 
 std::uint32_t Reader::Count(std::size_t minBytes) {
     const std::uint32_t n = U32();
-    if (minBytes && n > static_cast<std::size_t>(end_ - p_) / minBytes) throw Damaged("a count past the end");
+    if (static_cast<std::uint64_t>(n) * minBytes > static_cast<std::uint64_t>(end_ - p_))
+        throw Damaged("a count past the end");
     return n;
 }
 
@@ -213,9 +184,10 @@ Framed Unframe(std::string_view file, std::uint64_t typesFingerprint) {
     if (file.size() < sizeof kMagic + 8 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
         throw Damaged("not a scene cache");
     const std::string_view rest = file.substr(sizeof kMagic + 8);
-    if (Load64(file.data() + sizeof kMagic) != Hash(rest)) throw Damaged("checksum mismatch");
     Reader r(rest);
+    // The version first: another version may check its bytes another way.
     if (r.U32() != kFormatVersion) throw Damaged("made by another version of the loader");
+    if (Load64(file.data() + sizeof kMagic) != Hash(rest)) throw Damaged("checksum mismatch");
     if (r.U64() != typesFingerprint) throw Damaged("made for other component types");
     Framed out;
     const std::uint32_t n = r.Count(20);

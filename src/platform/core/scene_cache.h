@@ -17,7 +17,7 @@ namespace gw::scene_cache {
 
 // Bumped whenever what the loader writes, or what it makes of a file, changes: older caches are then out
 // of date.
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
 
 // What the registered component types are (their fields and methods): a cache made by a game with other
 // types (a field added, renamed or retyped) is out of date.
@@ -228,11 +228,11 @@ private:
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-    std::uint8_t U8();
-    std::uint32_t U32();
-    std::int32_t I32();
-    std::uint64_t U64();
-    float F32();
+    std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
+    std::uint32_t U32() { return Read<std::uint32_t>(); }
+    std::int32_t I32() { return Read<std::int32_t>(); }
+    std::uint64_t U64() { return Read<std::uint64_t>(); }
+    float F32() { return Read<float>(); }
     // UTF-8, as every string of a JSON file is.
     std::string_view Str();
     // Checks the whole value first (tags, lengths, key order, nesting, UTF-8); it points into the bytes.
@@ -243,7 +243,18 @@ public:
     std::string_view Rest() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
 
 private:
-    const char* Take(std::size_t n);
+    const char* Take(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) throw Damaged("cut short");
+        const char* at = p_;
+        p_ += n;
+        return at;
+    }
+    template <class T>
+    T Read() {
+        T v;
+        std::memcpy(&v, Take(sizeof v), sizeof v);
+        return v;
+    }
     void CheckValue(int depth);
     const char* p_;
     const char* end_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <deque>
 #include <cmath>
 #include <fstream>
@@ -215,6 +217,59 @@ using StoredValue = std::variant<json, PackedValue>;
 
 namespace {
 
+// Bump allocation for the entries of one parsed scene read from a cache, which are made in one go and
+// dropped in one go; entries made without one (the JSON parse, which edits them as overrides apply) use the
+// heap.
+class EntryArena {
+public:
+    EntryArena() = default;
+    EntryArena(const EntryArena&) = delete;
+    EntryArena& operator=(const EntryArena&) = delete;
+    void* Allocate(std::size_t bytes, std::size_t align) {
+        std::size_t at = (used_ + align - 1) & ~(align - 1);
+        if (blocks_.empty() || at + bytes > blockSize_) {
+            blockSize_ = std::max(kBlock, bytes + align);
+            blocks_.push_back(std::make_unique<std::byte[]>(blockSize_));
+            at = 0;
+        }
+        used_ = at + bytes;
+        return blocks_.back().get() + at;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t used_ = 0;
+    std::size_t blockSize_ = 0;
+};
+
+template <class T>
+struct EntryAllocator {
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    EntryArena* arena = nullptr;
+    EntryAllocator() = default;
+    explicit EntryAllocator(EntryArena* a) : arena(a) {}
+    template <class U>
+    EntryAllocator(const EntryAllocator<U>& o) : arena(o.arena) {}
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        if (arena) return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!arena) std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const EntryAllocator<U>& o) const {
+        return arena == o.arena;
+    }
+};
+template <class T>
+using Entries = std::vector<T, EntryAllocator<T>>;
+
 struct FieldValue {
     const FieldDesc* field = nullptr;
     StoredValue value;
@@ -225,7 +280,7 @@ struct FieldValue {
 struct ComponentEntry {
     const ComponentType* type = nullptr;
     bool enabled = true;
-    std::vector<FieldValue> fields;
+    Entries<FieldValue> fields;
 };
 
 struct NodeEntry {
@@ -237,8 +292,8 @@ struct NodeEntry {
     Vec3 position{};
     Vec3 rotation{};
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentEntry> components;
-    std::vector<NodeEntry> children;
+    Entries<ComponentEntry> components;
+    Entries<NodeEntry> children;
     std::vector<int> linkRoots;  // links of these prefab copies are relative to this object
 };
 
@@ -266,6 +321,7 @@ struct ParsedScene {
     }
     std::string name;
     std::string file;
+    EntryArena arena;  // before the entries, which it outlives
     std::vector<NodeEntry> roots;
     int linkRoots = 0;
     int objects = 0;
@@ -283,21 +339,75 @@ namespace {
 struct LinkResolver {
     Scene* scene = nullptr;
     std::vector<GameObject*> roots;
-    // Every object of the build by its path from the scene root. While no two objects share a path (no
-    // siblings share a name) it answers exactly as Scene::FindPath does; otherwise that walk decides.
-    std::unordered_map<std::string_view, GameObject*> byPath;
+    // Every object of the build by a hash of its path from the scene root (PathKey). While no two objects
+    // share a key (no siblings share a name, no two paths hash alike) it answers exactly as Scene::FindPath
+    // does, each answer checked against the path asked for; otherwise that walk decides.
+    // Open addressing over a power-of-two table (a node per object would cost an allocation each).
+    std::vector<std::pair<std::uint64_t, GameObject*>> byPath;
+    std::size_t pathCount = 0;
     bool pathsUnique = true;
 
-    void Add(std::string_view path, GameObject* g) {
-        if (pathsUnique && !byPath.try_emplace(path, g).second) {
-            pathsUnique = false;
-            byPath.clear();
+    static std::size_t Slot(std::uint64_t key, std::size_t mask) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    void Reserve(std::size_t objects) {
+        std::size_t size = 16;
+        while (size < 2 * objects) size *= 2;
+        std::vector<std::pair<std::uint64_t, GameObject*>> old;
+        old.swap(byPath);
+        byPath.assign(size, {0, nullptr});
+        pathCount = 0;
+        for (auto& [key, g] : old)
+            if (g) Add(key, g);
+    }
+    GameObject* Lookup(std::uint64_t key) const {
+        if (byPath.empty()) return nullptr;
+        const std::size_t mask = byPath.size() - 1;
+        for (std::size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+            if (!byPath[i].second) return nullptr;
+            if (byPath[i].first == key) return byPath[i].second;
         }
+    }
+
+    static constexpr std::uint64_t kPathSeed = 0xCBF29CE484222325ull;
+    // FNV-1a over the path's bytes, so a child's key follows from its parent's: Key(Key(parent, "/"), name).
+    static std::uint64_t PathKey(std::uint64_t key, std::string_view bytes) {
+        for (char ch : bytes) key = (key ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+        return key;
+    }
+    void Add(std::uint64_t key, GameObject* g) {
+        if (!pathsUnique) return;
+        if (2 * (pathCount + 1) > byPath.size()) Reserve(pathCount + 1);
+        const std::size_t mask = byPath.size() - 1;
+        std::size_t i = Slot(key, mask);
+        for (; byPath[i].second; i = (i + 1) & mask) {
+            if (byPath[i].first == key) {
+                pathsUnique = false;
+                byPath.clear();
+                return;
+            }
+        }
+        byPath[i] = {key, g};
+        ++pathCount;
     }
     GameObject* FromSceneRoot(std::string_view path) const {
         if (!pathsUnique) return scene->FindPath(path);
-        auto it = byPath.find(path);
-        return it == byPath.end() ? nullptr : it->second;
+        GameObject* found = Lookup(PathKey(kPathSeed, path));
+        if (!found) return nullptr;
+        // The object found is the one at this path, unless two paths hash alike.
+        const Transform* t = &found->transform();
+        std::string_view rest = path;
+        while (t) {
+            const std::string& name = t->gameObject().name();
+            if (!rest.ends_with(name)) return scene->FindPath(path);
+            rest.remove_suffix(name.size());
+            t = t->parent();
+            if (t) {
+                if (!rest.ends_with('/')) return scene->FindPath(path);
+                rest.remove_suffix(1);
+            }
+        }
+        return rest.empty() ? found : scene->FindPath(path);
     }
 
     GameObject* Find(std::string_view path, int linkRoot) const {
@@ -326,6 +436,8 @@ struct ValueContext {
     const ValueContext* outer = nullptr;
     std::string_view type{}, member{};
     std::ptrdiff_t index = -1;
+    // While building, the object whose field this is: its path is put together only for an error.
+    const GameObject* object = nullptr;
 
     std::string Field() const {
         std::string f = outer ? outer->Field() : std::string();
@@ -349,7 +461,11 @@ struct ValueContext {
 // Object names and field keys come from the file: a line names them escaped and cut short.
 [[noreturn]] void FailValue(const ValueContext& c, const std::string& problem) {
     std::string msg = std::string(c.file) + ": ";
-    if (!c.path.empty()) msg += log::Clip(c.path) + ": ";
+    if (!c.path.empty()) {
+        msg += log::Clip(c.path) + ": ";
+    } else if (c.object) {
+        msg += log::Clip(c.object->path()) + ": ";
+    }
     if (const std::string field = c.Field(); !field.empty()) msg += log::Clip(field) + ": ";
     constexpr size_t kMaxProblem = 600;
     if (problem.size() > kMaxProblem) {
@@ -435,11 +551,14 @@ std::string Describe(const J& v) {
 
 // Contexts inside c: its field followed by a suffix or an index. They point at c, so they live within it.
 ValueContext At(const ValueContext& c, std::string suffix) {
-    return ValueContext{c.file, c.path, std::move(suffix), c.linkRoot, c.resolver, &c};
+    ValueContext s{c.file, c.path, std::move(suffix), c.linkRoot, c.resolver, &c};
+    s.object = c.object;
+    return s;
 }
 ValueContext AtIndex(const ValueContext& c, std::size_t i) {
     ValueContext s{c.file, c.path, "", c.linkRoot, c.resolver, &c};
     s.index = static_cast<std::ptrdiff_t>(i);
+    s.object = c.object;
     return s;
 }
 
@@ -552,17 +671,17 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
         if (target == call.end() || !target->is_string() || StringOf(*target).empty())
             FailValue(At(ci, ".target"), "a call needs a target object path");
         if (method == call.end() || !method->is_string()) FailValue(At(ci, ".method"), "a call needs a method name");
-        std::string m = method->template get<std::string>();
-        std::string compName;
+        const std::string_view m = StringOf(*method);
+        std::string_view compName;
         const MethodDesc* desc = nullptr;
         const ComponentType* type = nullptr;
         if (comp != call.end()) {
             if (!comp->is_string()) FailValue(At(ci, ".component"), "expected a component type name");
-            compName = comp->template get<std::string>();
+            compName = StringOf(*comp);
             type = reg.Find(compName);
             if (!type) FailValue(At(ci, ".component"), "unknown component " + log::Quote(compName));
             desc = type->FindMethod(m);
-            if (!desc) FailValue(At(ci, ".method"), compName + " has no method " + log::Quote(m));
+            if (!desc) FailValue(At(ci, ".method"), std::string(compName) + " has no method " + log::Quote(m));
         } else {
             bool any = false;
             for (const ComponentType* ct : reg.All()) any = any || ct->FindMethod(m);
@@ -576,7 +695,7 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
             out.method = m;
             if (type) {
                 if (!g->GetComponentByName(compName))
-                    FailValue(At(ci, ".component"), g->path() + " has no " + compName + " component");
+                    FailValue(At(ci, ".component"), g->path() + " has no " + std::string(compName) + " component");
             } else {
                 for (auto& b : g->components()) {
                     const ComponentType* ct = reg.Find(*b);
@@ -590,8 +709,8 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
         if (desc) {
             ValueContext ca = At(ci, ".argument");
             bool given = arg != call.end() && !arg->is_null();
-            if (desc->arity == 0 && given) FailValue(ca, m + " takes no argument");
-            if (desc->arity == 1 && !given) FailValue(ca, m + " needs an argument");
+            if (desc->arity == 0 && given) FailValue(ca, std::string(m) + " takes no argument");
+            if (desc->arity == 1 && !given) FailValue(ca, std::string(m) + " needs an argument");
             if (given) {
                 switch (desc->argKind) {
                     case FieldKind::Int: out.arg = ReadInt(*arg, ca); break;
@@ -791,32 +910,44 @@ void ReadValue(const TypeDesc& t, const J& v, void* dst, const ValueContext& c) 
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 constexpr int kMaxDepth = 128;
 
+enum class ReadResult { Ok, CannotRead, TooLarge };
+
+// The whole of a file, read straight into the string (no stream buffer between); sizeHint is what the file
+// is expected to hold. A file that grows past limit while read is TooLarge.
+ReadResult ReadWhole(const std::filesystem::path& p, std::uintmax_t sizeHint, std::uintmax_t limit, std::string& out) {
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return ReadResult::CannotRead;
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    // One byte more than expected, so a single read also meets the end of the file.
+    out.resize(static_cast<std::size_t>(std::min(sizeHint, limit)) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        got += std::fread(out.data() + got, 1, out.size() - got, f);
+        if (got < out.size() || got > limit) break;
+        out.resize(std::min<std::size_t>(out.size() * 2, static_cast<std::size_t>(limit) + 1));
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return ReadResult::CannotRead;
+    if (got > limit) return ReadResult::TooLarge;
+    out.resize(got);
+    return ReadResult::Ok;
+}
+
 std::string ReadText(const std::filesystem::path& p, const std::string& label) {
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(p, ec);
     if (!ec && size > kMaxFileBytes)
         throw SceneFileError(label + ": " + std::to_string(size) + " bytes is more than the " +
                              std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw SceneFileError(label + ": cannot be read");
-    if (!ec) {
-        // One read of the size asked for; a file that turns out shorter or longer is read to its end.
-        std::string text(static_cast<std::size_t>(size), '\0');
-        in.read(text.data(), static_cast<std::streamsize>(size));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        if (in.good() && in.peek() == std::char_traits<char>::eof()) return text;
-        if (in.bad()) throw SceneFileError(label + ": cannot be read");
-        in.clear();
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        text += rest.str();
-        if (text.size() > kMaxFileBytes)
+    std::string text;
+    switch (ReadWhole(p, ec ? 0 : size, kMaxFileBytes, text)) {
+        case ReadResult::Ok: return text;
+        case ReadResult::TooLarge:
             throw SceneFileError(label + ": more than the " + std::to_string(kMaxFileBytes >> 20) + " MB a file may hold");
-        return text;
+        case ReadResult::CannotRead: break;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    throw SceneFileError(label + ": cannot be read");
 }
 
 struct TooDeep {};
@@ -971,6 +1102,7 @@ private:
     static ValueContext Sub(const ValueContext& c, const std::string& field) {
         if (field.starts_with('.')) return At(c, field);
         ValueContext s{c.file, c.path, field, c.linkRoot, c.resolver};
+        s.object = c.object;
         return s;
     }
 
@@ -1294,6 +1426,7 @@ private:
             ++rootsSeen_;
         }
         const std::uint32_t comps = r_.Count(9);
+        n.components = Entries<ComponentEntry>(EntryAllocator<ComponentEntry>(&out_.arena));
         n.components.resize(comps);
         for (ComponentEntry& c : n.components) {
             const std::uint32_t type = r_.U32();
@@ -1303,24 +1436,24 @@ private:
             if (enabled > 1) throw scene_cache::Damaged("a bad enabled flag");
             c.enabled = enabled == 1;
             const std::uint32_t fields = r_.Count(13);
-            c.fields.resize(fields);
-            for (FieldValue& f : c.fields) {
+            c.fields = Entries<FieldValue>(EntryAllocator<FieldValue>(&out_.arena));
+            c.fields.reserve(fields);
+            for (std::uint32_t i = 0; i < fields; ++i) {
                 const std::uint32_t field = r_.U32();
                 if (field >= fields_.size() || fields_[field].first != type)
                     throw scene_cache::Damaged("a field of another component");
-                f.field = fields_[field].second;
-                f.linkRoot = r_.I32();
-                if (f.linkRoot < -1 || f.linkRoot >= static_cast<std::int64_t>(linkRoots_))
+                const std::int32_t linkRoot = r_.I32();
+                if (linkRoot < -1 || linkRoot >= static_cast<std::int64_t>(linkRoots_))
                     throw scene_cache::Damaged("a bad copy root");
                 const std::uint32_t label = r_.U32();
                 if (label >= out_.labels.size()) throw scene_cache::Damaged("a bad file label");
-                f.file = &out_.labels[label];
-                f.value = r_.Value();
+                c.fields.push_back({fields_[field].second, r_.Value(), linkRoot, &out_.labels[label]});
             }
             ++out_.components;
         }
         ++out_.objects;
         const std::uint32_t children = r_.Count(40);
+        n.children = Entries<NodeEntry>(EntryAllocator<NodeEntry>(&out_.arena));
         n.children.resize(children);
         for (NodeEntry& c : n.children) Node(c, depth + 1);
     }
@@ -1338,10 +1471,13 @@ std::string ReadBytes(const std::filesystem::path& p, std::uintmax_t limit) {
     const std::uintmax_t size = std::filesystem::file_size(p, ec);
     if (ec) throw scene_cache::Damaged("cannot be read");
     if (size > limit) throw scene_cache::Damaged("too large");
-    std::ifstream in(p, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) throw scene_cache::Damaged("cannot be read");
-    return bytes;
+    std::string bytes;
+    switch (ReadWhole(p, size, limit, bytes)) {
+        case ReadResult::Ok: return bytes;
+        case ReadResult::TooLarge: throw scene_cache::Damaged("too large");
+        case ReadResult::CannotRead: break;
+    }
+    throw scene_cache::Damaged("cannot be read");
 }
 
 // Why a cache's sources differ from the files now; empty when they are the same.
@@ -1461,12 +1597,11 @@ struct SceneBuild::Impl {
     struct Item {
         const NodeEntry* comp;
         int parent;
-        std::string path;
+        std::uint64_t pathKey;  // LinkResolver::PathKey of its path from the scene root
     };
     struct Pending {
         const ComponentEntry* comp;
         Behaviour* component;
-        const std::string* path;
     };
     std::shared_ptr<const ParsedScene> parsed;
     std::unique_ptr<Scene> scene;
@@ -1479,11 +1614,13 @@ struct SceneBuild::Impl {
     int done = 0;
     int total = 0;
 
-    void Flatten(const NodeEntry& n, int parent, const std::string& parentPath) {
-        int index = static_cast<int>(items.size());
-        items.push_back({&n, parent, parentPath.empty() ? n.name : parentPath + "/" + n.name});
-        std::string path = items.back().path;
-        for (auto& c : n.children) Flatten(c, index, path);
+    void Flatten(const NodeEntry& n, int parent) {
+        const int index = static_cast<int>(items.size());
+        const std::uint64_t key =
+            parent < 0 ? LinkResolver::PathKey(LinkResolver::kPathSeed, n.name)
+                       : LinkResolver::PathKey(LinkResolver::PathKey(items[static_cast<size_t>(parent)].pathKey, "/"), n.name);
+        items.push_back({&n, parent, key});
+        for (auto& c : n.children) Flatten(c, index);
     }
 
     void Create(const Item& item) {
@@ -1494,25 +1631,26 @@ struct SceneBuild::Impl {
         g.SetTag(s.tag);
         g.SetLayer(s.layer);
         g.transform().SetLocalPosition(s.position);
-        g.transform().SetLocalEulerAngles(s.rotation);
+        // A new transform is unrotated already (and working out the rotation of zero angles costs trig).
+        if (s.rotation != Vec3{}) g.transform().SetLocalEulerAngles(s.rotation);
         g.transform().SetLocalScale(s.scale);
         g.SetShown(s.shown);
         if (s.keep) g.KeepOnSceneLoad();
         for (int r : s.linkRoots) resolver.roots.at(static_cast<size_t>(r)) = &g;
-        resolver.Add(item.path, &g);
+        resolver.Add(item.pathKey, &g);
         objects.push_back(&g);
         for (auto& c : s.components) {
             std::unique_ptr<Behaviour> b = c.type->create();
             b->SetEnabled(c.enabled);
             Behaviour& ref = g.Attach(std::move(b));
-            pending.push_back({&c, &ref, &item.path});
+            pending.push_back({&c, &ref});
         }
     }
 
     void Fill(const Pending& p) {
         for (const FieldValue& f : p.comp->fields) {
-            const ValueContext c =
-                ValueContext::Member(*f.file, *p.path, p.comp->type->name, f.field->name, f.linkRoot, &resolver);
+            ValueContext c = ValueContext::Member(*f.file, {}, p.comp->type->name, f.field->name, f.linkRoot, &resolver);
+            c.object = &p.component->gameObject();
             std::visit([&](const auto& value) { ReadValue(*f.field->type, value, f.field->access(p.component), c); },
                        f.value);
         }
@@ -1529,9 +1667,9 @@ SceneBuild::SceneBuild(std::shared_ptr<const ParsedScene> parsed) : impl_(std::m
     s.items.reserve(static_cast<size_t>(s.parsed->objects));
     s.objects.reserve(static_cast<size_t>(s.parsed->objects));
     s.pending.reserve(static_cast<size_t>(s.parsed->components));
-    s.resolver.byPath.reserve(static_cast<size_t>(s.parsed->objects));
+    s.resolver.Reserve(static_cast<size_t>(s.parsed->objects));
     s.scene->Reserve(static_cast<size_t>(s.parsed->objects), static_cast<size_t>(s.parsed->components));
-    for (auto& r : s.parsed->roots) s.Flatten(r, -1, "");
+    for (auto& r : s.parsed->roots) s.Flatten(r, -1);
     s.total = s.parsed->objects + 2 * s.parsed->components;
 }
 
