@@ -49,16 +49,20 @@ def size_section(root):
 
 
 def load_section(server, runs, w, h):
-    splashes, menus = [], []
+    rows = {'scene:Splash': [], 'drawn:Splash': [], 'scene:MainMenu': [], 'drawn:MainMenu': []}
     for _ in range(runs):
         with browser.Browser(phone=False, width=w, height=h) as b:
             b.open(server.url + '?seed=1')
             web_test.wait_for(b, lambda: web_test.query(b, 'scene') == 'MainMenu', 60, 'the main menu')
+            web_test.wait_for(b, lambda: b.js('return performance.getEntriesByName("drawn:MainMenu").length'), 10,
+                              'the main menu drawn')
             marks = dict(b.js('return performance.getEntriesByType("mark").map(m => [m.name, m.startTime])'))
-            splashes.append(marks.get('scene:Splash', float('nan')))
-            menus.append(marks.get('scene:MainMenu', float('nan')))
-    print(f'Splash loaded after the page opened: {spread(splashes, digits=0)}')
-    print(f'Main menu loaded after the page opened: {spread(menus, digits=0)}')
+            for name, into in rows.items():
+                into.append(marks.get(name, float('nan')))
+    for name, values in rows.items():
+        kind, scene = name.split(':')
+        print(f'{scene} {"loaded" if kind == "scene" else "drawn"} after the page opened: '
+              f'{spread(values, digits=0)}')
 
 
 def web_frame(server, w, h, quality, seconds):

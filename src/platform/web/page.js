@@ -59,8 +59,12 @@
   var contexts = [];
   var Native = window.AudioContext || window.webkitAudioContext;
   if (Native) {
+    // Making an audio context holds the page for a while (up to a few hundred milliseconds on a busy
+    // machine); the page makes one while the game downloads (web/shell.html), and the game's first takes it.
+    var early = Module['earlyAudioContext'];
     var Tracked = function (options) {
-      var ctx = new Native(options);
+      var ctx = early && options === undefined ? early : new Native(options);
+      early = null;
       contexts.push(ctx);
       return ctx;
     };
@@ -86,10 +90,16 @@
     if (Module['_gw_back_key']) Module['_gw_back_key']();
   });
 
-  // Scene loads are marked on the page's timeline (time to the main menu, for the benchmarks and tests).
+  // Scene loads are marked on the page's timeline (time to the main menu, for the benchmarks and tests):
+  // "scene:NAME" when the scene is loaded, "drawn:NAME" when its first frame has been handed to the browser
+  // (the start of the animation frame after the one that drew it).
   function mark(text) {
     var m = /Scene loaded: (\S+)/.exec(text);
-    if (m && performance.mark) performance.mark('scene:' + m[1]);
+    if (!m || !performance.mark) return;
+    performance.mark('scene:' + m[1]);
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { performance.mark('drawn:' + m[1]); });
+    });
   }
   // The run is over (Exit, or the run's own end): the canvas is cleared and hidden, so the last frame does
   // not stay up looking like a game that stopped answering, and the page says what happened.
