@@ -593,6 +593,23 @@ GlRenderer::ModelShapes& GlRenderer::ShapesOf(const Model* model) {
     return it->second;
 }
 
+std::vector<std::uint8_t> HalveLayers(const std::vector<std::uint8_t>& pixels, std::size_t size, std::size_t layers) {
+    const std::size_t h = size / 2;
+    std::vector<std::uint8_t> next(h * h * 4 * layers);
+    for (std::size_t l = 0; l < layers; ++l)
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < h; ++x)
+                for (std::size_t c = 0; c < 4; ++c) {
+                    auto at = [&](std::size_t sx, std::size_t sy) {
+                        return static_cast<unsigned>(pixels[((l * size + sy) * size + sx) * 4 + c]);
+                    };
+                    const unsigned sum =
+                        at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    next[((l * h + y) * h + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+    return next;
+}
+
 void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
     const auto layers = static_cast<GLsizei>(kMaterialNames.size());
     const std::size_t layerBytes = std::size_t{kTextureSize} * kTextureSize * 4;
@@ -623,25 +640,11 @@ void GlRenderer::LoadTextures(const std::filesystem::path& folder) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, albedo_);
     // The mip chain is made here, each level the mean of 2x2 texels of the one above, as glGenerateMipmap
     // would make it: on a software rasteriser that call took longer than the rest of the renderer's start.
-    std::vector<std::uint8_t> next;
     for (int level = 0, size = kTextureSize;; ++level, size /= 2) {
         glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
         if (size == 1) break;
-        const auto s = static_cast<std::size_t>(size), h = s / 2;
-        next.resize(h * h * 4 * kMaterialNames.size());
-        for (std::size_t l = 0; l < kMaterialNames.size(); ++l)
-            for (std::size_t y = 0; y < h; ++y)
-                for (std::size_t x = 0; x < h; ++x)
-                    for (std::size_t c = 0; c < 4; ++c) {
-                        auto at = [&](std::size_t sx, std::size_t sy) {
-                            return static_cast<unsigned>(pixels[((l * s + sy) * s + sx) * 4 + c]);
-                        };
-                        const unsigned sum =
-                            at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-                        next[((l * h + y) * h + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
-                    }
-        pixels.swap(next);
+        pixels = HalveLayers(pixels, static_cast<std::size_t>(size), kMaterialNames.size());
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -39,6 +39,10 @@ inline constexpr std::array<const char*, 6> kMaterialNames = {"grass",   "dirt",
 // The layer of a material name; -1 for the empty name or one not in the list.
 int MaterialLayer(const std::string& name);
 
+// The next mip level of `layers` square RGBA layers of size x size texels (size even), stored one after the
+// other: each texel the rounded mean of the 2x2 above it, channel by channel, each layer on its own.
+std::vector<std::uint8_t> HalveLayers(const std::vector<std::uint8_t>& pixels, std::size_t size, std::size_t layers);
+
 
 // What the GPU draws for every shape and model: a vertex's own colour and material on top of the
 // instance's. Built-in shapes are white with the instance's material (layer -2) and take its colour.
