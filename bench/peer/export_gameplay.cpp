@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
         const gw::Model* full = gw::ModelLibrary::Get(r->model);
         if (!full) continue;
         const gw::Model* low = gw::ModelLibrary::GetLowDetail(r->model);
-        // The renderer's rule: the full model's bounding sphere under 80 pixels in radius draws low detail.
+        // The renderer's rule: where the full model's bounding sphere is smaller on screen than the radius
+        // in pixels its low-detail file gives (12 where it says nothing), the low-detail version is drawn.
         const gw::Model* drawn = full;
         if (low) {
             const gw::BatchMesh& fm = mergedOf(full).first;
@@ -276,7 +277,8 @@ int main(int argc, char** argv) {
             const gw::Vec3 c = m.MultiplyPoint(centre);
             const gw::Vec3 s = r->transform().lossyScale();
             const float worldRadius = radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-            if (worldRadius < gw::Distance(c, eye) * pixel * 80) {
+            const float below = low->drawnBelowPixels > 0 ? low->drawnBelowPixels : 12.0f;
+            if (worldRadius < gw::Distance(c, eye) * pixel * below) {
                 drawn = low;
                 ++lowDetail;
             }
