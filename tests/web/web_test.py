@@ -87,9 +87,13 @@ def css_point(b, path):
     if not c:
         return None
     x, y = (float(v) for v in c.split())
-    w, h, cw, ch = b.js('var c = document.getElementById("canvas"); var r = c.getBoundingClientRect();'
-                        'return [c.width, c.height, r.width, r.height]')
-    return x * cw / w, (h - y) * ch / h
+    w, h, cw, ch, vw, vh = b.js('var c = document.getElementById("canvas"); var r = c.getBoundingClientRect();'
+                                'return [c.width, c.height, r.width, r.height, innerWidth, innerHeight]')
+    if not (w and h):
+        return None  # the canvas is gone (the run ended) or not laid out yet
+    px, py = x * cw / w, (h - y) * ch / h
+    # A point off the page cannot be touched (the driver refuses it); the object is as good as not shown.
+    return (px, py) if 0 <= px < vw and 0 <= py < vh else None
 
 
 def tap(b, path):
