@@ -36,6 +36,7 @@
 #include "platform/sky/sky_manager.h"
 #include "platform/storage/player_state.h"
 #include "render_today.h"
+#include "town.h"
 
 namespace {
 
@@ -83,17 +84,18 @@ struct OffscreenGl {
 };
 
 // withModels false: the generated models are switched off, so both passes draw the same shapes. The
-// scene is Gameplay unless another is named.
+// scene is Gameplay unless another is named, from the game's assets unless another folder is given.
 struct GameplayScene {
     gw::Engine engine;
     gw::InputSystem input;
     gw::PhysicsWorld physics{engine};
     bool ok = false;
-    explicit GameplayScene(bool withModels, const char* name = "Gameplay") {
+    explicit GameplayScene(bool withModels, const char* name = "Gameplay",
+                           const std::filesystem::path& assets = kAssets) {
         // The renderer finds model files under the asset folder; without it every model draws as nothing.
-        gw::ModelLibrary::SetRoot(kAssets);
+        gw::ModelLibrary::SetRoot(assets);
         engine.AddSystem(&input);
-        auto scene = gw::scene_files::LoadScene(kAssets, name);
+        auto scene = gw::scene_files::LoadScene(assets, name);
         if (!scene) return;
         engine.ActivateScene(std::move(scene));
         for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
@@ -107,7 +109,8 @@ struct GameplayScene {
 constexpr int kW = 1280, kH = 720;
 
 template <typename Renderer, typename Init, typename Setup>
-void Measure(benchmark::State& state, bool withModels, Init init, Setup setup) {
+void Measure(benchmark::State& state, bool withModels, Init init, Setup setup,
+             const std::filesystem::path& assets = kAssets) {
     gw::log::SetConsole(false);
     gw::PlayerState::SetShared(nullptr);
     OffscreenGl context(kW, kH);
@@ -115,7 +118,7 @@ void Measure(benchmark::State& state, bool withModels, Init init, Setup setup) {
         state.SkipWithError("no off-screen GL context");
         return;
     }
-    GameplayScene scene(withModels);
+    GameplayScene scene(withModels, "Gameplay", assets);
     if (!scene.ok) {
         state.SkipWithError("Gameplay scene refused");
         return;
@@ -284,6 +287,38 @@ void BM_GameplayRenderFrameBefore(benchmark::State& state) {
         state, false, [](gw::today::GlRenderer& r, std::string& why) { return r.Init(why); }, [](gw::Scene&) {});
 }
 BENCHMARK(BM_GameplayRenderFrameBefore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The whole frame of the gameplay scene's first view (the crane truck on the west road, the town ahead and
+// to the sides) at quality range(0), on the game's own site (range(1) = 1) or on the ten-times town
+// (range(1) = 10, scripts/construction-site --scale 10; its making is outside the timing), by day or at
+// night with every street lamp lit (range(2) = 1). Models and the sky included; no UI, physics or game code.
+void BM_TownRenderFrame(benchmark::State& state) {
+    const std::filesystem::path assets = state.range(1) == 10 ? gw::bench::Town10() : kAssets;
+    if (assets.empty()) {
+        state.SkipWithError("scripts/construction-site --scale 10 failed");
+        return;
+    }
+    const bool night = state.range(2) == 1;
+    gw::RenderSettings::Quality() = state.range(0) == 0 ? gw::RenderQuality::Low : gw::RenderQuality::High;
+    Measure<gw::GlRenderer>(
+        state, true, [](gw::GlRenderer& r, std::string& why) { return r.Init(why, kAssets / "textures"); },
+        [night](gw::Scene& scene) {
+            if (!night) return;
+            for (gw::SkyManager* sky : scene.FindAll<gw::SkyManager>()) {
+                sky->timeOfDay = 21;
+                sky->Apply();
+            }
+            // The lamps' bulbs come on in the frame after dusk.
+            for (int i = 0; i < 2; ++i) gw::Engine::Get().Frame(1.0 / 60.0);
+        },
+        assets);
+    gw::RenderSettings::Quality() = gw::RenderQuality::High;
+}
+BENCHMARK(BM_TownRenderFrame)
+    ->ArgsProduct({{0, 1}, {1, 10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The gameplay scene at night with range(1) street lamps (range 18 m, 12 m apart, nine across) spread over
 // the ground ahead of the camera, at quality range(0): what the lights cost as their number grows. Each

@@ -10,10 +10,12 @@
 //
 // GW_COMPARE_BINARY=/path/to/an/older/groundworks adds the same measure of that binary, in the same run;
 // with --benchmark_enable_random_interleaving=true the rounds of both alternate.
+//
+// The /town10 runs play the same level on a town ten times as large (scripts/construction-site --scale 10,
+// written once per run into a temporary assets folder and given to the game with --assets): ten times the
+// houses, trees, parked machines and street lamps, all of them static. The figure against the plain one is
+// what the extra scenery costs a frame; making the folder is outside every timed run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,11 +25,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "town.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gw::bench::Quietly;
+using gw::bench::Town10;
 
 constexpr int kWarmFrames = 300;
 constexpr int kFrames = 18000;
@@ -45,41 +49,39 @@ fs::path ThisBuildsGame() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / "groundworks";
 }
 
-// Wall seconds of one run; negative when it could not be started or failed.
-double TimedRun(const fs::path& game, const fs::path& script, int frames) {
+// Wall seconds of one run; negative when it could not be started or failed. assets: empty for the game's own.
+double TimedRun(const fs::path& game, const fs::path& script, int frames, const fs::path& assets = {}) {
     char dir[] = "/tmp/gw_runner_bench_XXXXXX";
     if (!mkdtemp(dir)) return -1;
     const std::string frameText = std::to_string(frames);
     std::vector<std::string> args = {game.string(), "--headless", "--data-dir", dir,        "--scene",
                                      "Gameplay",    "--input",    script.string(), "--frames", frameText};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    const bool started = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0;
-    if (started) waitpid(pid, &status, 0);
+    if (!assets.empty()) {
+        args.push_back("--assets");
+        args.push_back(assets.string());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = Quietly(std::move(args));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&io);
     fs::remove_all(dir);
-    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1;
+    return ok ? wall : -1;
 }
 
-void BM_RunnerLevel0TouchFrame(benchmark::State& state, fs::path game) {
+void BM_RunnerLevel0TouchFrame(benchmark::State& state, fs::path game, bool town10) {
     if (!fs::exists(game)) {
         state.SkipWithError(("no game binary at " + game.string()).c_str());
+        return;
+    }
+    fs::path assets;
+    if (town10 && (assets = Town10()).empty()) {
+        state.SkipWithError("scripts/construction-site --scale 10 failed");
         return;
     }
     const fs::path script = fs::temp_directory_path() / ("gw_runner_bench_" + std::to_string(::getpid()) + ".jsonl");
     std::ofstream(script) << kScript;
     for (auto _ : state) {
-        const double full = TimedRun(game, script, kWarmFrames + kFrames);
-        const double warm = TimedRun(game, script, kWarmFrames);
+        const double full = TimedRun(game, script, kWarmFrames + kFrames, assets);
+        const double warm = TimedRun(game, script, kWarmFrames, assets);
         if (full < 0 || warm < 0) {
             state.SkipWithError("a run of the game failed");
             break;
@@ -91,17 +93,15 @@ void BM_RunnerLevel0TouchFrame(benchmark::State& state, fs::path game) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_RunnerLevel0TouchFrame/this_build", BM_RunnerLevel0TouchFrame,
-                                 ThisBuildsGame())
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMicrosecond);
-    if (const char* other = std::getenv("GW_COMPARE_BINARY"))
-        benchmark::RegisterBenchmark("BM_RunnerLevel0TouchFrame/compared", BM_RunnerLevel0TouchFrame,
-                                     fs::path(other))
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMicrosecond);
+    std::vector<std::pair<std::string, fs::path>> games = {{"this_build", ThisBuildsGame()}};
+    if (const char* other = std::getenv("GW_COMPARE_BINARY")) games.emplace_back("compared", fs::path(other));
+    for (const auto& [name, game] : games)
+        for (bool town10 : {false, true})
+            benchmark::RegisterBenchmark(("BM_RunnerLevel0TouchFrame/" + name + (town10 ? "/town10" : "")).c_str(),
+                                         BM_RunnerLevel0TouchFrame, game, town10)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 
