@@ -90,13 +90,66 @@ LiveObjects LiveSnapshot(const std::vector<Transform*>& children) {
 
 void Transform::MarkDirty() {
     ++changeCount_;
+    // A transform that is dirty already was listed when it became so (a watched one is clean when it is
+    // taken off the list), and so were its children: they became dirty with it.
     if (dirty_) {
         ++localVersion_;
         return;
     }
     dirty_ = true;
     ++localVersion_;
+    if (watcher_ && !movedListed_) {
+        movedListed_ = true;
+        watcher_->moved_.push_back(this);
+    }
     for (Transform* c : children_) c->MarkDirty();
+}
+
+Transform::~Transform() {
+    if (watcher_) watcher_->Unwatch(*this);
+}
+
+// ---- TransformWatcher ----
+
+TransformWatcher::~TransformWatcher() {
+    for (Transform* t : watched_) {
+        t->watcher_ = nullptr;
+        t->movedListed_ = false;
+    }
+}
+
+void TransformWatcher::Watch(Transform& t) {
+    if (t.watcher_ == this) return;
+    if (t.watcher_) t.watcher_->Unwatch(t);
+    t.watcher_ = this;
+    t.watchIndex_ = static_cast<std::uint32_t>(watched_.size());
+    watched_.push_back(&t);
+    // Clean now, so its next move (or its ancestors') reaches it and lists it.
+    t.localToWorld();
+}
+
+void TransformWatcher::Unwatch(Transform& t) {
+    if (t.watcher_ != this) return;
+    if (t.movedListed_) {
+        moved_.erase(std::remove(moved_.begin(), moved_.end(), &t), moved_.end());
+        t.movedListed_ = false;
+    }
+    Transform* last = watched_.back();
+    watched_[t.watchIndex_] = last;
+    last->watchIndex_ = t.watchIndex_;
+    watched_.pop_back();
+    t.watcher_ = nullptr;
+}
+
+const std::vector<Transform*>& TransformWatcher::TakeMoved() {
+    taken_.clear();
+    taken_.swap(moved_);
+    for (Transform* t : taken_) {
+        t->movedListed_ = false;
+        // Clean again, so the next move lists it again.
+        t->localToWorld();
+    }
+    return taken_;
 }
 
 unsigned Transform::version() const {

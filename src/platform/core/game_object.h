@@ -52,9 +52,37 @@ template <class T>
 void NoteHooksOf();  // behaviour.h
 }  // namespace detail
 
+class Transform;
+
+// Keeps the list of the transforms it watches that have moved (themselves or through an ancestor) since they
+// were last taken from it, each once: who watches many still things (the physics world and its scenery)
+// visits only those that moved. A transform has at most one watcher.
+class TransformWatcher {
+public:
+    TransformWatcher() = default;
+    TransformWatcher(const TransformWatcher&) = delete;
+    TransformWatcher& operator=(const TransformWatcher&) = delete;
+    // Stops watching every transform it still watches.
+    ~TransformWatcher();
+
+    // From now on t's moves are listed; its placement is taken as seen.
+    void Watch(Transform& t);
+    void Unwatch(Transform& t);
+    // The transforms moved since the last call, in the order they first moved; each is listed again at its
+    // next move. The list is valid until the next call (and as long as they live).
+    const std::vector<Transform*>& TakeMoved();
+
+private:
+    friend class Transform;
+    std::vector<Transform*> moved_;
+    std::vector<Transform*> taken_;
+    std::vector<Transform*> watched_;  // unordered; each transform knows its index
+};
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -111,6 +139,7 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    friend class TransformWatcher;
     void MarkDirty();
     static inline std::uint64_t changeCount_ = 0;
     Vec3 localPosition_{};
@@ -125,7 +154,10 @@ private:
     mutable Mat4 worldInverse_;
     mutable bool dirty_ = true;
     mutable bool inverseStale_ = true;  // worldInverse_ waits until asked for after world_ changed
+    bool movedListed_ = false;          // on its watcher's list of moved transforms
     unsigned localVersion_ = 0;
+    TransformWatcher* watcher_ = nullptr;
+    std::uint32_t watchIndex_ = 0;  // in watcher_->watched_
 };
 
 class GameObject : public Object {

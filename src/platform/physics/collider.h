@@ -16,7 +16,10 @@ public:
 
     ~Collider() override;
 
-    // Read by the physics world every step, so a change takes effect at the next step.
+    // The fields of a collider are read by the physics world at every step for triggers and for colliders
+    // that belong to a body or have moved, so a change takes effect at the next step. A still solid
+    // collider (static scenery) is read when it is built and when the hierarchy moves it, and costs a step
+    // nothing otherwise: to change one in place, disable and enable it.
     bool isTrigger = false;
 
     virtual Shape shape() const = 0;

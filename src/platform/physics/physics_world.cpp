@@ -256,6 +256,11 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, Contact> triggerPairs;
     std::map<PairKey, Contact> collisionPairs;
     std::vector<ColliderEntry*> fields;  // built height-field colliders
+    // The colliders on each transform, whose moves the watcher lists.
+    std::unordered_map<const Transform*, std::vector<ColliderEntry*>> onTransform;
+    TransformWatcher watcher;
+    std::vector<ColliderEntry*> polled;  // every collider but the still solid ones
+    bool pollDirty = true;
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
     std::uint64_t syncedAt = ~0ull;  // Transform::changeCount() when the poses were last taken over
@@ -297,6 +302,7 @@ struct PhysicsWorld::Impl {
     // ---- structure ----
 
     void RemoveObject(ColliderEntry& e) {
+        pollDirty = true;
         fields.erase(std::remove(fields.begin(), fields.end(), &e), fields.end());
         if (e.object) {
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
@@ -328,6 +334,7 @@ struct PhysicsWorld::Impl {
     }
 
     void BuildObject(ColliderEntry& e) {
+        pollDirty = true;
         e.key = KeyOf(*e.collider);
         TakeRaw(e);
         e.shape = MakeShape(e.key);
@@ -539,69 +546,94 @@ struct PhysicsWorld::Impl {
             if (b->needsShape) RebuildBodyShape(*b);
     }
 
+    // A still solid collider (static, never moved, not a trigger) is looked at only when the hierarchy moves
+    // it, so scenery costs a step nothing; every other collider is looked at on every sync.
+    static bool Still(const ColliderEntry& e) { return e.object && !e.owner && !e.trigger && !e.moved; }
+
+    // The colliders looked at on every sync, listed again after something may have changed a collider's kind.
+    void ListPolled() {
+        if (!pollDirty) return;
+        pollDirty = false;
+        polled.clear();
+        for (auto& [c, e] : colliders)
+            if (!Still(*e)) polled.push_back(e.get());
+    }
+
+    void SyncCollider(ColliderEntry& entry) {
+        ColliderEntry* e = &entry;
+        const Collider* c = e->collider;
+        if (TriggerOf(*c) != e->trigger) {
+            structureDirty = true;
+            return;
+        }
+        const Transform& t = c->transform();
+        unsigned v = t.version();
+        bool reshaped = RawChanged(*e) || (v != e->version && !(KeyOf(*c) == e->key));
+        if (e->object) {
+            if (reshaped) {
+                RemoveObject(*e);
+                BuildObject(*e);
+                return;
+            }
+            if (v == e->version) return;
+            e->version = v;
+            if (!FinitePose(t)) {
+                if (!e->warned)
+                    log::Error(
+                        "Physics: {} was placed at a position that is not a number; its collider stays "
+                        "where it was",
+                        c->gameObject().path());
+                e->warned = true;
+                return;
+            }
+            // Moved by the hierarchy: a re-parent may have put it under a body.
+            if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
+            if (!e->owner && !e->moved) {
+                // First move: from now on it is a moving part and meets other static things.
+                e->moved = true;
+                RemoveObject(*e);
+                BuildObject(*e);
+                return;
+            }
+            btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e->key.center));
+            e->object->setWorldTransform(pose);
+            e->object->setInterpolationWorldTransform(pose);
+            world.updateSingleAabb(e->object.get());
+        } else if (e->owner) {
+            if (reshaped) {
+                e->owner->needsShape = true;
+                structureDirty = true;
+                return;
+            }
+            if (v == e->version) return;
+            e->version = v;
+            if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
+            btTransform local = ChildLocal(e->owner->rb->transform(), *e, e->owner->com);
+            if (!(local.getOrigin() == e->childLocal.getOrigin()) ||
+                !(local.getRotation() == e->childLocal.getRotation())) {
+                e->childLocal = local;
+                e->owner->compound->updateChildTransform(e->childIndex, local, true);
+                e->owner->body->activate(true);
+            }
+        }
+    }
+
     // Before a step (or a cast): objects moved by the scene take their new places.
     void SyncPoses() {
         SyncFields();
         // Once per step and per cast only if something moved or registered since: with nothing moved a
-        // cast costs no walk over every collider.
+        // cast costs no walk.
         if (!structureDirty && syncedAt == Transform::changeCount()) return;
         syncedAt = Transform::changeCount();
-        for (auto& [c, e] : colliders) {
-            if (TriggerOf(*c) != e->trigger) {
-                structureDirty = true;
-                continue;
-            }
-            const Transform& t = c->transform();
-            unsigned v = t.version();
-            bool reshaped = RawChanged(*e) || (v != e->version && !(KeyOf(*c) == e->key));
-            if (e->object) {
-                if (reshaped) {
-                    RemoveObject(*e);
-                    BuildObject(*e);
-                    continue;
-                }
-                if (v == e->version) continue;
-                e->version = v;
-                if (!FinitePose(t)) {
-                    if (!e->warned)
-                        log::Error(
-                            "Physics: {} was placed at a position that is not a number; its collider stays "
-                            "where it was",
-                            c->gameObject().path());
-                    e->warned = true;
-                    continue;
-                }
-                // Moved by the hierarchy: a re-parent may have put it under a body.
-                if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
-                if (!e->owner && !e->moved) {
-                    // First move: from now on it is a moving part and meets other static things.
-                    e->moved = true;
-                    RemoveObject(*e);
-                    BuildObject(*e);
-                    continue;
-                }
-                btTransform pose = PoseOf(t) * btTransform(btQuaternion::getIdentity(), ToBt(e->key.center));
-                e->object->setWorldTransform(pose);
-                e->object->setInterpolationWorldTransform(pose);
-                world.updateSingleAabb(e->object.get());
-            } else if (e->owner) {
-                if (reshaped) {
-                    e->owner->needsShape = true;
-                    structureDirty = true;
-                    continue;
-                }
-                if (v == e->version) continue;
-                e->version = v;
-                if (BodyOf(c->attachedRigidbody()) != e->owner) structureDirty = true;
-                btTransform local = ChildLocal(e->owner->rb->transform(), *e, e->owner->com);
-                if (!(local.getOrigin() == e->childLocal.getOrigin()) ||
-                    !(local.getRotation() == e->childLocal.getRotation())) {
-                    e->childLocal = local;
-                    e->owner->compound->updateChildTransform(e->childIndex, local, true);
-                    e->owner->body->activate(true);
-                }
-            }
+        for (Transform* t : watcher.TakeMoved()) {
+            auto it = onTransform.find(t);
+            if (it == onTransform.end()) continue;
+            for (ColliderEntry* e : it->second)
+                if (Still(*e)) SyncCollider(*e);
         }
+        ListPolled();
+        // By index: a rebuild during the walk only marks the list for making again.
+        for (std::size_t i = 0, n = polled.size(); i < n; ++i) SyncCollider(*polled[i]);
         for (auto& [rb, b] : bodies) {
             if (!b->body) continue;
             unsigned v = rb->transform().version();
@@ -904,6 +936,10 @@ void PhysicsWorld::Add(Collider& c) {
     slot->collider = &c;
     slot->seq = impl_->nextSeq++;
     impl_->structureDirty = true;
+    impl_->pollDirty = true;
+    auto& mine = impl_->onTransform[&c.transform()];
+    if (mine.empty()) impl_->watcher.Watch(c.transform());
+    mine.push_back(slot.get());
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -911,6 +947,15 @@ void PhysicsWorld::Remove(Collider& c) {
     if (it == impl_->colliders.end()) return;
     std::unique_ptr<Impl::ColliderEntry> e = std::move(it->second);
     impl_->colliders.erase(it);
+    impl_->pollDirty = true;
+    auto on = impl_->onTransform.find(&c.transform());
+    if (on != impl_->onTransform.end()) {
+        std::erase(on->second, e.get());
+        if (on->second.empty()) {
+            impl_->onTransform.erase(on);
+            impl_->watcher.Unwatch(c.transform());
+        }
+    }
     if (e->owner && !e->trigger) {
         auto& ch = e->owner->children;
         ch.erase(std::remove(ch.begin(), ch.end(), e.get()), ch.end());

@@ -355,3 +355,59 @@ TEST(Scenes, FindAllFollowsEveryHierarchyChange) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+std::vector<std::string> Names(const std::vector<Transform*>& list) {
+    std::vector<std::string> out;
+    for (Transform* t : list) out.push_back(t->gameObject().name());
+    return out;
+}
+
+// A watcher lists each watched transform once per move, whoever moved it (itself, an ancestor, a re-parent),
+// also when nobody read the placement in between, and forgets destroyed ones.
+TEST(Transform, WatcherListsEachMovedTransformOnce) {
+    test::TestWorld world;
+    auto& root = world.Create("Root");
+    auto& a = world.Create("A", &root.transform());
+    auto& b = world.Create("B", &a.transform());
+    auto& still = world.Create("Still");
+    auto& other = world.Create("Other");
+    TransformWatcher watcher;
+    for (GameObject* g : {&a, &b, &still}) watcher.Watch(g->transform());
+    EXPECT_TRUE(watcher.TakeMoved().empty());
+    root.transform().SetLocalPosition({1, 0, 0});
+    root.transform().SetLocalPosition({2, 0, 0});  // dirty already: nothing new to list
+    b.transform().SetLocalPosition({0, 1, 0});
+    other.transform().SetLocalPosition({5, 0, 0});
+    EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(watcher.TakeMoved().empty());
+    // Moved again with nobody reading the placement since it was taken: listed again.
+    a.transform().SetLocalEulerAngles({0, 90, 0});
+    EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"A", "B"}));
+    still.transform().SetParent(&b.transform());
+    EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"Still"}));
+    root.transform().SetLocalPosition({3, 0, 0});
+    world.scene().DestroyNow(&b);  // and Still under it, both gone at the end of the frame
+    world.Step();
+    EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"A"}));
+    watcher.Unwatch(a.transform());
+    root.transform().SetLocalPosition({4, 0, 0});
+    EXPECT_TRUE(watcher.TakeMoved().empty());
+    // Taken over by a second watcher, and the watcher may go before its transforms.
+    {
+        TransformWatcher second;
+        second.Watch(a.transform());
+        watcher.Watch(a.transform());
+        root.transform().SetLocalPosition({5, 0, 0});
+        EXPECT_TRUE(second.TakeMoved().empty());
+        EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"A"}));
+        second.Watch(root.transform());
+    }
+    root.transform().SetLocalPosition({6, 0, 0});
+    EXPECT_EQ(Names(watcher.TakeMoved()), (std::vector<std::string>{"A"}));
+}
+
+}  // namespace
+}  // namespace gw
