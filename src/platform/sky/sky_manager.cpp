@@ -9,6 +9,7 @@
 #include "platform/core/system.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
+#include "platform/sky/after_dark.h"
 
 namespace gw {
 
@@ -63,6 +64,16 @@ void SkyManager::Apply() {
             l->intensity = rs.sunIntensity;
         }
     }
+    if (day != toldDaylight_) {
+        toldDaylight_ = day;
+        ShownAfterDark::SkyChanged(*this);
+    }
+}
+
+void SkyManager::OnDisable() {
+    // The scene's after-dark objects follow another sky now, or none.
+    toldDaylight_ = -1;
+    ShownAfterDark::SkyChanged(*this);
 }
 
 namespace {

@@ -39,6 +39,10 @@ public:
 
     void OnEnable() override { Apply(); }
     void OnAfterFrame() override { Apply(); }
+    void OnDisable() override;
+
+private:
+    float toldDaylight_ = -1;  // the daylight the scene's after-dark objects were last told of
 };
 
 }  // namespace gw

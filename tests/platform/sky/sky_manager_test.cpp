@@ -10,6 +10,7 @@
 #include "platform/core/run_config.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
+#include "platform/sky/after_dark.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -83,6 +84,55 @@ TEST(SkyManager, RunHourSetsEverySkyAtSceneLoad) {
     // Applied at once: the first frame already has the night sky.
     EXPECT_FLOAT_EQ(RenderSettings::Current().ambient.r, shown.nightAmbient.r);
     RenderSettings::Reset();
+}
+
+// Lamps come on when the sky's daylight falls below theirs and go off when it rises, whichever sky of the
+// scene moves the clock, from their first frame on; a lamp enabled at night starts lit, and one disabled
+// is left as it was.
+TEST(ShownAfterDark, FollowsTheSkyWhenItsDaylightChanges) {
+    test::TestWorld world;
+    auto& sky = world.Add<SkyManager>("Sky");
+    sky.timeOfDay = 12;
+    auto lamp = [&](const char* name, float below) -> std::pair<ShownAfterDark*, GameObject*> {
+        GameObject& post = world.Create(name);
+        GameObject& bulb = world.Create("Bulb", &post.transform());
+        auto& after = post.AddComponent<ShownAfterDark>();
+        after.objects = {&bulb};
+        after.daylight = below;
+        return {&after, &bulb};
+    };
+    auto [early, earlyBulb] = lamp("Early", 0.6f);
+    auto [late, lateBulb] = lamp("Late", 0.2f);
+    world.Step();
+    EXPECT_FALSE(earlyBulb->shown());
+    EXPECT_FALSE(lateBulb->shown());
+    sky.timeOfDay = 18.2f;  // dusk: below 0.6, above 0.2
+    world.Step();
+    ASSERT_LT(sky.daylight(), 0.6f);
+    ASSERT_GT(sky.daylight(), 0.2f);
+    EXPECT_TRUE(earlyBulb->shown());
+    EXPECT_FALSE(lateBulb->shown());
+    late->SetEnabled(false);
+    sky.timeOfDay = 23;
+    world.Step();
+    EXPECT_TRUE(earlyBulb->shown());
+    EXPECT_FALSE(lateBulb->shown()) << "disabled: left as it was";
+    late->SetEnabled(true);
+    EXPECT_TRUE(lateBulb->shown()) << "enabled at night: lit at once";
+    auto [third, thirdBulb] = lamp("Third", 0.35f);
+    world.Step();
+    EXPECT_TRUE(thirdBulb->shown());
+    sky.timeOfDay = 12;
+    world.Step();
+    EXPECT_FALSE(earlyBulb->shown());
+    EXPECT_FALSE(lateBulb->shown());
+    EXPECT_FALSE(thirdBulb->shown());
+    world.scene().DestroyNow(&late->gameObject());
+    world.Step();
+    sky.timeOfDay = 23;
+    world.Step();
+    EXPECT_TRUE(earlyBulb->shown());
+    (void)third;
 }
 
 }  // namespace
