@@ -249,7 +249,27 @@ struct PhysicsWorld::Impl {
     btGhostPairCallback ghostCallback;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bullet's world walks every collision object at every step to save kinematic motion and to refresh
+    // bounds; static scenery needs neither (its bounds are set when it is placed or moved), so those two
+    // walks visit only the bodies and the moving colliders.
+    struct World : btDiscreteDynamicsWorld {
+        Impl& impl;
+        World(Impl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+            : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
+        void saveKinematicState(btScalar timeStep) override {
+            impl.ForEachMover([timeStep](btCollisionObject& o) {
+                btRigidBody* body = btRigidBody::upcast(&o);
+                if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                    body->saveKinematicState(timeStep);
+            });
+        }
+        void updateAabbs() override {
+            impl.ForEachMover([this](btCollisionObject& o) {
+                if (o.isActive()) updateSingleAabb(&o);
+            });
+        }
+    };
+    World world{*this, &dispatcher, &broadphase, &solver, &config};
 
     std::unordered_map<Collider*, std::unique_ptr<ColliderEntry>> colliders;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
@@ -549,6 +569,16 @@ struct PhysicsWorld::Impl {
     // A still solid collider (static, never moved, not a trigger) is looked at only when the hierarchy moves
     // it, so scenery costs a step nothing; every other collider is looked at on every sync.
     static bool Still(const ColliderEntry& e) { return e.object && !e.owner && !e.trigger && !e.moved; }
+
+    // Every body and every collision object of a collider that is not still scenery.
+    template <class F>
+    void ForEachMover(F&& f) {
+        for (auto& [rb, b] : bodies)
+            if (b->body) f(*b->body);
+        ListPolled();
+        for (ColliderEntry* e : polled)
+            if (e->object) f(*e->object);
+    }
 
     // The colliders looked at on every sync, listed again after something may have changed a collider's kind.
     void ListPolled() {
