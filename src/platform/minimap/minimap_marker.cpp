@@ -4,6 +4,7 @@
 
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
+#include "platform/ui/rect_transform.h"
 
 namespace gw {
 
@@ -19,6 +20,12 @@ void Forget(MinimapMarker* m) {
 
 const std::vector<MinimapMarker*>& MinimapMarker::All() {
     return Live();
+}
+
+void MinimapMarker::SetInstance(GameObject* instance) {
+    instance_ = instance;
+    rect_ = nullptr;
+    farBy_ = 0;
 }
 
 void MinimapMarker::OnEnable() {

@@ -11,6 +11,8 @@
 
 namespace gw {
 
+class RectTransform;
+
 class MinimapMarker : public Behaviour {
 public:
     std::string icon;  // sprite name; empty: a plain dot
@@ -25,7 +27,7 @@ public:
     // The drawn instance, or null before a panel has drawn it and after it was destroyed.
     GameObject* markerInstance() const { return instance_.get(); }
     // Set by the panel that draws this marker.
-    void SetInstance(GameObject* instance) { instance_ = instance; }
+    void SetInstance(GameObject* instance);
     // True once the drawn instance was destroyed; enabling the marker again draws a new one.
     bool removed() const { return hadInstance_ && !instance_.get(); }
 
@@ -39,7 +41,14 @@ public:
 private:
     friend class MinimapPanel;
     Link<GameObject> instance_;
+    Link<RectTransform> rect_;  // the instance's, looked up once
     bool hadInstance_ = false;
+    // A hidden marker found this far (metres) outside the map's reach with the map centred at farCentre_
+    // stays off the map until the centre has moved that far, its reach has changed or it has moved itself.
+    float farBy_ = 0;
+    float farReach_ = 0;
+    Vec3 farCentre_{};
+    unsigned farVersion_ = 0;
 };
 
 }  // namespace gw

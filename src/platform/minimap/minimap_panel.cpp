@@ -91,18 +91,41 @@ void MinimapPanel::Draw(const View& view, MinimapMarker& marker) {
         marker.SetInstance(inst);
         marker.hadInstance_ = true;
     }
+    // Most of the map's dots (the roads) lie beyond its reach at any time and are hidden there: one that
+    // cannot have come into reach since it was last looked at is left as it is.
+    const bool rim = clampToEdge && marker.onRim;
+    const float reach = view.radius / view.scale;
+    const unsigned version = marker.transform().version();
+    if (!rim && marker.farBy_ > 0 && !inst->shown() && reach == marker.farReach_ && version == marker.farVersion_) {
+        const float mx = view.centre.x - marker.farCentre_.x, mz = view.centre.z - marker.farCentre_.z;
+        if (mx * mx + mz * mz < marker.farBy_ * marker.farBy_) return;
+    }
+    const Vec3 at = marker.transform().position();
     Vec2 p;
-    bool inside = MapPoint(view, marker.transform().position(), p, clampToEdge && marker.onRim);
-    if (auto* rt = inst->GetComponent<RectTransform>()) rt->anchoredPosition = p;
+    bool inside = MapPoint(view, at, p, rim);
+    RectTransform* rt = marker.rect_.get();
+    if (!rt) {
+        rt = inst->GetComponent<RectTransform>();
+        marker.rect_ = rt;
+    }
+    if (rt) rt->anchoredPosition = p;
     if (inst->shown() != inside) inst->SetShown(inside);
+    marker.farBy_ = 0;
+    if (!inside && !rim) {
+        const float dx = at.x - view.centre.x, dz = at.z - view.centre.z;
+        marker.farBy_ = std::sqrt(dx * dx + dz * dz) - reach;
+        marker.farReach_ = reach;
+        marker.farCentre_ = view.centre;
+        marker.farVersion_ = version;
+    }
 }
 
 void MinimapPanel::OnAfterFrame() {
-    // Copied: creating an instance must not disturb the walk.
-    std::vector<MinimapMarker*> markers = MinimapMarker::All();
+    // By index: drawing creates marker instances (images), never markers.
+    const std::vector<MinimapMarker*>& markers = MinimapMarker::All();
     const View view = CurrentView();  // once a frame: the centre and heading are the same for every marker
-    for (MinimapMarker* m : markers)
-        if (m->isActiveAndEnabled()) Draw(view, *m);
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        if (MinimapMarker* m = markers[i]; m->isActiveAndEnabled()) Draw(view, *m);
 }
 
 REGISTER_COMPONENT(MinimapPanel, target, worldRadius, rotateWithTarget, clampToEdge, markerRoot);

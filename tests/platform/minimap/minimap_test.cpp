@@ -98,5 +98,37 @@ TEST_F(Map, FarMarkersHideOrSitOnTheRim) {
     EXPECT_NEAR(road.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 50, 0.01f);
 }
 
+// A far piece of road is looked at again as soon as it may have come into reach: the car driving towards
+// it, the map's reach growing, or the piece itself moving.
+TEST_F(Map, FarRoadComesOnTheMapWhenItCanBeReached) {
+    MinimapMarker& road = Marker("Road", {0, 0, 80});
+    road.onRim = false;
+    world.Step();
+    ASSERT_NE(road.markerInstance(), nullptr);
+    EXPECT_FALSE(road.markerInstance()->shown());
+    for (float z = 1; z < 29.5f; z += 1) {  // 30 m out of reach: still hidden before then
+        car.transform().SetPosition({0, 0, z});
+        world.Step();
+        EXPECT_FALSE(road.markerInstance()->shown()) << z;
+    }
+    car.transform().SetPosition({0, 0, 31});
+    world.Step();
+    EXPECT_TRUE(road.markerInstance()->shown());
+    EXPECT_NEAR(road.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 98, 0.01f);
+    car.transform().SetPosition({0, 0, 0});
+    world.Step();
+    EXPECT_FALSE(road.markerInstance()->shown());
+    panel->worldRadius = 100;
+    world.Step();
+    EXPECT_TRUE(road.markerInstance()->shown());
+    EXPECT_NEAR(road.markerInstance()->GetComponent<RectTransform>()->anchoredPosition.y, 80, 0.01f);
+    panel->worldRadius = 50;
+    world.Step();
+    EXPECT_FALSE(road.markerInstance()->shown());
+    road.transform().SetPosition({0, 0, 10});
+    world.Step();
+    EXPECT_TRUE(road.markerInstance()->shown());
+}
+
 }  // namespace
 }  // namespace gw
