@@ -269,6 +269,7 @@ RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
     state->root.handle().promise().state = state.get();
     state->current = state->root.handle();
     RoutineState& s = *state;
+    s.index = static_cast<std::uint32_t>(routines_.size());
     routinesByOwner_[&owner].push_back(&s);
     routines_.push_back(std::move(state));
     Resume(s);
@@ -292,12 +293,18 @@ void Engine::Resume(RoutineState& s) {
                 ReportFailure(s.owner, "routine", "unknown exception");
             }
         }
-        s.stopped = true;
-        anyStopped_ = true;
+        MarkStopped(s);
     }
 }
 
+void Engine::MarkStopped(RoutineState& s) {
+    if (s.stopped) return;
+    s.stopped = true;
+    stopping_.push_back(&s);
+}
+
 void Engine::Park(RoutineState* s) {
+    s->listed = s->wait != WaitKind::None;
     switch (s->wait) {
         case WaitKind::NextFrame:
             nextFrame_.push_back(s);
@@ -320,18 +327,14 @@ void Engine::Park(RoutineState* s) {
 
 void Engine::StopRoutine(RoutineId id) {
     for (auto& r : routines_)
-        if (r->id == id) {
-            r->stopped = true;
-            anyStopped_ = true;
-        }
+        if (r->id == id) MarkStopped(*r);
 }
 
 void Engine::StopRoutinesOf(const Behaviour* owner) {
     if (!owner->hadRoutines_) return;  // most components never start one
     auto it = routinesByOwner_.find(owner);
     if (it == routinesByOwner_.end()) return;
-    for (RoutineState* r : it->second) r->stopped = true;
-    anyStopped_ = true;
+    for (RoutineState* r : it->second) MarkStopped(*r);
     routinesByOwner_.erase(it);
 }
 
@@ -346,27 +349,59 @@ int Engine::RoutineCount(const Behaviour* owner) const {
 }
 
 void Engine::CollectRoutines() {
-    // Frames of stopped routines are destroyed here, never while one of them is running.
-    if (running_ || !anyStopped_) return;
-    anyStopped_ = false;
-    // Sleeping ones leave their wait lists first: the lists must not outlive them.
-    auto stopped = [](const RoutineState* r) { return r->stopped; };
-    std::erase_if(nextFrame_, stopped);
-    std::erase_if(untilWaits_, stopped);
-    for (std::vector<Parked>* heap : {&scaledWaits_, &unscaledWaits_})
-        if (std::erase_if(*heap, [](const Parked& p) { return p.routine->stopped; }))
-            std::make_heap(heap->begin(), heap->end(), LaterWake{});
-    for (auto& r : routines_) {
-        if (!r->stopped) continue;
+    // Frames of stopped routines are destroyed here, never while one of them is running. Only the routines
+    // stopped since the last time are visited: one ending costs the same however many others there are.
+    if (running_ || stopping_.empty()) return;
+    for (std::size_t i = 0; i < stopping_.size(); ++i) {
+        RoutineState& r = *stopping_[i];
         // The owner is only a key here: it may be gone already.
-        auto it = routinesByOwner_.find(r->owner);
-        if (it == routinesByOwner_.end()) continue;
-        auto& mine = it->second;
-        mine.erase(std::remove(mine.begin(), mine.end(), r.get()), mine.end());
-        if (mine.empty()) routinesByOwner_.erase(it);
+        if (auto it = routinesByOwner_.find(r.owner); it != routinesByOwner_.end()) {
+            std::erase(it->second, &r);
+            if (it->second.empty()) routinesByOwner_.erase(it);
+        }
+        r.collected = true;
+        r.until = nullptr;
+        r.current = {};
+        r.root = Routine();
+        // Still on a wait list: the state goes when it leaves it (the lists skip stopped routines).
+        if (!r.listed) {
+            Free(r);
+        } else if (r.wait == WaitKind::Scaled || r.wait == WaitKind::Unscaled) {
+            ++waitingCollected_;
+        }
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->stopped; }),
-                    routines_.end());
+    stopping_.clear();
+    if (waitingCollected_ > 16 && waitingCollected_ * 2 > scaledWaits_.size() + unscaledWaits_.size()) CompactWaits();
+}
+
+void Engine::Unlisted(RoutineState& s) {
+    s.listed = false;
+    if (!s.collected) return;
+    if (s.wait == WaitKind::Scaled || s.wait == WaitKind::Unscaled) --waitingCollected_;
+    Free(s);
+}
+
+void Engine::Free(RoutineState& s) {
+    const std::uint32_t at = s.index;
+    if (at >= routines_.size() || routines_[at].get() != &s) return;
+    if (at + 1 != routines_.size()) {
+        routines_[at] = std::move(routines_.back());
+        routines_[at]->index = at;
+    }
+    routines_.pop_back();
+}
+
+void Engine::CompactWaits() {
+    std::vector<RoutineState*> gone;
+    for (std::vector<Parked>* heap : {&scaledWaits_, &unscaledWaits_}) {
+        const auto collected = [&](const Parked& p) {
+            if (!p.routine->collected) return false;
+            gone.push_back(p.routine);
+            return true;
+        };
+        if (std::erase_if(*heap, collected)) std::make_heap(heap->begin(), heap->end(), LaterWake{});
+    }
+    for (RoutineState* r : gone) Unlisted(*r);
 }
 
 // ---- Delayed calls ----
@@ -410,8 +445,7 @@ void Engine::ForgetDestroyedOwners() {
             ++it;
             continue;
         }
-        for (RoutineState* r : it->second) r->stopped = true;
-        anyStopped_ = true;
+        for (RoutineState* r : it->second) MarkStopped(*r);
         it = routinesByOwner_.erase(it);
     }
     // By the token: the owner of a call cancelled earlier may be gone already.
@@ -435,21 +469,33 @@ void Engine::RunScheduled() {
     std::size_t woke = 0;
     for (; woke < nextFrame_.size() && nextFrame_[woke]->frameRequested < frameCount_; ++woke) {
         RoutineState* r = nextFrame_[woke];
+        r->listed = false;
         if (!r->stopped) ready.push_back({-1e300, r->seq, r, nullptr});
     }
+    for (std::size_t i = 0; i < woke; ++i)
+        if (nextFrame_[i]->collected) Unlisted(*nextFrame_[i]);
     nextFrame_.erase(nextFrame_.begin(), nextFrame_.begin() + static_cast<std::ptrdiff_t>(woke));
     while (!scaledWaits_.empty() && scaledWaits_.front().at <= time_ + kEpsilon) {
         const Parked p = scaledWaits_.front();
         std::pop_heap(scaledWaits_.begin(), scaledWaits_.end(), LaterWake{});
         scaledWaits_.pop_back();
-        if (!p.routine->stopped) ready.push_back({p.at, p.seq, p.routine, nullptr});
+        if (!p.routine->stopped) {
+            p.routine->listed = false;
+            ready.push_back({p.at, p.seq, p.routine, nullptr});
+        } else {
+            Unlisted(*p.routine);
+        }
     }
     while (!unscaledWaits_.empty() && unscaledWaits_.front().at <= unscaledTime_ + kEpsilon) {
         const Parked p = unscaledWaits_.front();
         std::pop_heap(unscaledWaits_.begin(), unscaledWaits_.end(), LaterWake{});
         unscaledWaits_.pop_back();
-        if (!p.routine->stopped)
+        if (!p.routine->stopped) {
+            p.routine->listed = false;
             ready.push_back({time_ - (unscaledTime_ - p.at) * timeScale_, p.seq, p.routine, nullptr});
+        } else {
+            Unlisted(*p.routine);
+        }
     }
     if (!untilWaits_.empty()) {
         // A condition may start routines that wait on conditions too: those land in the emptied list.
@@ -457,12 +503,18 @@ void Engine::RunScheduled() {
         checked.swap(untilWaits_);
         std::sort(checked.begin(), checked.end(), [](auto* a, auto* b) { return a->id < b->id; });
         for (RoutineState* r : checked) {
-            if (r->stopped) continue;
+            if (r->stopped) {
+                Unlisted(*r);
+                continue;
+            }
             bool ok = false;
             if (r->frameRequested < frameCount_)
                 Guard(r->owner, "routine condition", [&] { ok = r->until(); });
             if (ok) {
+                r->listed = false;
                 ready.push_back({-1e300, r->seq, r, nullptr});
+            } else if (r->stopped) {
+                Unlisted(*r);  // stopped by its own condition
             } else {
                 untilWaits_.push_back(r);
             }
@@ -487,8 +539,7 @@ void Engine::RunScheduled() {
             RoutineState& s = *r.routine;
             if (s.stopped) continue;
             if (s.owner->destroyed() || !s.owner->ownerShown_) {
-                s.stopped = true;
-                anyStopped_ = true;
+                MarkStopped(s);
                 continue;
             }
             s.until = nullptr;

@@ -133,7 +133,13 @@ private:
     static bool RunsHooks(const Behaviour& b);
     void RunScheduled();
     void Resume(RoutineState& s);
+    // Marks s stopped and queues it for the clean-up at the end of the frame, which visits only those.
+    void MarkStopped(RoutineState& s);
     void CollectRoutines();
+    // s has left its wait list: a collected one goes now.
+    void Unlisted(RoutineState& s);
+    void Free(RoutineState& s);
+    void CompactWaits();
 
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;  // declared first: they outlive the scene
     std::unique_ptr<Scene> scene_;
@@ -163,7 +169,10 @@ private:
     // The routines each component started, so stopping them (on hide or destroy) visits only those.
     std::unordered_map<const Behaviour*, std::vector<RoutineState*>> routinesByOwner_;
     RoutineState* running_ = nullptr;
-    bool anyStopped_ = false;  // since the last collection
+    std::vector<RoutineState*> stopping_;  // stopped since the last collection
+    // Collected routines still on a timed wait's heap: they leave it when they come due, or all at once when
+    // they grow to half of the heaps.
+    std::size_t waitingCollected_ = 0;
     // Sleeping routines by what they wait for, so a frame visits only those whose wait may have ended.
     struct Parked {
         double at;

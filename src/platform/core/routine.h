@@ -97,6 +97,11 @@ struct RoutineState {
     std::function<bool()> until;
     std::uint64_t seq = 0;
     bool stopped = false;
+    // Bookkeeping of the engine: the place in its list of routines; on a wait list now; its frame destroyed
+    // already, the state kept only until it leaves that wait list.
+    std::uint32_t index = 0;
+    bool listed = false;
+    bool collected = false;
 
     static void* operator new(std::size_t size) { return detail::PoolAllocate(detail::Pool::Routines, size); }
     static void operator delete(void* p, std::size_t size) noexcept {

@@ -411,3 +411,70 @@ TEST(Transform, WatcherListsEachMovedTransformOnce) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// Sets its flag when the routine frame holding it goes.
+struct Sentinel {
+    int* gone;
+    ~Sentinel() { ++*gone; }
+};
+
+class Sleeper : public Behaviour {
+public:
+    int woke = 0, framesGone = 0;
+    Routine Sleep(double seconds) {
+        Sentinel s{&framesGone};
+        co_await Wait(seconds);
+        ++woke;
+    }
+    Routine Tick() {
+        Sentinel s{&framesGone};
+        for (;;) co_await NextFrame();
+    }
+    Routine Hold(const bool* go) {
+        Sentinel s{&framesGone};
+        co_await Until([go] { return *go; });
+        ++woke;
+    }
+};
+
+// Stopped routines of every kind of wait give up their frames at the end of the frame they were stopped in,
+// however long their wait had to run; the ones left wake as they would have, also after a great many
+// stopped ones were cleared from the timed waits.
+TEST(Routines, StoppedOnesGoAtTheEndOfTheFrameAndTheRestWakeOnTime) {
+    test::TestWorld world{0.1};
+    auto& l = world.Add<Sleeper>("L");
+    bool go = false;
+    std::vector<RoutineId> stop;
+    for (int i = 0; i < 200; ++i) stop.push_back(l.StartRoutine(l.Sleep(1000 + i)));
+    stop.push_back(l.StartRoutine(l.Tick()));
+    stop.push_back(l.StartRoutine(l.Hold(&go)));
+    l.StartRoutine(l.Sleep(0.95));
+    l.StartRoutine(l.Hold(&go));
+    world.Step();
+    for (RoutineId id : stop) l.StopRoutine(id);
+    EXPECT_EQ(l.framesGone, 0) << "not while the frame runs";
+    world.Step();
+    EXPECT_EQ(l.framesGone, 202);
+    EXPECT_EQ(l.runningRoutines(), 2);
+    world.Step(7);
+    EXPECT_EQ(l.woke, 0);
+    world.Step();
+    EXPECT_EQ(l.woke, 1) << "the short wait woke on time";
+    go = true;
+    world.Step();
+    EXPECT_EQ(l.woke, 2) << "only the condition left running woke";
+    EXPECT_EQ(l.framesGone, 204);
+    EXPECT_EQ(l.runningRoutines(), 0);
+    // The same owner starts again at once: its new routines are not taken for the stopped ones.
+    RoutineId again = l.StartRoutine(l.Sleep(0.15));
+    l.StopRoutine(again);
+    l.StartRoutine(l.Sleep(0.15));
+    world.Step(3);
+    EXPECT_EQ(l.woke, 3);
+}
+
+}  // namespace
+}  // namespace gw
