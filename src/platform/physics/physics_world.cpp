@@ -201,6 +201,7 @@ struct PhysicsWorld::Impl {
         Vec3 boxCenter{}, boxSize{};
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> object;  // static collider or trigger ghost; null for body parts
+        bool outside = false;  // a still one: in the broadphase but not in the world's list (AddStill)
         int childIndex = -1;
         unsigned version = ~0u;
         bool moved = false;  // a static one that the hierarchy has moved since it was built
@@ -249,27 +250,7 @@ struct PhysicsWorld::Impl {
     btGhostPairCallback ghostCallback;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    // Bullet's world walks every collision object at every step to save kinematic motion and to refresh
-    // bounds; static scenery needs neither (its bounds are set when it is placed or moved), so those two
-    // walks visit only the bodies and the moving colliders.
-    struct World : btDiscreteDynamicsWorld {
-        Impl& impl;
-        World(Impl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
-            : btDiscreteDynamicsWorld(d, b, s, c), impl(owner) {}
-        void saveKinematicState(btScalar timeStep) override {
-            impl.ForEachMover([timeStep](btCollisionObject& o) {
-                btRigidBody* body = btRigidBody::upcast(&o);
-                if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-                    body->saveKinematicState(timeStep);
-            });
-        }
-        void updateAabbs() override {
-            impl.ForEachMover([this](btCollisionObject& o) {
-                if (o.isActive()) updateSingleAabb(&o);
-            });
-        }
-    };
-    World world{*this, &dispatcher, &broadphase, &solver, &config};
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::unordered_map<Collider*, std::unique_ptr<ColliderEntry>> colliders;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
@@ -294,7 +275,7 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         for (auto& [c, e] : colliders)
-            if (e->object) world.removeCollisionObject(e->object.get());
+            if (e->object) LeaveWorld(*e);
         for (auto& [r, b] : bodies)
             if (b->body) world.removeRigidBody(b->body.get());
     }
@@ -327,8 +308,38 @@ struct PhysicsWorld::Impl {
         if (e.object) {
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
                                                                       &dispatcher);
-            world.removeCollisionObject(e.object.get());
+            LeaveWorld(e);
             e.object.reset();
+        }
+    }
+
+    // Static scenery (a still solid collider) goes into the broadphase only, not into the world's list of
+    // objects: Bullet walks that list several times a step (islands, kinematic motion, bounds), and a still
+    // static thing needs none of it. Bodies meet it through the broadphase's pairs, rays and overlap tests
+    // through the broadphase, which is all a static object takes part in.
+    void AddStill(ColliderEntry& e) {
+        btCollisionObject& o = *e.object;
+        o.setActivationState(ISLAND_SLEEPING);
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                     btBroadphaseProxy::StaticFilter,
+                                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter,
+                                                     &dispatcher));
+        e.outside = true;
+    }
+
+    void LeaveWorld(ColliderEntry& e) {
+        btCollisionObject& o = *e.object;
+        if (!e.outside) {
+            world.removeCollisionObject(&o);
+            return;
+        }
+        e.outside = false;
+        if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+            broadphase.destroyProxy(proxy, &dispatcher);
+            o.setBroadphaseHandle(nullptr);
         }
     }
 
@@ -390,8 +401,7 @@ struct PhysicsWorld::Impl {
                 world.addRigidBody(static_cast<btRigidBody*>(e.object.get()),
                                    btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
             } else {
-                world.addRigidBody(static_cast<btRigidBody*>(e.object.get()), btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                AddStill(e);
             }
         }
         e.version = t.version();
@@ -569,16 +579,6 @@ struct PhysicsWorld::Impl {
     // A still solid collider (static, never moved, not a trigger) is looked at only when the hierarchy moves
     // it, so scenery costs a step nothing; every other collider is looked at on every sync.
     static bool Still(const ColliderEntry& e) { return e.object && !e.owner && !e.trigger && !e.moved; }
-
-    // Every body and every collision object of a collider that is not still scenery.
-    template <class F>
-    void ForEachMover(F&& f) {
-        for (auto& [rb, b] : bodies)
-            if (b->body) f(*b->body);
-        ListPolled();
-        for (ColliderEntry* e : polled)
-            if (e->object) f(*e->object);
-    }
 
     // The colliders looked at on every sync, listed again after something may have changed a collider's kind.
     void ListPolled() {
