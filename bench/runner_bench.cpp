@@ -8,8 +8,10 @@
 // and exit cancel out, what remains is the per-frame cost of the loop. Both processes write their console
 // log to /dev/null (a phone has no console) and their log file to the data folder, as the game does.
 //
-// GW_COMPARE_BINARY=/path/to/an/older/groundworks adds the same measure of that binary, in the same run;
-// with --benchmark_enable_random_interleaving=true the rounds of both alternate.
+// Beside the wall figure, the counter cpu_us is the same difference in the processes' own CPU time (all their
+// threads): on a loaded machine it waits less for other work. GW_COMPARE_BINARY=/path/to/an/older/groundworks
+// adds the same measure of that binary, in the same run; with --benchmark_enable_random_interleaving=true the
+// rounds of both alternate.
 //
 // The /town10 runs play the same level on a town ten times as large (scripts/construction-site --scale 10,
 // written once per run into a temporary assets folder and given to the game with --assets): ten times the
@@ -50,7 +52,8 @@ fs::path ThisBuildsGame() {
 }
 
 // Wall seconds of one run; negative when it could not be started or failed. assets: empty for the game's own.
-double TimedRun(const fs::path& game, const fs::path& script, int frames, const fs::path& assets = {}) {
+// cpu gets the process's user and system seconds.
+double TimedRun(const fs::path& game, const fs::path& script, int frames, double& cpu, const fs::path& assets = {}) {
     char dir[] = "/tmp/gw_runner_bench_XXXXXX";
     if (!mkdtemp(dir)) return -1;
     const std::string frameText = std::to_string(frames);
@@ -61,7 +64,7 @@ double TimedRun(const fs::path& game, const fs::path& script, int frames, const 
         args.push_back(assets.string());
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = Quietly(std::move(args));
+    const bool ok = Quietly(std::move(args), &cpu);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fs::remove_all(dir);
     return ok ? wall : -1;
@@ -79,17 +82,22 @@ void BM_RunnerLevel0TouchFrame(benchmark::State& state, fs::path game, bool town
     }
     const fs::path script = fs::temp_directory_path() / ("gw_runner_bench_" + std::to_string(::getpid()) + ".jsonl");
     std::ofstream(script) << kScript;
+    double cpuPerFrame = 0;
     for (auto _ : state) {
-        const double full = TimedRun(game, script, kWarmFrames + kFrames, assets);
-        const double warm = TimedRun(game, script, kWarmFrames, assets);
+        double fullCpu = 0, warmCpu = 0;
+        const double full = TimedRun(game, script, kWarmFrames + kFrames, fullCpu, assets);
+        const double warm = TimedRun(game, script, kWarmFrames, warmCpu, assets);
         if (full < 0 || warm < 0) {
             state.SkipWithError("a run of the game failed");
             break;
         }
         state.SetIterationTime((full - warm) / kFrames);
+        cpuPerFrame = (fullCpu - warmCpu) / kFrames;
     }
     fs::remove(script);
     state.counters["frames"] = kFrames;
+    // The same difference in the processes' own CPU time, in microseconds a frame.
+    state.counters["cpu_us"] = cpuPerFrame * 1e6;
 }
 
 const bool registered = [] {

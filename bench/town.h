@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,9 @@ extern char** environ;
 
 namespace gw::bench {
 
-// Runs args[0] (looked up on PATH) with its output to /dev/null; true when it exited with 0.
-inline bool Quietly(std::vector<std::string> args) {
+// Runs args[0] (looked up on PATH) with its output to /dev/null; true when it exited with 0. cpuSeconds, when
+// given, gets the user and system time the process used (on a loaded machine a steadier figure than wall).
+inline bool Quietly(std::vector<std::string> args, double* cpuSeconds = nullptr) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -30,7 +32,11 @@ inline bool Quietly(std::vector<std::string> args) {
     pid_t pid = 0;
     int status = -1;
     const bool started = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0;
-    if (started) waitpid(pid, &status, 0);
+    struct rusage use {};
+    if (started) wait4(pid, &status, 0, &use);
+    if (cpuSeconds)
+        *cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                      static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
     posix_spawn_file_actions_destroy(&io);
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
