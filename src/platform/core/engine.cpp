@@ -270,7 +270,9 @@ RoutineId Engine::StartRoutine(Behaviour& owner, Routine routine) {
     state->current = state->root.handle();
     RoutineState& s = *state;
     s.index = static_cast<std::uint32_t>(routines_.size());
-    routinesByOwner_[&owner].push_back(&s);
+    auto& mine = routinesByOwner_[&owner];
+    s.ownerIndex = static_cast<std::uint32_t>(mine.size());
+    mine.push_back(&s);
     routines_.push_back(std::move(state));
     Resume(s);
     return s.id;
@@ -355,9 +357,16 @@ void Engine::CollectRoutines() {
     for (std::size_t i = 0; i < stopping_.size(); ++i) {
         RoutineState& r = *stopping_[i];
         // The owner is only a key here: it may be gone already.
+        // A component may keep many routines going: its list loses this one in place (the owner's list
+        // may be a new one by now, made after the old one went with all its routines).
         if (auto it = routinesByOwner_.find(r.owner); it != routinesByOwner_.end()) {
-            std::erase(it->second, &r);
-            if (it->second.empty()) routinesByOwner_.erase(it);
+            auto& mine = it->second;
+            if (r.ownerIndex < mine.size() && mine[r.ownerIndex] == &r) {
+                mine[r.ownerIndex] = mine.back();
+                mine[r.ownerIndex]->ownerIndex = r.ownerIndex;
+                mine.pop_back();
+            }
+            if (mine.empty()) routinesByOwner_.erase(it);
         }
         r.collected = true;
         r.until = nullptr;

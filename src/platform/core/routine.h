@@ -100,6 +100,7 @@ struct RoutineState {
     // Bookkeeping of the engine: the place in its list of routines; on a wait list now; its frame destroyed
     // already, the state kept only until it leaves that wait list.
     std::uint32_t index = 0;
+    std::uint32_t ownerIndex = 0;  // in the list of its owner's routines
     bool listed = false;
     bool collected = false;
 
