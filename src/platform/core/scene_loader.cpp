@@ -205,6 +205,20 @@ inline json SjValue::ToJson() const {
 
 using scene_cache::PackedValue;
 
+// A parse on the simdjson path gave up: the nlohmann path reads the file again and decides.
+struct FastMiss {};
+
+// nlohmann keeps the last of a key written twice in one object, simdjson every one: a simdjson view that
+// meets a repeated key gives up (FastMiss), so nlohmann reads that file. Each reader of an object's keys
+// notes them here; keys are told by their index in the list the reader allows.
+template <class J>
+void NoteKey(std::uint32_t& seen, std::size_t index) {
+    if constexpr (!std::is_same_v<J, nlohmann::json> && !std::is_same_v<J, PackedValue>) {
+        if (seen & (1u << index)) throw FastMiss{};
+        seen |= 1u << index;
+    }
+}
+
 // The value of a field as written, kept from parsing to building: nlohmann's, a view into a parsed
 // simdjson document, or a view into a scene cache's bytes; the parsed scene keeps what the views point into.
 #if GW_HAVE_SIMDJSON
@@ -303,10 +317,13 @@ struct ParsedScene {
     // The labels of the files the values come from, kept for the errors of the build.
     std::deque<std::string> labels;
     const std::string& Label(const std::string& label) {
+        // Asked once per field value, mostly for the file of the one before.
+        if (lastLabel && *lastLabel == label) return *lastLabel;
         for (const std::string& l : labels)
-            if (l == label) return l;
-        return labels.emplace_back(label);
+            if (l == label) return *(lastLabel = &l);
+        return *(lastLabel = &labels.emplace_back(label));
     }
+    const std::string* lastLabel = nullptr;
 #if GW_HAVE_SIMDJSON
     // The parsed files whose values the entries point into (the scene's and its prefabs').
     std::vector<std::unique_ptr<simdjson::dom::document>> documents;
@@ -512,8 +529,10 @@ void ForEachInKeyOrder(const SjValue& v, F&& fn) {
         ++n;
     }
     Member* first = many.empty() ? few : many.data();
-    // Keys are unique (SameForNlohmann), so any sort gives nlohmann's order.
     std::sort(first, first + n, [](const Member& a, const Member& b) { return a.first < b.first; });
+    // A repeated key lies beside its twin now (see NoteKey).
+    for (std::size_t i = 1; i < n; ++i)
+        if (first[i].first == first[i - 1].first) throw FastMiss{};
     for (std::size_t i = 0; i < n; ++i) fn(first[i].first, first[i].second);
 }
 #endif
@@ -624,8 +643,11 @@ bool LinkParts(const J& v, std::string& path, std::string& component, bool allow
     if (v.is_string()) {
         path = v.template get<std::string>();
     } else if (allowComponent && v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it)
+        std::uint32_t seen = 0;
+        for (auto it = v.begin(); it != v.end(); ++it) {
             if (it.key() != "path" && it.key() != "component") FailValue(c, "unknown key " + log::Quote(it.key()));
+            NoteKey<J>(seen, it.key() == "path" ? 0 : 1);
+        }
         auto p = v.find("path");
         auto t = v.find("component");
         if (p == v.end() || !p->is_string()) FailValue(c, "a component link needs a \"path\" string");
@@ -661,9 +683,13 @@ void ReadEvent(const J& v, Event* dst, const ValueContext& c) {
         ValueContext ci = AtIndex(c, i);
         const auto& call = *callAt;
         if (!call.is_object()) FailValue(ci, "a call must be an object {target, component, method, argument}");
-        for (auto it = call.begin(); it != call.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument")
-                FailValue(ci, "unknown key " + log::Quote(it.key()));
+        std::uint32_t seen = 0;
+        for (auto it = call.begin(); it != call.end(); ++it) {
+            static constexpr std::string_view kKeys[] = {"target", "component", "method", "argument"};
+            const auto* k = std::find(std::begin(kKeys), std::end(kKeys), it.key());
+            if (k == std::end(kKeys)) FailValue(ci, "unknown key " + log::Quote(it.key()));
+            NoteKey<J>(seen, static_cast<std::size_t>(k - std::begin(kKeys)));
+        }
         auto target = call.find("target");
         auto comp = call.find("component");
         auto method = call.find("method");
@@ -969,8 +995,6 @@ json ParseJson(const std::string& text, const std::string& label) {
 
 const json& Unhidden(const json& j) { return j; }
 
-// A parse on the simdjson path gave up: the nlohmann path reads the file again and decides.
-struct FastMiss {};
 
 template <class J>
 J ParseFile(const std::string& text, const std::string& label, ParsedScene& out);
@@ -983,31 +1007,19 @@ json ParseFile<json>(const std::string& text, const std::string& label, ParsedSc
 #if GW_HAVE_SIMDJSON
 SjValue Unhidden(const SjValue& j) { return j.Unhidden(); }
 
-// Whether nlohmann would read the same tree: no object repeats a key (nlohmann keeps the last, simdjson all)
-// and nothing nests near nlohmann's bound (kMaxDepth).
-bool SameForNlohmann(simdjson::dom::element e, int depth) {
-    if (depth > kMaxDepth / 2) return false;
-    if (e.type() == simdjson::dom::element_type::ARRAY) {
-        for (simdjson::dom::element c : simdjson::dom::array(e))
-            if (!SameForNlohmann(c, depth + 1)) return false;
-    } else if (e.type() == simdjson::dom::element_type::OBJECT) {
-        simdjson::dom::object o(e);
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            for (auto before = o.begin(); before != it; ++before)
-                if (before.key() == it.key()) return false;
-            if (!SameForNlohmann(it.value(), depth + 1)) return false;
-        }
-    }
-    return true;
-}
-
 template <>
 SjValue ParseFile<SjValue>(const std::string& text, const std::string&, ParsedScene& out) {
-    thread_local simdjson::dom::parser parser;  // keeps its buffers between files
+    // Keeps its buffers between files. It refuses files nested near nlohmann's bound (kMaxDepth), which
+    // nlohmann then reads and decides on; repeated keys are met as the objects are read (NoteKey).
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser p;
+        if (p.allocate(1 << 16, kMaxDepth / 2) != simdjson::SUCCESS) p = simdjson::dom::parser();
+        return p;
+    }();
+    if (parser.max_depth() > static_cast<std::size_t>(kMaxDepth / 2)) throw FastMiss{};
     auto doc = std::make_unique<simdjson::dom::document>();
     simdjson::dom::element root;
     if (parser.parse_into_document(*doc, text).get(root) != simdjson::SUCCESS) throw FastMiss{};
-    if (!SameForNlohmann(root, 0)) throw FastMiss{};
     out.documents.push_back(std::move(doc));
     return SjValue(root, true);
 }
@@ -1021,6 +1033,9 @@ void TakeGenerated(J& j, const std::string& label) {
     // A simdjson view of a file's root hides the key already: it is checked on the whole root.
     const J whole = Unhidden(j);
     if (!whole.is_object()) return;
+    std::uint32_t seen = 0;
+    for (auto k = whole.begin(); k != whole.end(); ++k)
+        if (k.key() == "generated") NoteKey<J>(seen, 0);
     auto it = whole.find("generated");
     if (it == whole.end()) return;
     if (!it->is_string())
@@ -1030,10 +1045,11 @@ void TakeGenerated(J& j, const std::string& label) {
 
 template <class J>
 void OnlyKeys(const J& j, std::initializer_list<std::string_view> allowed, const ValueContext& c) {
+    std::uint32_t seen = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        bool ok = false;
-        for (std::string_view a : allowed) ok = ok || it.key() == a;
-        if (!ok) FailValue(c, "unknown key " + log::Quote(it.key()));
+        const auto* a = std::find(allowed.begin(), allowed.end(), it.key());
+        if (a == allowed.end()) FailValue(c, "unknown key " + log::Quote(it.key()));
+        NoteKey<J>(seen, static_cast<std::size_t>(a - allowed.begin()));
     }
 }
 

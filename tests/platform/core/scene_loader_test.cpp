@@ -239,6 +239,20 @@ TEST(SceneLoader, FilesReadTheSameWhicheverParserReadsThem) {
         {"generated at the top", R"({"generated":"scripts/x","objects":[)" + kitchen + R"({"count":-0}}]}]})", 0,
          ""},
         {"escaped text", R"({"objects":[)" + kitchen + R"({"title":"\u00e9\n\"","count":2}}]}]})", 2, "\xC3\xA9\n\""},
+        {"repeated component key",
+         R"({"objects":[{"name":"Root","components":[{"type":"Kitchen","fields":{"count":1},"fields":{"count":7}}]}]})",
+         7, ""},
+        {"repeated object key",
+         R"({"objects":[{"name":"Gone","name":"Root","components":[{"type":"Kitchen","fields":{"count":8}}]}]})", 8,
+         ""},
+        {"repeated key in a link",
+         R"({"objects":[{"name":"Root","components":[{"type":"Target"},{"type":"Kitchen","fields":{"count":9,)"
+         R"("part":{"path":"Nowhere","path":"Root"}}}]}]})",
+         9, ""},
+        {"repeated key in a call",
+         R"({"objects":[{"name":"Root","components":[{"type":"Target"},{"type":"Kitchen","fields":{"count":4,)"
+         R"("onPress":[{"target":"Nowhere","target":"Root","component":"Target","method":"Ping"}]}}]}]})",
+         4, ""},
     };
     test::TempFolder tmp;
     std::filesystem::create_directories(tmp / "scenes");
@@ -248,11 +262,15 @@ TEST(SceneLoader, FilesReadTheSameWhicheverParserReadsThem) {
         test::TestWorld world;
         world.engine().ActivateScene(scene_files::LoadScene(tmp.path(), "Same"));
         ASSERT_EQ(world.scene().objectCount(), 1);
+        ASSERT_NE(world.scene().FindPath("Root"), nullptr);
         auto* k = world.scene().FindPath("Root")->GetComponent<Kitchen>();
         ASSERT_NE(k, nullptr);
         EXPECT_EQ(k->count, c.count);
         EXPECT_EQ(k->title, c.title);
     }
+    // The last of two "generated" keys is the one read, as for any key.
+    std::ofstream(tmp / "scenes/Same.json", std::ios::trunc) << R"({"generated":"scripts/x","generated":5,"objects":[]})";
+    EXPECT_THROW(scene_files::LoadScene(tmp.path(), "Same"), SceneFileError);
 }
 
 std::string Repeat(const std::string& s, int n) {
