@@ -118,6 +118,16 @@ class TownTest(unittest.TestCase):
         self.assertEqual([o for o in scene["objects"] if o != {"prefab": "Town"} and o.get("name") != "Ground"],
                          [o for o in self.own["objects"] if o.get("name") != "Ground"])
 
+    @unittest.skipUnless(os.environ.get("GW_GAME"), "GW_GAME names no game binary")
+    def test_the_game_plays_a_level_on_it(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stderr)
+        with tempfile.TemporaryDirectory() as data:
+            run = subprocess.run([os.environ["GW_GAME"], "--headless", "--autopilot", "--seed", "1", "--data-dir", data,
+                                  "--assets", self.out, "--scene", "Gameplay"], capture_output=True, text=True,
+                                 timeout=600)
+        self.assertEqual(run.returncode, 0, run.stdout[-2000:] + run.stderr[-2000:])
+        self.assertIn("1/1 missions completed", run.stdout)
+
     def test_refuses_to_grow_the_games_own_site_or_write_over_another_folder(self):
         with tempfile.TemporaryDirectory() as tmp:
             for args, why in [(["--scale", "10"], "--scale needs --out"),
