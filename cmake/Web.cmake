@@ -3,7 +3,11 @@
 # modules link them unchanged. The header-only ones are the desktop packages' headers, reached through a
 # folder of links so the browser build never sees the desktop's /usr/include.
 set(GW_WEB_DEPS ${CMAKE_SOURCE_DIR}/build/web-deps CACHE PATH "Libraries built for the browser")
-foreach(lib sdl2 bullet sqlite pugixml imgui)
+set(GW_WEB_LIBS sdl2 bullet sqlite pugixml imgui)
+if(GW_TESTS)
+  list(APPEND GW_WEB_LIBS gtest httplib)
+endif()
+foreach(lib ${GW_WEB_LIBS})
   file(GLOB stamp ${GW_WEB_DEPS}/${lib}/.built-*)
   if(NOT stamp)
     message(FATAL_ERROR "${GW_WEB_DEPS}/${lib} is missing: run scripts/web-deps")
@@ -48,6 +52,12 @@ gw_web_lib(PkgConfig::OPENAL OPTIONS -lopenal)
 # Web requests go through the browser's fetch (platform/web); the module's desktop transfer is left out.
 gw_web_lib(PkgConfig::CURL OPTIONS -sFETCH=1)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+if(GW_TESTS)
+  gw_web_lib(GTest::gtest INCLUDES ${d}/gtest/include LIBS ${d}/gtest/lib/libgtest.a)
+  gw_web_lib(GTest::gmock INCLUDES ${d}/gtest/include LIBS ${d}/gtest/lib/libgmock.a GTest::gtest)
+  gw_web_lib(GTest::gtest_main LIBS ${d}/gtest/lib/libgtest_main.a GTest::gtest)
+  gw_web_lib(PkgConfig::HTTPLIB INCLUDES ${d}/httplib/include)
+endif()
 
 add_library(gw_imgui INTERFACE)
 target_include_directories(gw_imgui SYSTEM INTERFACE ${d}/imgui/include/imgui ${d}/imgui/include/imgui/backends)

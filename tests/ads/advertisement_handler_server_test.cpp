@@ -49,6 +49,7 @@ protected:
 };
 
 TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
+    GW_TEST_NEEDS(LoopbackServer);
     AdState& state = AdInitializer::State();
     const std::string served =
         Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<AdShowDelay Value=\"15\"/>" +
@@ -71,6 +72,7 @@ TEST_F(AdvertisementHandlerServerTest, PackageCopyIsAppliedAndStored) {
 
 // A crafted copy with more than one value, text or attribute in a key element shows none of them.
 TEST_F(AdvertisementHandlerServerTest, EveryValueOfAKeyElementIsHiddenInTheLog) {
+    GW_TEST_NEEDS(LoopbackServer);
     const std::string served = Doc(
         "<AdvertisementIDs><AdvertisementID Name=\"Silverkite\"><AdvertisementIDName Name=\"AppSignature\" "
         "Value=\"attr-secret\">loose-secret<Value>first-secret</Value><Value>second-secret</Value>"
@@ -89,6 +91,7 @@ TEST_F(AdvertisementHandlerServerTest, EveryValueOfAKeyElementIsHiddenInTheLog) 
 
 // A large copy is applied and stored whole, but the log keeps only its start and its length.
 TEST_F(AdvertisementHandlerServerTest, ALargeCopyIsLoggedClipped) {
+    GW_TEST_NEEDS(LoopbackServer);
     const std::string served =
         Doc(EventXml("GameFail", {{"Pelko", 100}}) + "<Padding>" + std::string(900 * 1024, 'x') + "</Padding>");
     Serve(packagePath, served);
@@ -103,6 +106,7 @@ TEST_F(AdvertisementHandlerServerTest, ALargeCopyIsLoggedClipped) {
 }
 
 TEST_F(AdvertisementHandlerServerTest, MissingPackageCopyFallsBackToTheAccountDefault) {
+    GW_TEST_NEEDS(LoopbackServer);
     const std::string served = Doc(EventXml("GamePause", {{"Korvo", 100}}));
     Serve(defaultPath, served);
     Fetch();
@@ -124,6 +128,7 @@ TEST_F(AdvertisementHandlerServerTest, BothCopiesMissingKeepsSettingsAndStillIni
 }
 
 TEST_F(AdvertisementHandlerServerTest, MalformedReplyIsRejectedAndAdsStayUninitialized) {
+    GW_TEST_NEEDS(LoopbackServer);
     const std::string local = Doc(EventXml("GameComplete", {{"TambaAd", 100}}));
     for (const bool fromDefault : {false, true}) {
         ResetAll();
@@ -160,6 +165,7 @@ TEST_F(AdvertisementHandlerServerTest, NoServerAddressMakesNoRequest) {
 // The fetch belongs to the process, not to the scene that started it: leaving that scene early neither
 // stops it nor makes the next scene's controller ask again, with or without a controller in between.
 TEST_F(AdvertisementHandlerServerTest, FetchOutlivesTheSceneThatStartedIt) {
+    GW_TEST_NEEDS(LoopbackServer);
     AdState& state = AdInitializer::State();
     for (const bool controllerInBetween : {true, false}) {
         SCOPED_TRACE(controllerInBetween ? "next scene has a controller" : "a scene without one comes first");

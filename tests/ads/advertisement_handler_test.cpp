@@ -10,6 +10,7 @@
 #include "ads/ad_initializer_fixture.h"
 #include "platform/core/durable_file.h"
 #include "platform/net/data_files.h"
+#include "support/needs.h"
 
 namespace gw {
 namespace {
@@ -257,6 +258,7 @@ TEST_F(AdvertisementHandlerTest, AcceptedCopyReplacesTheLocalFileByteForByte) {
 // The copy is written and synced on the data files' worker, never in the frame that asked for it; a read of
 // it afterwards sees the new bytes.
 TEST_F(AdvertisementHandlerTest, TheCopyIsSyncedOffTheCallingThread) {
+    GW_TEST_NEEDS(Threads);
     std::mutex mutex;
     std::vector<std::thread::id> syncers;
     durable::SetStepHook([&](const std::string& step) {

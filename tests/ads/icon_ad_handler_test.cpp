@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(IconAdHandlerTest, CyclesIconsEachShownForItsDelayPlusTheDownload) {
+    GW_TEST_NEEDS(LoopbackServer);
     UseIcons({"/0.png", "/1.png", "/2.png"});
     auto& h = Make();
     world.Step();
@@ -86,6 +87,7 @@ TEST_F(IconAdHandlerTest, CyclesIconsEachShownForItsDelayPlusTheDownload) {
 }
 
 TEST_F(IconAdHandlerTest, FailedFirstIconStaysInvisibleUntilALaterOneLoads) {
+    GW_TEST_NEEDS(LoopbackServer);
     UseIcons({"/missing.png", "/1.png"});
     auto& h = Make();
     ASSERT_TRUE(test::StepUntilReal(world, [&] { return world.log().ContainsPart("HTTP 404"); }));
@@ -123,6 +125,7 @@ TEST(IconAdTurns, DelayHasAFloorAndFailuresBackOff) {
 
 // With no delay in the document a failing icon is asked for a handful of times a minute, not every frame.
 TEST_F(IconAdHandlerTest, FailingIconWithoutDelayIsNotAskedForEveryFrame) {
+    GW_TEST_NEEDS(LoopbackServer);
     std::atomic<int> hits{0};
     http.server().Get("/broken.png", [&](const httplib::Request&, httplib::Response& res) {
         ++hits;
@@ -138,6 +141,7 @@ TEST_F(IconAdHandlerTest, FailingIconWithoutDelayIsNotAskedForEveryFrame) {
 
 // The request decodes the icon; the texture cache takes its pixels without decoding them again.
 TEST_F(IconAdHandlerTest, DownloadedIconIsDecodedOnce) {
+    GW_TEST_NEEDS(LoopbackServer);
     UseIcons({"/1.png"});
     Make();
     const std::uint64_t before = Textures::decodeCount();

@@ -1,15 +1,15 @@
 #include "settings/level_container.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {
@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 
 class LevelContainerTest : public ::testing::Test {
 protected:
-    LevelContainerTest() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("gw-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~LevelContainerTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     static std::string ReadAll(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -43,7 +33,8 @@ protected:
         return "";
     }
 
-    fs::path dir_;
+    test::TempFolder temp_;
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(LevelContainerTest, TwoLevelsSurviveSaveAndLoad) {

@@ -1,21 +1,24 @@
 #pragma once
-// A fresh folder per test under the system temp folder, removed afterwards.
+// A fresh folder per test under the system temp folder, removed afterwards. The name is made unique by
+// mkdtemp: the process id alone is not (WebAssembly under node reports the same one for every run).
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace gw::test {
 
 class TempFolder {
 public:
     TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("gw-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("gw-test-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "making a test folder from " + pattern);
+        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ec;

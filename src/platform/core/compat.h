@@ -34,15 +34,17 @@ namespace coro = std::experimental;
 
 namespace gw::compat {
 
-// Whether the platform gives the game threads of its own (the browser page has one); whether frames are
-// paced by the host (the page's animation frames) rather than by the game; whether OpenGL ES is the only GL
-// (WebGL 2).
+// Whether the platform gives the game threads of its own (the browser page has one); whether the game can
+// start other programs (fork, posix_spawn; a page cannot); whether frames are paced by the host (the page's
+// animation frames) rather than by the game; whether OpenGL ES is the only GL (WebGL 2).
 #if defined(GW_PLATFORM_WEB)
 inline constexpr bool kThreads = false;
+inline constexpr bool kProcesses = false;
 inline constexpr bool kHostPacesFrames = true;
 inline constexpr bool kGlesOnly = true;
 #else
 inline constexpr bool kThreads = true;
+inline constexpr bool kProcesses = true;
 inline constexpr bool kHostPacesFrames = false;
 inline constexpr bool kGlesOnly = false;
 #endif
@@ -58,6 +60,15 @@ using std::from_chars;
 using std::to_chars;
 
 #if !defined(__cpp_lib_to_chars)
+namespace detail {
+template <class T>
+T StrTo(const char* text, char** end) {
+    if constexpr (std::is_same_v<T, float>) return std::strtof(text, end);
+    else if constexpr (std::is_same_v<T, double>) return std::strtod(text, end);
+    else return std::strtold(text, end);
+}
+}  // namespace detail
+
 // Floating-point text as std::from_chars reads it (chars_format::general, "C" locale): no leading blanks,
 // no plus sign, no hexadecimal; "inf" and "nan" spellings are taken; a value out of range leaves the
 // target untouched and says result_out_of_range.
@@ -77,28 +88,57 @@ std::enable_if_t<std::is_floating_point_v<T>, std::from_chars_result> from_chars
     std::string text(first, last);
     char* end = nullptr;
     errno = 0;
-    long double v = std::strtold(text.c_str(), &end);
+    // Read at the target's own precision, rounding as the standard function does: 3.4028235e+38, the
+    // largest float as written, lies a little above it and reads as it.
+    const T v = detail::StrTo<T>(text.c_str(), &end);
     if (end == text.c_str()) return {first, std::errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
     if (errno == ERANGE && (v == 0 || std::isinf(v))) return {stop, std::errc::result_out_of_range};
-    if (std::isfinite(v) && std::fabs(v) > static_cast<long double>(std::numeric_limits<T>::max()))
-        return {stop, std::errc::result_out_of_range};
-    value = static_cast<T>(v);
+    value = v;
     return {stop, std::errc{}};
 }
 
-// The shortest decimal text that reads back to the same value.
+// The shortest text that reads back to the same value, as std::to_chars writes it: the fewest significant
+// digits that round-trip, written plain ("20", "0.001") unless scientific ("1e+20") is shorter.
 template <class T>
 std::enable_if_t<std::is_floating_point_v<T>, std::to_chars_result> to_chars(char* first, char* last, T value) {
-    char buf[64];
-    int n = 0;
-    for (int precision = 1; precision <= std::numeric_limits<T>::max_digits10; ++precision) {
-        n = std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
-        if (static_cast<T>(std::strtod(buf, nullptr)) == value) break;
+    std::string out;
+    if (std::signbit(value)) out += '-';
+    if (std::isnan(value) || std::isinf(value)) {
+        out += std::isnan(value) ? "nan" : "inf";
+    } else {
+        char buf[64];
+        for (int precision = 1; precision <= std::numeric_limits<T>::max_digits10; ++precision) {
+            std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, static_cast<long double>(std::fabs(value)));
+            if (detail::StrTo<T>(buf, nullptr) == std::fabs(value)) break;
+        }
+        // buf is d[.ddd]e±XX: its digits without trailing zeros, and the power of ten of the first.
+        std::string digits;
+        const char* p = buf;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') digits += *p;
+        const int exponent = std::atoi(p + 1);
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        const int n = static_cast<int>(digits.size());
+        std::string plain;
+        if (exponent >= n - 1) {
+            plain = digits + std::string(static_cast<std::size_t>(exponent - (n - 1)), '0');
+        } else if (exponent >= 0) {
+            plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                    digits.substr(static_cast<std::size_t>(exponent + 1));
+        } else {
+            plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        }
+        std::string scientific = digits.substr(0, 1);
+        if (n > 1) scientific += "." + digits.substr(1);
+        char power[16];
+        std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        scientific += power;
+        out += plain.size() <= scientific.size() ? plain : scientific;
     }
-    if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
-    std::memcpy(first, buf, static_cast<std::size_t>(n));
-    return {first + n, std::errc{}};
+    if (static_cast<std::ptrdiff_t>(out.size()) > last - first) return {last, std::errc::value_too_large};
+    std::memcpy(first, out.data(), out.size());
+    return {first + out.size(), std::errc{}};
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -107,7 +108,9 @@ InputScript::Entry ParseLine(const std::string& text) {
 
 }  // namespace
 
-void InputScript::SetClickLocator(ClickLocator locator) { Locator() = std::move(locator); }
+InputScript::ClickLocator InputScript::SetClickLocator(ClickLocator locator) {
+    return std::exchange(Locator(), std::move(locator));
+}
 
 InputScript InputScript::Parse(std::string_view text, std::string_view origin) {
     InputScript script;

@@ -32,9 +32,9 @@ public:
     };
 
     // Finds the screen centre of a UI object by path; none when it has no shown UI rect. The UI event
-    // system installs this so input needs no UI code.
+    // system installs this so input needs no UI code. Returns the one it replaces.
     using ClickLocator = std::function<std::optional<Vec2>(std::string_view path)>;
-    static void SetClickLocator(ClickLocator locator);
+    static ClickLocator SetClickLocator(ClickLocator locator);
 
     // origin names the source in error lines (the file name).
     static InputScript Parse(std::string_view text, std::string_view origin = "input script");

@@ -1,5 +1,6 @@
 // The page's transfers: the browser's fetch (emscripten's), with the desktop's limits. The browser follows
 // redirects and verifies TLS itself; a server on another origin must allow the page's origin (CORS).
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -26,6 +27,13 @@ struct Transfer {
 };
 
 Transfer* Of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }
+
+// The browser's fetch goes through XMLHttpRequest; a host without it (node, which runs the unit suite) would
+// stop the program with a script error at the first request, so there every request ends with an error.
+bool HostMakesRequests() {
+    static const bool has = EM_ASM_INT({ return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; }) != 0;
+    return has;
+}
 
 // The callbacks run between frames; the frame's Poll finishes what they recorded.
 void OnSuccess(emscripten_fetch_t* f) {
@@ -87,6 +95,10 @@ std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebReques
     auto request = std::make_shared<WebRequest>(url, kind, options);
     if (!IsWebAddress(url)) {
         request->Finish(0, {}, "refused address (only http and https): " + url);
+        return request;
+    }
+    if (!HostMakesRequests()) {
+        request->Finish(0, {}, url + ": this host makes no web requests");
         return request;
     }
     auto t = std::make_unique<Transfer>();

@@ -13,6 +13,7 @@
 #include "platform/adsdk/silverkite.h"
 #include "platform/adsdk/tamba_ads.h"
 #include "platform/net/data_files.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw::adsdk {
@@ -332,9 +333,8 @@ TEST(AdSimulationSettings, ReadsTheResourceAndRefusesBadValues) {
 }
 
 TEST(NimboAnalytics, AppendsJsonLinesWithoutTheKey) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("gw_analytics_" + std::to_string(::getpid()) + ".jsonl");
-    std::filesystem::remove(file);
+    const test::TempFolder temp;
+    const auto file = temp / "analytics.jsonl";
     test::TestWorld world;
     NimboAnalytics::Reset();
     NimboAnalytics::SetOutputFile(file);
@@ -353,7 +353,6 @@ TEST(NimboAnalytics, AppendsJsonLinesWithoutTheKey) {
     EXPECT_EQ(text->find("analytics-secret"), std::string::npos);
     EXPECT_FALSE(world.log().ContainsPart("analytics-secret"));
     NimboAnalytics::Reset();
-    std::filesystem::remove(file);
 }
 
 }  // namespace

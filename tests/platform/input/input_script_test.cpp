@@ -11,8 +11,10 @@ namespace {
 struct ScriptFixture : ::testing::Test {
     test::TestWorld world{0.1};
     InputSystem input;
+    // The UI's locator, where the UI is linked, is put back afterwards: its own tests click through it.
+    InputScript::ClickLocator uiLocator = InputScript::SetClickLocator(nullptr);
     ScriptFixture() { world.engine().AddSystem(&input); }
-    ~ScriptFixture() override { InputScript::SetClickLocator(nullptr); }
+    ~ScriptFixture() override { InputScript::SetClickLocator(std::move(uiLocator)); }
     void Play(std::string_view text) { input.SetScript(std::make_unique<InputScript>(InputScript::Parse(text, "test.jsonl"))); }
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/durable_file.h"
 #include "platform/core/run_config.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 // Power loss must leave the old copy or the new one: the new bytes reach the disk before the rename, and
 // the folder entry after it.
 TEST(DataFiles, ReplaceSyncsTheFileThenRenamesThenSyncsTheFolder) {
-    const fs::path dir = fs::temp_directory_path() / ("gw_data_files_sync_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test::TempFolder temp;
+    const fs::path dir = temp / "data";
     std::vector<std::string> steps;
     durable::SetStepHook([&](const std::string& s) { steps.push_back(s); });
     const fs::path file = dir / "copy.xml";
@@ -24,12 +25,11 @@ TEST(DataFiles, ReplaceSyncsTheFileThenRenamesThenSyncsTheFolder) {
     const std::vector<std::string> expected = {"sync " + file.string() + ".tmp", "rename " + file.string(),
                                                "sync " + dir.string()};
     EXPECT_EQ(steps, expected);
-    fs::remove_all(dir);
 }
 
 TEST(DataFiles, WritesReplaceWholeFilesAndNamesStayInsideTheFolder) {
-    const fs::path dir = fs::temp_directory_path() / ("gw_data_files_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test::TempFolder temp;
+    const fs::path dir = temp / "data";
     RunConfig cfg;
     cfg.dataFolder = dir / "persistent";
     cfg.assets = dir / "assets";
@@ -63,7 +63,6 @@ TEST(DataFiles, WritesReplaceWholeFilesAndNamesStayInsideTheFolder) {
     EXPECT_FALSE(fs::exists(dir / "persistent" / "taken.tmp"));
 
     RunConfig::SetCurrent(RunConfig{});
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/needs.h"
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -16,7 +18,10 @@ namespace gw::test {
 
 class LoopbackServer {
 public:
+    // Where the platform cannot run it, nothing is served: the tests that ask it for something skip there
+    // (GW_TEST_NEEDS(LoopbackServer)), and the others of their fixture still run.
     LoopbackServer() {
+        if (UnmetNeed(Need::LoopbackServer)) return;
         // One request per connection, so stopping never waits for an idle keep-alive.
         server_.set_keep_alive_max_count(1);
         server_.set_read_timeout(0, 200000);
@@ -25,6 +30,7 @@ public:
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
+        if (!thread_.joinable()) return;
         server_.stop();
         thread_.join();
     }

@@ -12,6 +12,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/run_config.h"
+#include "support/needs.h"
+#include "support/temp_folder.h"
 
 namespace gw {
 namespace {
@@ -52,8 +54,9 @@ TEST(OpenUrl, HeadlessRunsOnlyLogAndRefusalsAreLogged) {
 }
 
 TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
-    const fs::path dir = fs::temp_directory_path() / ("gw_open_url_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    GW_TEST_NEEDS(PosixSpawn);
+    const test::TempFolder temp;
+    const fs::path& dir = temp.path();
     const fs::path script = dir / "opener.sh";
     const fs::path record = dir / "args.txt";
     const fs::path injected = dir / "injected";
@@ -88,10 +91,10 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
 
     SetUrlOpener("xdg-open");
     RunConfig::SetCurrent(RunConfig{});
-    fs::remove_all(dir);
 }
 
 TEST(OpenUrl, MissingOpenerIsReportedNotFatal) {
+    GW_TEST_NEEDS(PosixSpawn);
     RunConfig cfg;
     cfg.headless = false;
     RunConfig::SetCurrent(cfg);

@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(WebRequestTest, TextBodyArrivesThroughFramePolling) {
+    GW_TEST_NEEDS(LoopbackServer);
     http.Serve("/settings.xml", "<QuillMarks_SERVER/>");
     auto r = WebRequests::GetText(http.Url("/settings.xml"));
     EXPECT_FALSE(r->done());
@@ -40,6 +41,7 @@ TEST_F(WebRequestTest, TextBodyArrivesThroughFramePolling) {
 }
 
 TEST_F(WebRequestTest, NotFoundIsAnErrorWithTheStatus) {
+    GW_TEST_NEEDS(LoopbackServer);
     auto r = WebRequests::GetText(http.Url("/missing.xml"));
     ASSERT_TRUE(Finish(r));
     EXPECT_FALSE(r->ok());
@@ -49,6 +51,7 @@ TEST_F(WebRequestTest, NotFoundIsAnErrorWithTheStatus) {
 }
 
 TEST_F(WebRequestTest, SlowServerHitsTheTotalTimeOut) {
+    GW_TEST_NEEDS(LoopbackServer);
     http.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         res.set_content("late", "text/plain");
@@ -63,6 +66,7 @@ TEST_F(WebRequestTest, SlowServerHitsTheTotalTimeOut) {
 }
 
 TEST_F(WebRequestTest, BodiesOverTheLimitAreRefused) {
+    GW_TEST_NEEDS(LoopbackServer);
     // With and without a Content-Length header: one is refused up front, the other while streaming.
     http.Serve("/big", std::string(WebRequest::kMaxTextBytes + 1, 'x'));
     http.server().Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
@@ -90,6 +94,7 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreRefused) {
 }
 
 TEST_F(WebRequestTest, ImagesAreDecodedWithinTheSizeLimits) {
+    GW_TEST_NEEDS(LoopbackServer);
     http.Serve("/icon.png", test::MakePng(3, 2, 10, 20, 30), "image/png");
     http.Serve("/huge.png", test::MakePng(WebRequest::kMaxImageSide + 1, 1), "image/png");
     http.Serve("/junk.png", "not an image at all", "image/png");
@@ -141,6 +146,7 @@ public:
 };
 
 TEST_F(WebRequestTest, RoutinesAwaitARequest) {
+    GW_TEST_NEEDS(LoopbackServer);
     http.Serve("/hello", "hello");
     auto& f = world.Add<Fetcher>("fetcher");
     f.url = http.Url("/hello");

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/model_renderer.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -137,7 +138,8 @@ TEST(Model, DamagedFilesAreRefusedWithAReason) {
 }
 
 TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gw-model-test-" + std::to_string(::getpid()));
+    const test::TempFolder temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "models");
     std::filesystem::copy_file(kAssets / "models" / "cone.glb", dir / "models" / "cone.glb",
                                std::filesystem::copy_options::overwrite_existing);
@@ -166,11 +168,11 @@ TEST(Model, TheLibraryLogsABadModelOnceAndReadsOnlyBelowItsFolder) {
     const int generation = ModelLibrary::Generation();
     ModelLibrary::SetRoot(kAssets);
     EXPECT_NE(ModelLibrary::Generation(), generation);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Model, ALowDetailVersionIsOptionalAndADamagedOneIsLoggedOnce) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gw-lod-test-" + std::to_string(::getpid()));
+    const test::TempFolder temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "models" / "lod1");
     for (const char* name : {"cone.glb", "barrier.glb", "pipe.glb"})
         std::filesystem::copy_file(kAssets / "models" / name, dir / "models" / name,
@@ -198,7 +200,6 @@ TEST(Model, ALowDetailVersionIsOptionalAndADamagedOneIsLoggedOnce) {
     EXPECT_EQ(damaged, 1);
     EXPECT_NE(ModelLibrary::Get("models/barrier.glb"), nullptr) << "the full model still draws";
     ModelLibrary::SetRoot(kAssets);
-    std::filesystem::remove_all(dir);
 }
 
 // A low-detail file says below what size on screen it is drawn; a value that is no sane number of pixels

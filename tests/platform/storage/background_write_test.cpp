@@ -15,6 +15,7 @@
 #include "platform/storage/killed_child.h"
 #include "platform/storage/player_state.h"
 #include "platform/storage/player_state_system.h"
+#include "support/needs.h"
 #include "support/temp_folder.h"
 
 namespace gw {
@@ -121,6 +122,7 @@ TEST_F(BackgroundWriteTest, FailedWriteIsLoggedOnceAndRetriedWithTheNewestValues
 // Killed at any moment, the file holds the last finished write whole (never a mix with a later one), and
 // nothing the writer had confirmed is lost.
 TEST(BackgroundWriteKillTest, KilledProcessKeepsTheLastFinishedWrite) {
+    GW_TEST_NEEDS(Fork);
     TempFolder dir;
     const auto file = dir / PlayerState::kFileName;
     constexpr int kKeys = 200;

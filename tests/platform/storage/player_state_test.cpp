@@ -17,6 +17,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/killed_child.h"
+#include "support/needs.h"
 #include "support/temp_folder.h"
 
 namespace gw {
@@ -209,6 +210,7 @@ TEST(PlayerStateTest, RewritingTheSameValueIsNoChange) {
 
 // A crash at any moment leaves the last committed flush: whole, never mixed with a later half-written one.
 TEST(PlayerStateTest, KilledProcessLeavesTheFlushedValues) {
+    GW_TEST_NEEDS(Fork);
     TempFolder dir;
     const fs::path file = dir / PlayerState::kFileName;
     constexpr int kKeys = 200;
