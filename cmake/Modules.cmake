@@ -138,22 +138,29 @@ function(gw_add_module_tests)
   endforeach()
 endfunction()
 
-# The browser build's unit suite: every unit test (tests/**/*_test.cpp that is not a scene, e2e or window
-# test, and the runner's own) in one WebAssembly program linking the whole game, run by node on the real
-# file system (-sNODERAWFS). One program, because each link runs the optimiser over all of it. It is not
-# part of the default build, so scripts/web builds only the page; tests/web builds and runs it.
+# The browser build's unit and scene suites: every unit test (tests/**/*_test.cpp that is not a scene, e2e or
+# window test, and the runner's own) in one WebAssembly program, the scene tests in another, each linking the
+# whole game, run by node on the real file system (-sNODERAWFS). Few programs, because each link runs the
+# optimiser over all of it (at -O1: the -O3 of the page takes ten times as long). They are not part of the
+# default build, so scripts/web builds only the page; scripts/web-unit builds and runs them.
 function(gw_add_web_unit_tests)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_library(gw_test_support OBJECT EXCLUDE_FROM_ALL ${support})
   target_link_libraries(gw_test_support PUBLIC gw_options gw_core GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   target_include_directories(gw_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
-  list(FILTER all EXCLUDE REGEX "_(scene|e2e|window)_test\\.cpp$")
   list(FILTER all EXCLUDE REGEX "/tests/fuzz/")
-  add_executable(test_web_unit EXCLUDE_FROM_ALL ${all} ${CMAKE_SOURCE_DIR}/src/app/autopilot/driver.cpp
+  set(unit ${all})
+  list(FILTER unit EXCLUDE REGEX "_(scene|e2e|window)_test\\.cpp$")
+  set(scene ${all})
+  list(FILTER scene INCLUDE REGEX "_scene_test\\.cpp$")
+  add_executable(test_web_unit EXCLUDE_FROM_ALL ${unit} ${CMAKE_SOURCE_DIR}/src/app/autopilot/driver.cpp
                  ${CMAKE_SOURCE_DIR}/src/app/runner_options.cpp)
-  target_link_libraries(test_web_unit PRIVATE gw_test_support GTest::gtest_main)
-  gw_link_game(test_web_unit)
-  target_link_options(test_web_unit PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
-                      -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608)
+  add_executable(test_web_scene EXCLUDE_FROM_ALL ${scene})
+  foreach(exe test_web_unit test_web_scene)
+    target_link_libraries(${exe} PRIVATE gw_test_support GTest::gtest_main)
+    gw_link_game(${exe})
+    target_link_options(${exe} PRIVATE -O1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+                        -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608)
+  endforeach()
 endfunction()

@@ -602,7 +602,7 @@ TEST_F(MissionScene, NoShownControlOverlapsAnotherInAnyStateAtEveryScreenShape) 
         };
         Screen::SetSize(w, h);
         UiScreen::SetSize({static_cast<float>(w), static_cast<float>(h)});
-        auto check = [&](const char* state) {
+        auto check = [&, h = h](const char* state) {
             world.Step();
             for (auto& f : LayoutFaults(world.scene(), static_cast<float>(h)))
                 ADD_FAILURE() << state << ": " << f;
