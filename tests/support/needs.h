@@ -5,6 +5,8 @@
 //   TEST(Store, KilledWriterKeepsTheLastWrite) { GW_TEST_NEEDS(Fork); ... }
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/compat.h"
 
 namespace gw::test {
@@ -34,6 +36,25 @@ constexpr const char* UnmetNeed(Need need) {
 }
 
 }  // namespace gw::test
+
+#if !GTEST_HAS_DEATH_TEST
+// GoogleTest has no death tests where there is no fork. A test that uses them skips there first
+// (GW_TEST_NEEDS(Fork), or a check that holds only in desktop builds); these stand-ins keep its body
+// compiling, and fail it should it ever get that far.
+namespace testing {
+inline std::string FLAGS_gtest_death_test_style;
+}  // namespace testing
+#define GW_DEATH_TEST_STAND_IN_(statement) \
+    switch (0)                             \
+    case 0:                                \
+    default:                               \
+        if (false) {                       \
+            statement;                     \
+        } else                             \
+            ADD_FAILURE() << "a death test needs fork"
+#define EXPECT_DEATH(statement, regex) GW_DEATH_TEST_STAND_IN_(statement)
+#define EXPECT_EXIT(statement, predicate, regex) GW_DEATH_TEST_STAND_IN_(statement)
+#endif
 
 // Skips the test, with the reason, where the platform lacks what it needs.
 #define GW_TEST_NEEDS(need)                                                                  \

@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 
+#include "support/needs.h"
 #include "support/test_world.h"
 
 namespace gw {
@@ -57,8 +58,6 @@ TEST(Pool, ObjectsOfOneSizeLieInARowAndAFreedSlotIsTakenFirst) {
 // been freed after it, it is handed out again.
 TEST(PoolFaults, AFreedSlotIsHeldBackPoisonedForAWhile) {
     if (detail::kQuarantineSlots == 0) GTEST_SKIP() << "only sanitizer builds hold freed slots back";
-    // Sanitizer builds are desktop builds, which have death tests; the others never get here.
-#if GTEST_HAS_DEATH_TEST
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto* dangling = static_cast<int*>(detail::PoolAllocate(Pool::Behaviours, 48));
     detail::PoolFree(Pool::Behaviours, dangling, 48);
@@ -73,7 +72,6 @@ TEST(PoolFaults, AFreedSlotIsHeldBackPoisonedForAWhile) {
         detail::PoolFree(Pool::Behaviours, p, 48);
     }
     EXPECT_TRUE(reused) << "after " << made.size() << " more frees";
-#endif
 }
 
 // A second free of a slot is caught in every build, and the counts stay right: the old code wrapped the live
@@ -84,11 +82,9 @@ TEST(PoolFaults, ASecondFreeIsCaughtAndLeavesTheCountsAlone) {
     void* other = detail::PoolAllocate(Pool::Routines, 40);
     detail::PoolFree(Pool::Routines, p, 40);
     if (detail::kQuarantineSlots > 0) {
-#if GTEST_HAS_DEATH_TEST
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_DEATH(detail::PoolFree(Pool::Routines, p, 40), "Pool Routines: the 40-byte object at .* is freed twice");
         EXPECT_DEATH(detail::PoolFree(Pool::Routines, static_cast<char*>(other) + 8, 40), "never handed out");
-#endif
     } else {
         LogCapture log;
         detail::PoolFree(Pool::Routines, p, 40);
@@ -110,7 +106,6 @@ TEST(PoolFaults, ASecondFreeIsCaughtAndLeavesTheCountsAlone) {
 // Pooled objects are out of LeakSanitizer's reach: sanitizer builds name those still live at exit.
 TEST(PoolFaults, ObjectsStillLiveAtExitAreNamed) {
     if (detail::kQuarantineSlots == 0) GTEST_SKIP() << "only sanitizer builds report at exit";
-#if GTEST_HAS_DEATH_TEST
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -118,7 +113,6 @@ TEST(PoolFaults, ObjectsStillLiveAtExitAreNamed) {
             std::exit(0);
         },
         [](int) { return true; }, "Pool Objects: 1 objects still live at exit:\n  208-byte slot at ");
-#endif
 }
 
 TEST(Pool, EverySizeHoldsItsBytesAndLargeOnesUseTheHeap) {

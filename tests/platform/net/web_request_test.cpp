@@ -164,6 +164,7 @@ TEST(WebRequestsWithoutSystem, RequestEndsAtOnceWithAnError) {
 
 // Run in a process of its own: the library is opened once per process, at its first request.
 TEST(WebRequestsWithoutLibrary, RequestsEndWithAnErrorNamingTheLibrary) {
+    GW_TEST_NEEDS(Fork);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
