@@ -141,13 +141,15 @@ endfunction()
 # The browser build's unit and scene suites: every unit test (tests/**/*_test.cpp that is not a scene, e2e or
 # window test, and the runner's own) in one WebAssembly program, the scene tests in another, each linking the
 # whole game, run by node on the real file system (-sNODERAWFS). Few programs, because each link runs the
-# optimiser over all of it (at -O1: the -O3 of the page takes ten times as long). They are not part of the
-# default build, so scripts/web builds only the page; scripts/web-unit builds and runs them.
+# optimiser over all of it (at -O1: the -O3 of the page takes ten times as long). The tests' own files are
+# compiled without optimisation (half the time; the game's objects are the page's). They are not part of the
+# default build, so scripts/web builds only the page; scripts/web-test builds and runs them.
 function(gw_add_web_unit_tests)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_library(gw_test_support OBJECT EXCLUDE_FROM_ALL ${support})
   target_link_libraries(gw_test_support PUBLIC gw_options gw_core GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   target_include_directories(gw_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(gw_test_support PRIVATE -O0)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   list(FILTER all EXCLUDE REGEX "/tests/fuzz/")
   set(unit ${all})
@@ -160,6 +162,7 @@ function(gw_add_web_unit_tests)
   foreach(exe test_web_unit test_web_scene)
     target_link_libraries(${exe} PRIVATE gw_test_support GTest::gtest_main)
     gw_link_game(${exe})
+    target_compile_options(${exe} PRIVATE -O0)
     target_link_options(${exe} PRIVATE -O1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
                         -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608)
   endforeach()
