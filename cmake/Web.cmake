@@ -66,7 +66,9 @@ add_library(gw_stb INTERFACE)
 target_include_directories(gw_stb SYSTEM INTERFACE ${GW_WEB_HEADERS})
 
 # Exceptions are the engine's way of failing one hook and going on, so they are on everywhere; coroutine
-# symmetric transfer is lowered to tail calls.
-target_compile_options(gw_options INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine
-                                            -Wno-dollar-in-identifier-extension)
+# symmetric transfer is lowered to tail calls. Only the calls that must be tail calls are: clang 14 makes
+# other calls in tail position tail calls too at -Os, and then frees the caller's stack before the callee
+# reads what lies there (a vector built from a braced list passed on that way arrives empty).
+target_compile_options(gw_options INTERFACE -fexceptions -mtail-call -fno-optimize-sibling-calls
+                                            -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 target_link_options(gw_options INTERFACE -fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
