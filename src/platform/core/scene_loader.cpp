@@ -1909,5 +1909,23 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& assets) {
     return out;
 }
 
+std::map<std::string, std::string> ReadPrefetchTable(const std::filesystem::path& assets) {
+    std::string label = "Build list scenes/build.json";
+    json j = ParseJson(ReadText(assets / "scenes" / "build.json", label), label);
+    std::map<std::string, std::string> out;
+    if (!j.is_object() || !j.contains("prefetch")) return out;
+    const json& table = j["prefetch"];
+    if (!table.is_object()) throw SceneFileError(label + ": \"prefetch\" is not {\"scene\": \"next scene\"}");
+    const std::vector<std::string> build = ReadBuildList(assets);
+    auto inBuild = [&](const std::string& name) { return std::find(build.begin(), build.end(), name) != build.end(); };
+    for (const auto& [during, next] : table.items()) {
+        if (!inBuild(during)) throw SceneFileError(label + ": prefetch: " + log::Quote(during) + " is not in the build");
+        if (!next.is_string() || !inBuild(next.get<std::string>()))
+            throw SceneFileError(label + ": prefetch: " + Describe(next) + " is not a scene of the build");
+        out[during] = next.get<std::string>();
+    }
+    return out;
+}
+
 }  // namespace scene_files
 }  // namespace gw

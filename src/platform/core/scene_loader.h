@@ -3,6 +3,7 @@
 // are built on the main thread into a suspended scene, which is thrown away whole on any error, so a bad
 // file never leaves half a scene behind.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,9 @@ std::unique_ptr<Scene> LoadScene(const std::filesystem::path& assets, const std:
 
 // The scenes of assets/scenes/build.json, the start scene first. Throws SceneFileError.
 std::vector<std::string> ReadBuildList(const std::filesystem::path& assets);
+// Its "prefetch" table: while the scene of a key is up, the scene named by its value is prepared ahead.
+// Empty when there is none. Throws SceneFileError for a table that is not names of the build.
+std::map<std::string, std::string> ReadPrefetchTable(const std::filesystem::path& assets);
 
 // A packaged resource, assets/resources/<name>.json, whose "type" must be type's name; its "fields" fill dst.
 // False with the reason in error when the file is missing, unreadable, of another type or has a bad value.

@@ -7,7 +7,13 @@
 //
 // A name that is not in the build, or a file that is refused, leaves the current scene in place and logs
 // the reason.
+//
+// While a scene named in the build's "prefetch" table is up, the scene it leads to is read and built ahead,
+// suspended, a piece per frame, and the warmers (the renderer's: the models it draws, read and uploaded)
+// prepare what its first frame needs; a load of that scene then takes the prepared one.
 #include <deque>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -19,6 +25,7 @@
 
 namespace gw {
 
+class Scene;
 class SceneBuild;
 struct ParsedScene;
 
@@ -78,6 +85,19 @@ public:
     // Where scene caches are kept (scene_files::ParseScene); empty: every load reads the scene files.
     void SetCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
 
+    // Preparing ahead (above): off unless set, so headless runs and tests build each scene when asked.
+    void SetPrefetch(bool on) { prefetch_ = on; }
+    // Wall time the pieces of preparing ahead may take in a frame; one piece runs in any frame that has any.
+    void SetPrefetchBudget(double seconds) { prefetchBudget_ = seconds; }
+    // Whether the preparation of the scene of that name is complete (tests).
+    bool Prefetched(const std::string& name) const;
+
+    // A warmer adds the pieces of work that prepare a frame of an upcoming scene (still suspended); each runs
+    // in a later frame, on the main thread, while that scene is not yet shown.
+    using PrefetchWarmer = std::function<void(const Scene& upcoming, std::vector<std::function<void()>>& pieces)>;
+    static int AddPrefetchWarmer(PrefetchWarmer warmer);
+    static void RemovePrefetchWarmer(int id);
+
     void OnBeginFrame() override;
     void OnRender() override;
 
@@ -86,9 +106,25 @@ private:
         std::shared_ptr<AsyncSceneLoad> op;
         std::future<std::shared_ptr<const ParsedScene>> parsing;
         std::unique_ptr<SceneBuild> build;
+        std::unique_ptr<Scene> ready;  // built ahead
+    };
+    struct Ahead {
+        std::string name;
+        const Scene* during = nullptr;  // the scene up when it began; it ends when another is
+        std::future<std::shared_ptr<const ParsedScene>> parsing;
+        std::unique_ptr<SceneBuild> build;
+        std::unique_ptr<Scene> scene;  // built, suspended
+        std::vector<std::function<void()>> pieces;
+        std::size_t nextPiece = 0;
+        bool done = false;
     };
     void LoadNow(const std::string& name);
     void StepAsync();
+    void StepAhead();
+    // One piece of preparing ahead; false when there was nothing (left) to do.
+    bool AheadPiece();
+    // The prepared scene of that name, finished now if it is not yet; null when there is none or it failed.
+    std::unique_ptr<Scene> TakeAhead(const std::string& name);
     void Fail(Pending& p, const std::string& error);
 
     std::filesystem::path assets_;
@@ -100,6 +136,11 @@ private:
     std::deque<Pending> async_;
     int unitsPerFrame_ = 64;
     bool frameExact_ = false;
+    std::map<std::string, std::string> prefetchTable_;
+    bool prefetch_ = false;
+    double prefetchBudget_ = 0.008;
+    std::optional<Ahead> ahead_;
+    const Scene* aheadTriedDuring_ = nullptr;
 };
 
 }  // namespace gw

@@ -538,6 +538,42 @@ bool GlRenderer::PrepareSceneFrame() {
     return programsBuilt_;
 }
 
+bool GlRenderer::PrepareAheadPiece() {
+    if (!ready_) return false;
+    if (!programsTried_) {
+        programsTried_ = true;
+        std::string why;
+        programsBuilt_ = InitPrograms(why);
+        if (!programsBuilt_) log::Error("Renderer: {}; the scene is not drawn, only the UI", why);
+        return true;
+    }
+    if (!texturesLoaded_) {
+        LoadTextures(textureFolder_);
+        texturesLoaded_ = true;
+        return true;
+    }
+    return false;
+}
+
+void GlRenderer::UploadAhead(const Model* model) {
+    if (!ready_ || !model) return;
+    DropStaleModels();
+    ShapesOf(model);
+}
+
+void GlRenderer::DropStaleModels() {
+    // Models read again (the asset folder changed) are new models: the old uploads and lists go.
+    if (ModelLibrary::Generation() == modelGeneration_) return;
+    for (auto& [model, shapes] : modelShapes_) {
+        DropShape(shapes.solid);
+        DropShape(shapes.glass);
+    }
+    modelShapes_.clear();
+    list_.models.clear();
+    list_.modelIndex.clear();
+    modelGeneration_ = ModelLibrary::Generation();
+}
+
 void GlRenderer::UploadShape(Shape& s, const BatchMesh& mesh) {
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
@@ -836,17 +872,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         return;
     }
 
-    // Models read again (the asset folder changed) are new models: the old uploads and lists go.
-    if (ModelLibrary::Generation() != modelGeneration_) {
-        for (auto& [model, shapes] : modelShapes_) {
-            DropShape(shapes.solid);
-            DropShape(shapes.glass);
-        }
-        modelShapes_.clear();
-        list_.models.clear();
-        list_.modelIndex.clear();
-        modelGeneration_ = ModelLibrary::Generation();
-    }
+    DropStaleModels();
     CollectMeshes(scene, list_);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     f.viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();

@@ -128,6 +128,11 @@ public:
     void Shutdown();
     // Clears and draws the scene into the bound framebuffer of this size, at RenderSettings::Quality().
     void Draw(const Scene& scene, int width, int height);
+    // What the first frame through a camera makes, made ahead for an upcoming scene one piece a call: the
+    // shaders, then the material textures. False when there was nothing left to make (or no context).
+    bool PrepareAheadPiece();
+    // A model's shapes uploaded ahead of the frame that first draws it (null: nothing).
+    void UploadAhead(const Model* model);
 
 private:
     struct Shape {
@@ -165,6 +170,7 @@ private:
     };
     void UploadShape(Shape& s, const BatchMesh& mesh);
     ModelShapes& ShapesOf(const Model* model);
+    void DropStaleModels();
     static void DropShape(Shape& s);
     bool PrepareTarget(int width, int height);
     bool PrepareShadowMap(int size);

@@ -25,7 +25,10 @@
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
 #include "platform/render/model.h"
+#include "platform/render/model_renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/sdl_input.h"
@@ -131,6 +134,9 @@ struct RenderSystem::Impl {
     int maxTarget = 4096;
     std::chrono::steady_clock::time_point lastPresent = std::chrono::steady_clock::now();
     bool shutDown = false;
+    // Preparing an upcoming scene's frame (SceneManager's warmers); its pieces hold this only weakly.
+    int warmer = 0;
+    std::shared_ptr<Impl*> self;
     bool shownFirst = false;
     std::filesystem::path fontFolder;
     bool fontsLoaded = false;
@@ -600,6 +606,32 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
         if (!s.imguiGl) log::Error("Renderer: the UI renderer did not start; the UI is not drawn");
         if (s.imguiGl) s.CreateUiDeviceObjects();
         Textures::AttachGl();
+        s.self = std::make_shared<Impl*>(&s);
+        s.warmer = SceneManager::AddPrefetchWarmer([weak = std::weak_ptr<Impl*>(s.self)](
+                                                       const Scene& upcoming, std::vector<std::function<void()>>& pieces) {
+            auto on = [weak](auto work) {
+                return [weak, work] {
+                    if (auto self = weak.lock(); self && !(*self)->shutDown) work((*self)->renderer);
+                };
+            };
+            pieces.push_back(on([](GlRenderer& r) { r.PrepareAheadPiece(); }));  // the shaders
+            pieces.push_back(on([](GlRenderer& r) { r.PrepareAheadPiece(); }));  // the material textures
+            std::vector<std::string> models;
+            for (const ModelRenderer* m : upcoming.FindAll<ModelRenderer>(true))
+                if (!m->model.empty() && std::find(models.begin(), models.end(), m->model) == models.end())
+                    models.push_back(m->model);
+            for (const std::string& name : models) {
+                // Reading a file and uploading it are a piece each: either may take a while.
+                pieces.push_back([name] {
+                    ModelLibrary::Get(name);
+                    ModelLibrary::GetLowDetail(name);
+                });
+                pieces.push_back(on([name](GlRenderer& r) {
+                    r.UploadAhead(ModelLibrary::Get(name));
+                    r.UploadAhead(ModelLibrary::GetLowDetail(name));
+                }));
+            }
+        });
     }
     UiSprites::SetLookup([](const std::string& sprite) { return Textures::Find(sprite); });
     if (&DrawUi) s.drawer = [](Scene& scene, ImDrawList* list, Vec2 size) { DrawUi(scene, list, size); };
@@ -607,6 +639,8 @@ RenderSystem::RenderSystem(const RunConfig& config) : impl_(std::make_unique<Imp
 }
 
 RenderSystem::~RenderSystem() {
+    if (impl_->warmer) SceneManager::RemovePrefetchWarmer(impl_->warmer);
+    impl_->self.reset();
     impl_->Close();
     if (g_active == this) g_active = nullptr;
 }

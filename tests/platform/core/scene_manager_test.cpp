@@ -133,5 +133,85 @@ TEST(SceneManager, RefusedFileLeavesTheCurrentSceneForBothKindsOfLoad) {
     EXPECT_EQ(w.world.log().Count("Scene file scenes/Bad.json: B: components: unknown component \"Nope\""), 2);
 }
 
+struct PrefetchFolder {
+    explicit PrefetchFolder(const std::string& table) {
+        std::filesystem::create_directories(tmp / "scenes");
+        std::ofstream(tmp / "scenes/build.json") << R"({"scenes":["Start","Next","Other"],"prefetch":)" << table << "}";
+        std::ofstream(tmp / "scenes/Start.json") << R"({"objects":[{"name":"S"}]})";
+        std::ofstream(tmp / "scenes/Next.json")
+            << R"({"objects":[{"name":"N","components":[{"type":"Counter"}]},{"name":"M"}]})";
+        std::ofstream(tmp / "scenes/Other.json") << R"({"objects":[{"name":"O"}]})";
+    }
+    test::TempFolder tmp;
+};
+
+TEST(SceneManager, SceneNamedInThePrefetchTableIsPreparedAheadAndTakenByEitherLoad) {
+    PrefetchFolder folder(R"({"Start":"Next"})");
+    std::vector<std::string> warmed;
+    const int warmer = SceneManager::AddPrefetchWarmer([&](const Scene& s, std::vector<std::function<void()>>& pieces) {
+        for (const char* name : {"N", "M"})
+            pieces.push_back([&warmed, &s, name] { warmed.push_back(s.name() + "/" + name); });
+    });
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        Counter::created = 0;
+        warmed.clear();
+        ManagedWorld w(folder.tmp.path());
+        w.manager.SetPrefetch(true);
+        w.manager.SetAsyncUnitsPerFrame(1);
+        w.manager.SetPrefetchBudget(0);  // a piece a frame
+        w.world.Step();
+        ASSERT_EQ(w.world.scene().name(), "Start");
+        EXPECT_TRUE(w.world.StepUntil([&] { return w.manager.Prefetched("Next"); }, 50));
+        EXPECT_EQ(warmed, (std::vector<std::string>{"Next/N", "Next/M"}));
+        EXPECT_EQ(Counter::created, 0);  // built, but no hook of the waiting scene has run
+        EXPECT_EQ(w.world.scene().name(), "Start");
+        if (async) {
+            auto op = w.manager.LoadAsync("Next");
+            ASSERT_NE(op, nullptr);
+            w.world.Step();
+            EXPECT_TRUE(op->isDone());  // only its activation was left
+        } else {
+            w.manager.Load("Next");
+        }
+        EXPECT_EQ(w.world.scene().name(), "Next");
+        EXPECT_NE(w.world.scene().FindPath("M"), nullptr);
+        EXPECT_EQ(Counter::created, 1);
+        // Taken once: another entry into the same scene reads it again.
+        EXPECT_FALSE(w.manager.Prefetched("Next"));
+        w.manager.Load("Start");
+        w.manager.Load("Next");
+        EXPECT_EQ(Counter::created, 2);
+    }
+    SceneManager::RemovePrefetchWarmer(warmer);
+}
+
+TEST(SceneManager, PreparedSceneIsDroppedWhenAnotherComesAndABadTableOnlyCostsTheFetchAhead) {
+    {
+        PrefetchFolder folder(R"({"Start":"Next"})");
+        ManagedWorld w(folder.tmp.path());
+        w.manager.SetPrefetch(true);
+        w.world.Step();
+        w.world.Step(3);  // started (or done) while Start is up
+        w.manager.Load("Other");
+        w.world.Step(3);
+        EXPECT_FALSE(w.manager.Prefetched("Next"));
+        w.manager.Load("Next");
+        EXPECT_EQ(w.world.scene().name(), "Next");
+    }
+    for (const char* table : {R"({"Start":"Nowhere"})", R"(["Next"])", R"({"Gone":"Next"})"}) {
+        SCOPED_TRACE(table);
+        PrefetchFolder folder(table);
+        ManagedWorld w(folder.tmp.path());
+        w.manager.SetPrefetch(true);
+        EXPECT_TRUE(w.world.log().ContainsPart("Build list scenes/build.json: ") &&
+                    w.world.log().ContainsPart("prefetch"));
+        w.world.Step(5);
+        EXPECT_FALSE(w.manager.Prefetched("Next"));
+        w.manager.Load("Next");
+        EXPECT_EQ(w.world.scene().name(), "Next");
+    }
+}
+
 }  // namespace
 }  // namespace gw::scene_test
