@@ -26,6 +26,7 @@ void MinimapMarker::SetInstance(GameObject* instance) {
     instance_ = instance;
     rect_ = nullptr;
     farBy_ = 0;
+    drawnBy_ = nullptr;
 }
 
 void MinimapMarker::OnEnable() {

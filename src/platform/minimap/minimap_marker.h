@@ -2,6 +2,7 @@
 // A marker on the minimap for its object (a waypoint, a parking bay, the player's vehicle). Enabling it
 // shows the marker; the marker is drawn by an instance object under the minimap panel, which it keeps a
 // link to: destroying that instance removes the marker from the map.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ private:
     float farReach_ = 0;
     Vec3 farCentre_{};
     unsigned farVersion_ = 0;
+    // What it was last drawn in: the panel, its view's serial, its own placement's version, on the rim or not,
+    // and whether that showed it.
+    const void* drawnBy_ = nullptr;
+    std::uint64_t drawnSerial_ = 0;
+    unsigned drawnVersion_ = 0;
+    bool drawnRim_ = false, drawnShown_ = false;
 };
 
 }  // namespace gw

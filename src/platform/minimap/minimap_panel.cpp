@@ -96,9 +96,19 @@ void MinimapPanel::Draw(const View& view, MinimapMarker& marker) {
     const bool rim = clampToEdge && marker.onRim;
     const float reach = view.radius / view.scale;
     const unsigned version = marker.transform().version();
+    if (marker.drawnBy_ == this && marker.drawnSerial_ == viewSerial_ && marker.drawnVersion_ == version &&
+        marker.drawnRim_ == rim && inst->shown() == marker.drawnShown_)
+        return;
+    marker.drawnBy_ = this;
+    marker.drawnSerial_ = viewSerial_;
+    marker.drawnVersion_ = version;
+    marker.drawnRim_ = rim;
     if (!rim && marker.farBy_ > 0 && !inst->shown() && reach == marker.farReach_ && version == marker.farVersion_) {
         const float mx = view.centre.x - marker.farCentre_.x, mz = view.centre.z - marker.farCentre_.z;
-        if (mx * mx + mz * mz < marker.farBy_ * marker.farBy_) return;
+        if (mx * mx + mz * mz < marker.farBy_ * marker.farBy_) {
+            marker.drawnShown_ = false;
+            return;
+        }
     }
     const Vec3 at = marker.transform().position();
     Vec2 p;
@@ -110,6 +120,7 @@ void MinimapPanel::Draw(const View& view, MinimapMarker& marker) {
     }
     if (rt) rt->anchoredPosition = p;
     if (inst->shown() != inside) inst->SetShown(inside);
+    marker.drawnShown_ = inside;
     marker.farBy_ = 0;
     if (!inside && !rim) {
         const float dx = at.x - view.centre.x, dz = at.z - view.centre.z;
@@ -124,6 +135,12 @@ void MinimapPanel::OnAfterFrame() {
     // By index: drawing creates marker instances (images), never markers.
     const std::vector<MinimapMarker*>& markers = MinimapMarker::All();
     const View view = CurrentView();  // once a frame: the centre and heading are the same for every marker
+    const View& was = lastView_;
+    if (!(view.centre == was.centre) || view.cs != was.cs || view.sn != was.sn || view.radius != was.radius ||
+        view.scale != was.scale || viewSerial_ == 0) {
+        ++viewSerial_;
+        lastView_ = view;
+    }
     for (std::size_t i = 0; i < markers.size(); ++i)
         if (MinimapMarker* m = markers[i]; m->isActiveAndEnabled()) Draw(view, *m);
 }

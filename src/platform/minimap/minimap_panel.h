@@ -2,6 +2,8 @@
 // The HUD minimap: a UI panel that shows the area around the driven vehicle, with a marker image for every
 // enabled MinimapMarker. The map is centred on target (or on the marker with follow set, or the camera),
 // turned so the target's heading points up, and covers worldRadius metres from its centre to its edge.
+#include <cstdint>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/link.h"
 #include "platform/core/math.h"
@@ -36,6 +38,10 @@ private:
     View CurrentView() const;
     static bool MapPoint(const View& view, Vec3 world, Vec2& out, bool clamp);
     void Draw(const View& view, MinimapMarker& marker);
+    // Bumped whenever the view differs from the last frame's: a marker drawn in this view that has not
+    // moved since is left as it was (a map standing still costs nothing).
+    View lastView_;
+    std::uint64_t viewSerial_ = 0;
     GameObject& Root();
     float Radius() const;  // half the panel's smaller side, canvas units
 };

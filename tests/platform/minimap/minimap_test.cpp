@@ -130,5 +130,31 @@ TEST_F(Map, FarRoadComesOnTheMapWhenItCanBeReached) {
     EXPECT_TRUE(road.markerInstance()->shown());
 }
 
+// While the map stands still its markers are left as drawn, and each is drawn again as soon as something it
+// depends on changes: its own place, the view, the rim rule, or its instance shown by someone else.
+TEST_F(Map, AStillMapRedrawsOnlyWhatChanged) {
+    MinimapMarker& gate = Marker("Gate", {0, 0, 20});
+    MinimapMarker& far = Marker("Far", {0, 0, 500});
+    world.Step(2);
+    RectTransform* rt = gate.markerInstance()->GetComponent<RectTransform>();
+    EXPECT_NEAR(rt->anchoredPosition.y, 40, 0.01f);
+    rt->anchoredPosition = {0, 0};  // nothing moved: the panel leaves it
+    world.Step();
+    EXPECT_NEAR(rt->anchoredPosition.y, 0, 0.01f);
+    gate.transform().SetPosition({0, 0, 10});
+    world.Step();
+    EXPECT_NEAR(rt->anchoredPosition.y, 20, 0.01f);
+    car.transform().SetPosition({0, 0, 5});
+    world.Step();
+    EXPECT_NEAR(rt->anchoredPosition.y, 10, 0.01f);
+    EXPECT_FALSE(far.markerInstance()->shown());
+    panel->clampToEdge = true;
+    world.Step();
+    EXPECT_TRUE(far.markerInstance()->shown());
+    far.markerInstance()->Hide();
+    world.Step();
+    EXPECT_TRUE(far.markerInstance()->shown());
+}
+
 }  // namespace
 }  // namespace gw
