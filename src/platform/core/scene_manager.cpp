@@ -15,6 +15,7 @@ namespace {
 // Share of an asynchronous load taken by reading the file; making the objects fills the rest up to 0.9.
 constexpr float kParsedProgress = 0.3f;
 constexpr float kLoadedProgress = 0.9f;
+constexpr int kFramesBeforePrefetch = 3;
 
 struct Warmers {
     int next = 1;
@@ -263,6 +264,12 @@ void SceneManager::StepAhead() {
     const Scene* up = &engine->scene();
     if (ahead_ && ahead_->during != up) ahead_.reset();  // another scene came instead
     if (!prefetch_ || !async_.empty() || pendingLoad_) return;
+    if (aheadSceneSeen_ != up) {
+        aheadSceneSeen_ = up;
+        framesUp_ = 0;
+    }
+    // The scene's own first frames reach the screen before any work for the next one.
+    if (++framesUp_ <= kFramesBeforePrefetch) return;
     if (!ahead_ && aheadTriedDuring_ != up) {
         aheadTriedDuring_ = up;
         auto it = prefetchTable_.find(up->name());

@@ -141,6 +141,8 @@ private:
     double prefetchBudget_ = 0.008;
     std::optional<Ahead> ahead_;
     const Scene* aheadTriedDuring_ = nullptr;
+    const Scene* aheadSceneSeen_ = nullptr;
+    int framesUp_ = 0;
 };
 
 }  // namespace gw

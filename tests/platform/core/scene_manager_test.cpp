@@ -192,7 +192,7 @@ TEST(SceneManager, PreparedSceneIsDroppedWhenAnotherComesAndABadTableOnlyCostsTh
         ManagedWorld w(folder.tmp.path());
         w.manager.SetPrefetch(true);
         w.world.Step();
-        w.world.Step(3);  // started (or done) while Start is up
+        w.world.Step(6);  // started (or done) while Start is up
         w.manager.Load("Other");
         w.world.Step(3);
         EXPECT_FALSE(w.manager.Prefetched("Next"));
