@@ -210,8 +210,8 @@ bool SceneManager::Prefetched(const std::string& name) const {
 
 std::unique_ptr<Scene> SceneManager::TakeAhead(const std::string& name) {
     if (!ahead_ || ahead_->name != name) return nullptr;
-    Ahead a = std::move(*ahead_);
-    ahead_.reset();
+    std::unique_ptr<Ahead> taken = std::move(ahead_);
+    Ahead& a = *taken;
     try {
         if (!a.scene) {
             if (!a.build) a.build = std::make_unique<SceneBuild>(a.parsing.get());
@@ -274,7 +274,7 @@ void SceneManager::StepAhead() {
         aheadTriedDuring_ = up;
         auto it = prefetchTable_.find(up->name());
         if (it == prefetchTable_.end() || it->second == up->name()) return;
-        ahead_.emplace();
+        ahead_ = std::make_unique<Ahead>();
         ahead_->name = it->second;
         ahead_->during = up;
         const auto where = compat::kThreads ? std::launch::async : std::launch::deferred;

@@ -139,7 +139,7 @@ private:
     std::map<std::string, std::string> prefetchTable_;
     bool prefetch_ = false;
     double prefetchBudget_ = 0.008;
-    std::optional<Ahead> ahead_;
+    std::unique_ptr<Ahead> ahead_;
     const Scene* aheadTriedDuring_ = nullptr;
     const Scene* aheadSceneSeen_ = nullptr;
     int framesUp_ = 0;
