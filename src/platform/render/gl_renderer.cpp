@@ -564,6 +564,11 @@ void GlRenderer::UploadAhead(const Model* model) {
 void GlRenderer::DropStaleModels() {
     // Models read again (the asset folder changed) are new models: the old uploads and lists go.
     if (ModelLibrary::Generation() == modelGeneration_) return;
+    DropModels();
+    modelGeneration_ = ModelLibrary::Generation();
+}
+
+void GlRenderer::DropModels() {
     for (auto& [model, shapes] : modelShapes_) {
         DropShape(shapes.solid);
         DropShape(shapes.glass);
@@ -571,7 +576,6 @@ void GlRenderer::DropStaleModels() {
     modelShapes_.clear();
     list_.models.clear();
     list_.modelIndex.clear();
-    modelGeneration_ = ModelLibrary::Generation();
 }
 
 void GlRenderer::UploadShape(Shape& s, const BatchMesh& mesh) {
@@ -757,13 +761,7 @@ void GlRenderer::DropShape(Shape& s) {
 
 void GlRenderer::Shutdown() {
     for (Shape& s : shapes_) DropShape(s);
-    for (auto& [model, shapes] : modelShapes_) {
-        DropShape(shapes.solid);
-        DropShape(shapes.glass);
-    }
-    modelShapes_.clear();
-    list_.models.clear();
-    list_.modelIndex.clear();
+    DropModels();
     for (auto& [owner, surface] : surfaceShapes_) DropShape(surface.shape);
     surfaceShapes_.clear();
     for (auto& row : programs_)

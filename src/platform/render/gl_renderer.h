@@ -171,6 +171,7 @@ private:
     void UploadShape(Shape& s, const BatchMesh& mesh);
     ModelShapes& ShapesOf(const Model* model);
     void DropStaleModels();
+    void DropModels();  // every model upload and the lists that name them
     static void DropShape(Shape& s);
     bool PrepareTarget(int width, int height);
     bool PrepareShadowMap(int size);
