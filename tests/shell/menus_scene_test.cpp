@@ -114,6 +114,38 @@ TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
     UiScreen::Reset();
 }
 
+// Level selection on the same shapes and on a tall phone (9:20, where the canvas is narrowest): the level
+// tiles and the buttons lie on the screen and none covers another (Play ran over Store and Garage there, and
+// the row of tiles ran off both sides).
+TEST_F(MenuScene, LevelSelectionFitsEveryScreenShape) {
+    Open("LevelSelection");
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{412, 915}, Vec2{1080, 2400}, Vec2{2400, 1080},
+                      Vec2{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                     std::to_string(static_cast<int>(size.y)));
+        UiScreen::SetSize(size);
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (Button* b : world.scene().FindAll<Button>()) {
+            const GameObject& g = b->gameObject();
+            const GameObject* parent = g.transform().parent() ? &g.transform().parent()->gameObject() : nullptr;
+            const bool onCanvas = parent && parent->name() == "Canvas";
+            const bool tile = parent && parent->name() == "SimpleButtons";
+            if ((onCanvas || tile) && g.shownInHierarchy())
+                parts.emplace_back(g.path(), g.GetComponent<RectTransform>()->screenRect());
+        }
+        EXPECT_GE(parts.size(), 11u) << "six tiles and the screen's buttons";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Rect& r = parts[i].second;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= size.x && r.yMax() <= size.y) << parts[i].first;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                Rect cut = r.Intersect(parts[j].second);
+                EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << parts[i].first << " and " << parts[j].first;
+            }
+        }
+    }
+    UiScreen::Reset();
+}
+
 // Behind the buttons the site turns slowly; its machines are scenery (nothing drives, nothing falls), and
 // on every screen shape the site's centre stays where the menu leaves room for it.
 TEST_F(MenuScene, MainMenuShowsTheSiteTurningBehindTheButtons) {
