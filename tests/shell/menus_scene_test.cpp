@@ -115,8 +115,8 @@ TEST_F(MenuScene, MainMenuFitsEveryScreenShape) {
 }
 
 // Level selection on the same shapes and on a tall phone (9:20, where the canvas is narrowest): the level
-// tiles and the buttons lie on the screen and none covers another (Play ran over Store and Garage there, and
-// the row of tiles ran off both sides).
+// tiles, the buttons and the hint lie on the screen and none covers another (Play ran over Store and Garage
+// there and the row of tiles ran off both sides; on a wide phone Play covered the hint).
 TEST_F(MenuScene, LevelSelectionFitsEveryScreenShape) {
     Open("LevelSelection");
     for (Vec2 size : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{412, 915}, Vec2{1080, 2400}, Vec2{2400, 1080},
@@ -134,6 +134,9 @@ TEST_F(MenuScene, LevelSelectionFitsEveryScreenShape) {
                 parts.emplace_back(g.path(), g.GetComponent<RectTransform>()->screenRect());
         }
         EXPECT_GE(parts.size(), 11u) << "six tiles and the screen's buttons";
+        GameObject* hint = world.scene().FindPath("Canvas/PickHint");
+        ASSERT_NE(hint, nullptr);
+        parts.emplace_back("Canvas/PickHint", hint->GetComponent<RectTransform>()->screenRect());
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect& r = parts[i].second;
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= size.x && r.yMax() <= size.y) << parts[i].first;
