@@ -89,6 +89,17 @@ WebRequests* WebRequests::Current() {
     return CurrentSlot();
 }
 
+std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebRequest::Kind kind,
+                                               WebRequestOptions options) {
+    auto request = std::make_shared<WebRequest>(url, kind, options);
+    if (!IsWebAddress(url)) {
+        request->Finish(0, {}, "refused address (only http and https): " + url);
+        return request;
+    }
+    Submit(request);
+    return request;
+}
+
 std::shared_ptr<WebRequest> WebRequests::GetText(const std::string& url, WebRequestOptions options) {
     if (WebRequests* w = Current()) return w->Start(url, WebRequest::Kind::Text, options);
     auto r = std::make_shared<WebRequest>(url, WebRequest::Kind::Text, options);

@@ -107,6 +107,8 @@ public:
 
 private:
     struct Impl;
+    // Each back end's start of a request whose address has been accepted.
+    void Submit(const std::shared_ptr<WebRequest>& request);
     // The newest live one; each transfer file's constructor and destructor keep it.
     static WebRequests*& CurrentSlot();
     std::unique_ptr<Impl> impl_;

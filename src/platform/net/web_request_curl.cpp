@@ -159,17 +159,10 @@ WebRequests::~WebRequests() {
     if (CurrentSlot() == this) CurrentSlot() = previous_;
 }
 
-std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebRequest::Kind kind,
-                                               WebRequestOptions options) {
-    auto request = std::make_shared<WebRequest>(url, kind, options);
-    if (!IsWebAddress(url)) {
-        request->Finish(0, {}, "refused address (only http and https): " + url);
-        return request;
-    }
+void WebRequests::Submit(const std::shared_ptr<WebRequest>& request) {
     impl_->waiting.push_back(request);
     impl_->StartWaiting(false);
     impl_->Perform();  // gets the connection going without waiting for the next frame
-    return request;
 }
 
 void WebRequests::Impl::StartWaiting(bool load) {

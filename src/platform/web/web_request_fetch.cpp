@@ -90,16 +90,12 @@ WebRequests::~WebRequests() {
     if (CurrentSlot() == this) CurrentSlot() = previous_;
 }
 
-std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebRequest::Kind kind,
-                                               WebRequestOptions options) {
-    auto request = std::make_shared<WebRequest>(url, kind, options);
-    if (!IsWebAddress(url)) {
-        request->Finish(0, {}, "refused address (only http and https): " + url);
-        return request;
-    }
+void WebRequests::Submit(const std::shared_ptr<WebRequest>& request) {
+    const std::string& url = request->url();
+    const WebRequestOptions& options = request->options();
     if (!HostMakesRequests()) {
         request->Finish(0, {}, url + ": this host makes no web requests");
-        return request;
+        return;
     }
     auto t = std::make_unique<Transfer>();
     t->request = request;
@@ -117,10 +113,9 @@ std::shared_ptr<WebRequest> WebRequests::Start(const std::string& url, WebReques
     t->fetch = emscripten_fetch(&attr, url.c_str());
     if (!t->fetch) {
         request->Finish(0, {}, "could not start a web request");
-        return request;
+        return;
     }
     impl_->transfers.push_back(std::move(t));
-    return request;
 }
 
 void WebRequests::Poll() {
